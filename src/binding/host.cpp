@@ -1,0 +1,80 @@
+// Host services: the frame-only lookup of base R's sample.int (with a shim for R
+// versions before R_getVarEx), its protected evaluation on R's single random
+// stream, and allocations that turn R errors into C++ exceptions.
+#include "binding/host.h"
+
+#include <R_ext/Random.h>
+#include <Rversion.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// The value bound to `sym` in the frame of the base environment itself, with a
+// lazy-load promise forced; R's NULL when unbound.
+SEXP lookup_in_base_frame(SEXP sym) {
+#if R_VERSION >= R_Version(4, 5, 0)
+    return R_getVarEx(sym, R_BaseEnv, FALSE, R_NilValue);
+#else
+    SEXP value = Rf_findVarInFrame(R_BaseEnv, sym);
+    if (value == R_UnboundValue) return R_NilValue;
+    if (TYPEOF(value) == PROMSXP) {
+        Rcpp::Shield<SEXP> promise(value);
+        return Rcpp::Rcpp_fast_eval(promise, R_BaseEnv);
+    }
+    return value;
+#endif
+}
+
+SEXP allocate_zero_matrix(void* dims) {
+    const int* rc = static_cast<const int*>(dims);
+    SEXP m = Rf_allocMatrix(REALSXP, rc[0], rc[1]);
+    double* values = REAL(m);
+    const R_xlen_t len = XLENGTH(m);
+    for (R_xlen_t i = 0; i < len; ++i) values[i] = 0.0;
+    return m;
+}
+
+// Runs inside R's unwind protection. The generator state is written back to
+// .Random.seed first: sample.int reloads it from there, and without this it
+// would restart from an older state and repeat the draws made since.
+SEXP evaluate_order_call(void* call) {
+    PutRNGstate();
+    R_CheckUserInterrupt();
+    return Rf_eval(static_cast<SEXP>(call), R_GlobalEnv);
+}
+
+[[noreturn]] void reject_order(int p, const std::string& what) {
+    throw std::runtime_error(tfm::format(
+        "`sample.int(%d)` must return at least %d indices between 1 and %d to order the "
+        "coefficient updates; it returned %s.",
+        p, p, p, what));
+}
+
+}  // namespace
+
+Rcpp::NumericMatrix new_zero_matrix(int rows, int cols) {
+    int dims[2] = {rows, cols};
+    return Rcpp::NumericMatrix(Rcpp::unwindProtect(&allocate_zero_matrix, dims));
+}
+
+CoordinateOrder::CoordinateOrder(int p) : p_(p) {
+    Rcpp::Function fn(lookup_in_base_frame(Rf_install("sample.int")));
+    Rcpp::Shield<SEXP> size(Rf_ScalarInteger(p));
+    call_ = Rf_lang2(fn, size);
+}
+
+const int* CoordinateOrder::draw() {
+    order_ = Rcpp::unwindProtect(&evaluate_order_call, static_cast<void*>(call_));
+    if (order_.size() < p_)
+        reject_order(p_, tfm::format("a vector of length %.0f", static_cast<double>(order_.size())));
+    const int* entries = order_.begin();
+    for (int i = 0; i < p_; ++i) {
+        const int entry = entries[i];
+        if (entry < 1 || entry > p_)
+            reject_order(p_, tfm::format("%s at position %d",
+                                         entry == NA_INTEGER ? "NA" : std::to_string(entry), i + 1));
+    }
+    return entries;
+}

@@ -1,0 +1,56 @@
+// The sampler's read-only configuration: the call's inputs as flat arrays, the
+// sizes, and the constants derived once per call. Built by make_config, which
+// also rejects inputs the sampler cannot run on.
+#ifndef TEVKA_CONFIG_H
+#define TEVKA_CONFIG_H
+
+#include <Rcpp.h>
+#include "sampler/platform.h"
+
+struct SamplerConfig {
+    // Inputs; the arrays are the caller's own R objects and are only read.
+    const double* beta_init;
+    const double* y;
+    const double* X;  // n x p, column-major (row count checked to be n)
+    const double* inverse_temperatures;
+    const double* coef_scales;
+    double nu;
+    double sigma2;
+    double spike_sd;
+    double tau;
+    double prior_inclusion;
+    int n_iter;
+    int burn_in;
+    int thin;
+    int n_runs;
+    int n_temps;
+    double large_jump_prob;
+    int swap_every;
+
+    // Sizes and derived constants.
+    int p;
+    int n;
+    int n_saved;
+    double t_exponent;
+    double t_inv_nu_sigma2;
+    double t_log_const;
+
+    // Prior constants that are the same at every evaluation within a call:
+    // log(w), log1p(-w), -log(2 pi)/2 - 3 log(tau), and tau^2.
+    double log_w;
+    double log1m_w;
+    double mom_const;
+    double tau_sq;
+};
+
+// Checks sizes and counts (throwing std::invalid_argument with a message that
+// names the argument) and derives the constants. Draws nothing.
+SamplerConfig make_config(const Rcpp::NumericVector& beta_init, const Rcpp::NumericVector& y,
+                          const Rcpp::NumericMatrix& X,
+                          const Rcpp::NumericVector& inverse_temperatures,
+                          const Rcpp::NumericVector& coef_scales, double nu, double sigma2,
+                          double spike_sd, double tau, double prior_inclusion, int n_iter,
+                          int burn_in, int thin, int n_runs, int n_temps, double large_jump_prob,
+                          int swap_every);
+
+#endif

@@ -1,0 +1,92 @@
+// Drives the runs. The order of every random draw is fixed here: the chains'
+// starting jitter, then per iteration and chain the coordinate order followed
+// by that chain's updates, then the exchange sweep's uniforms.
+#include "sampler/driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sampler/exchange.h"
+#include "sampler/record.h"
+#include "sampler/run_state.h"
+#include "sampler/target.h"
+#include "sampler/update.h"
+
+namespace {
+
+// Every chain starts at beta_init; all but chain 0 of the first run are then
+// jittered, each coefficient drawn into the slab with a probability that grows
+// along the ladder and across runs, so that runs start from different places.
+void initialise_chains(const SamplerConfig& cfg, ChainState& chains, std::vector<char>& included,
+                       int r) {
+    for (int k = 0; k < cfg.n_temps; ++k)
+        std::copy(cfg.beta_init, cfg.beta_init + cfg.p, chains.chain_beta(k));
+    for (int k = (r == 0) ? 1 : 0; k < cfg.n_temps; ++k) {
+        const double inclusion_level =
+            std::max(static_cast<double>(k) / static_cast<double>(cfg.n_temps),
+                     static_cast<double>(r) / static_cast<double>(cfg.n_runs));
+        for (int j = 0; j < cfg.p; ++j) included[j] = inclusion_level > draw_uniform();
+        double* beta = chains.chain_beta(k);
+        for (int j = 0; j < cfg.p; ++j)
+            if (included[j]) beta[j] = draw_normal(cfg.tau) + beta[j];
+        for (int j = 0; j < cfg.p; ++j)
+            if (!included[j]) beta[j] = draw_normal(cfg.spike_sd) + beta[j];
+    }
+}
+
+// Moves each chain's local scale towards an acceptance rate of 0.44, by a
+// factor between exp(-0.5) and exp(0.5), from the local moves since the last
+// adaptation.
+void adapt_proposal_scales(const SamplerConfig& cfg, RunState& run) {
+    for (int k = 0; k < cfg.n_temps; ++k) {
+        double rate = 0.0;
+        if (run.batch_attempts[k] > 0)
+            rate = static_cast<double>(run.batch_accepts[k]) /
+                   static_cast<double>(run.batch_attempts[k]);
+        double d = rate - 0.44;
+        if (d >= 0.5)
+            d = 0.5;
+        else
+            d = std::max(d, -0.5);
+        run.proposal_scale[k] = std::exp(d) * run.proposal_scale[k];
+        run.batch_attempts[k] = 0;
+        run.batch_accepts[k] = 0;
+    }
+}
+
+void sweep_chains(const SamplerConfig& cfg, CoordinateOrder& order, ChainState& chains,
+                  RunState& run) {
+    for (int k = 0; k < cfg.n_temps; ++k) {
+        const int* entries = order.draw();
+        for (int pos = 0; pos < cfg.p; ++pos)
+            update_coordinate(cfg, chains, run, k, entries[pos] - 1);
+    }
+}
+
+void run_iteration(const SamplerConfig& cfg, CoordinateOrder& order, ChainState& chains,
+                   RunState& run) {
+    const int t = run.t;
+    sweep_chains(cfg, order, chains, run);
+    if (t <= cfg.burn_in && t % 50 == 0) adapt_proposal_scales(cfg, run);
+    if (t % cfg.swap_every == 0) {
+        run.swap_parity = 1 - run.swap_parity;
+        if (cfg.n_temps - 1 > run.swap_parity) exchange_sweep(cfg, chains, run, run.swap_parity);
+    }
+    if (t > cfg.burn_in && (t - cfg.burn_in) % cfg.thin == 0) record_draw(cfg, chains, run);
+}
+
+}  // namespace
+
+void run_sampler(const SamplerConfig& cfg, CoordinateOrder& order, SamplerResult& result) {
+    ChainState chains(cfg);
+    RunState run(cfg);
+    std::vector<char> included(cfg.p);
+    for (int r = 0; r < cfg.n_runs; ++r) {
+        initialise_chains(cfg, chains, included, r);
+        init_chain_caches(cfg, chains);
+        run.reset(cfg);
+        for (run.t = 1; run.t <= cfg.n_iter; ++run.t) run_iteration(cfg, order, chains, run);
+        result.pip_draws[r] = run.run_draws;
+        summarise_run(cfg, run, result, r);
+    }
+}

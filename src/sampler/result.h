@@ -1,0 +1,24 @@
+// SamplerResult: the per-run draw matrices and the five summary matrices (one
+// row per run) that the sampler returns to R as a named list.
+#ifndef TEVKA_RESULT_H
+#define TEVKA_RESULT_H
+
+#include <Rcpp.h>
+
+#include "sampler/config.h"
+
+struct SamplerResult {
+    Rcpp::List pip_draws;  // element r: run r's n_saved x p matrix
+    Rcpp::NumericMatrix beta_means;             // R x p
+    Rcpp::NumericMatrix local_acceptance;       // R x K
+    Rcpp::NumericMatrix large_jump_acceptance;  // R x K
+    Rcpp::NumericMatrix swap_acceptance;        // R x (K - 1)
+    Rcpp::NumericMatrix proposal_scales;        // R x K
+
+    explicit SamplerResult(const SamplerConfig& cfg);
+};
+
+// The named list handed back to R; it holds the containers themselves, no copies.
+SEXP build_result(const SamplerResult& result);
+
+#endif

@@ -1,0 +1,41 @@
+// RunState: the driver's per-run state besides the chains: adapted proposal
+// scales, acceptance counters, the exchange parity and the recorded draws.
+#ifndef TEVKA_RUN_STATE_H
+#define TEVKA_RUN_STATE_H
+
+#include <Rcpp.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "sampler/config.h"
+
+struct RunState {
+    int t;            // iteration number, from 1
+    int swap_parity;  // 0 or 1, flipped before every exchange sweep
+    int saved_count;  // recordings made so far
+    std::vector<double> proposal_scale;  // K
+    // Counters are 64-bit: p times the iterations of a run can pass 2^31.
+    std::vector<std::int64_t> move_accepts;         // K, after burn-in, all updates
+    std::vector<std::int64_t> move_attempts;        // K
+    std::vector<std::int64_t> batch_accepts;        // K, burn-in local moves since last adaptation
+    std::vector<std::int64_t> batch_attempts;       // K
+    std::vector<std::int64_t> large_jump_accepts;   // K, after burn-in
+    std::vector<std::int64_t> large_jump_attempts;  // K
+    std::vector<std::int64_t> swap_accepts;         // K - 1, after burn-in
+    std::vector<std::int64_t> swap_attempts;        // K - 1
+    Rcpp::NumericMatrix run_draws;  // n_saved x p
+    std::vector<double> beta_sums;  // p
+
+    explicit RunState(const SamplerConfig& cfg);
+
+    // Back to the state at the start of a run, with a fresh draw matrix.
+    void reset(const SamplerConfig& cfg);
+
+    bool in_burn_in() const { return t <= burn_in_; }
+
+private:
+    int burn_in_;
+};
+
+#endif

@@ -1,0 +1,24 @@
+// Set-up of one sampler call, in a fixed order: checks and derived constants,
+// the sample.int lookup, the result containers, the runs, the named list.
+#include "sampler/sampler.h"
+
+#include "binding/host.h"
+#include "sampler/config.h"
+#include "sampler/driver.h"
+#include "sampler/result.h"
+
+SEXP mom_parallel_tempering_cpp(Rcpp::NumericVector beta_init, Rcpp::NumericVector y,
+                                Rcpp::NumericMatrix X, Rcpp::NumericVector inverse_temperatures,
+                                Rcpp::NumericVector coef_scales, double nu, double sigma2,
+                                double spike_sd, double tau, double prior_inclusion, int n_iter,
+                                int burn_in, int thin, int n_runs, int n_temps,
+                                double large_jump_prob, int swap_every) {
+    const SamplerConfig cfg =
+        make_config(beta_init, y, X, inverse_temperatures, coef_scales, nu, sigma2, spike_sd, tau,
+                    prior_inclusion, n_iter, burn_in, thin, n_runs, n_temps, large_jump_prob,
+                    swap_every);
+    CoordinateOrder order(cfg.p);
+    SamplerResult result(cfg);
+    if (cfg.n_runs >= 1) run_sampler(cfg, order, result);
+    return build_result(result);
+}

@@ -1,0 +1,77 @@
+// The target density shared by all chains (Student-t likelihood, spike and MOM
+// slab prior) and ChainState, which caches each chain's residuals and log
+// densities; evaluation and commit of a one-coefficient change keep it exact.
+#ifndef TEVKA_TARGET_H
+#define TEVKA_TARGET_H
+
+#include <cmath>
+#include <vector>
+
+#include "binding/host.h"
+#include "sampler/config.h"
+
+// State of the K chains of one run. Chain k's coefficients are beta[k*p + j],
+// its residuals resid[k*n + i]; a chain's values are contiguous so that an
+// exchange swaps whole blocks.
+struct ChainState {
+    int K;
+    int p;
+    int n;
+    std::vector<double> beta;           // K x p
+    std::vector<double> resid;          // n per chain
+    std::vector<double> coef_logprior;  // K x p, coef_log_prior(beta)
+    std::vector<double> loglik;         // K
+    std::vector<double> logprior;       // K
+    std::vector<double> logpost;        // K
+
+    explicit ChainState(const SamplerConfig& cfg);
+
+    double* chain_beta(int k) { return beta.data() + static_cast<std::size_t>(k) * p; }
+    double* chain_resid(int k) { return resid.data() + static_cast<std::size_t>(k) * n; }
+    double* chain_coef_logprior(int k) {
+        return coef_logprior.data() + static_cast<std::size_t>(k) * p;
+    }
+};
+
+struct CoordinateProposal {
+    double new_value;
+    double delta;
+    double loglik;
+    double coef_logprior;
+    double logprior;
+    double logpost;
+};
+
+// Student-t log density of one residual.
+inline double obs_loglik(const SamplerConfig& cfg, double r) {
+    return cfg.t_log_const - cfg.t_exponent * std::log1p((r * r) * cfg.t_inv_nu_sigma2);
+}
+
+// log(b^2 / tau^2 * N(b; 0, tau^2)); minus infinity at b = 0.
+inline double mom_log_density(const SamplerConfig& cfg, double b) {
+    if (b == 0.0) return R_NegInf;
+    const double log_abs_b = std::log(std::fabs(b));
+    return (cfg.mom_const + (log_abs_b + log_abs_b)) - ((0.5 * b) * b) / cfg.tau_sq;
+}
+
+// log((1 - w) N(b; 0, spike_sd^2)).
+inline double spike_log_term(const SamplerConfig& cfg, double b) {
+    return normal_log_density(b, cfg.spike_sd) + cfg.log1m_w;
+}
+
+// log(w MOM(b; tau)).
+inline double slab_log_term(const SamplerConfig& cfg, double b) {
+    return cfg.log_w + mom_log_density(cfg, b);
+}
+
+double coef_log_prior(const SamplerConfig& cfg, double b);
+
+void init_chain_caches(const SamplerConfig& cfg, ChainState& chains);
+
+CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const ChainState& chains,
+                                              int k, int j, double new_value);
+
+void commit_coordinate_change(const SamplerConfig& cfg, ChainState& chains, int k, int j,
+                              const CoordinateProposal& proposal);
+
+#endif

@@ -1,0 +1,4 @@
+library(testthat)
+library(tevka)
+
+test_check("tevka")

@@ -1,0 +1,46 @@
+# Shared fixtures: a small valid argument list for the native routine, with
+# overrides, and a caller that returns the result with the generator state the
+# call left behind.
+
+native_args <- function(n = 12, p = 3, K = 2, ..., data_seed = 7) {
+  old_seed <- if (exists(".Random.seed", globalenv())) get(".Random.seed", globalenv())
+  on.exit(if (!is.null(old_seed)) assign(".Random.seed", old_seed, globalenv()))
+  set.seed(data_seed)
+  X <- matrix(rnorm(n * p), n, p)
+  beta <- if (p > 0) c(1.5, rep(0, p - 1)) else numeric(0)
+  y <- as.numeric(X %*% beta) + rt(n, df = 3)
+  args <- list(
+    beta_init = rep(0.1, p), y = y, X = X,
+    inverse_temperatures = 0.6^(seq_len(K) - 1), coef_scales = rep(0.5, p),
+    nu = 3, sigma2 = 1, spike_sd = 0.05, tau = 1, prior_inclusion = 0.3,
+    n_iter = 20L, burn_in = 5L, thin = 1L, n_runs = 1L, n_temps = as.integer(K),
+    large_jump_prob = 0.2, swap_every = 1L
+  )
+  utils::modifyList(args, list(...), keep.null = TRUE)
+}
+
+call_native <- function(args) do.call(tevka:::mom_parallel_tempering_cpp, args)
+
+# Runs `f(args)` from `seed` and returns the value (or the condition it raised)
+# together with .Random.seed afterwards.
+run_from_seed <- function(f, args, seed = 1) {
+  set.seed(seed)
+  value <- tryCatch(f(args), error = function(e) e)
+  list(value = value, seed = get(".Random.seed", globalenv()))
+}
+
+result_names <- c("pip_draws", "beta_means", "local_acceptance", "large_jump_acceptance",
+                  "swap_acceptance", "proposal_scales")
+
+# Replaces base R's sample.int for the rest of the calling test.
+local_base_sample_int <- function(fn, env = parent.frame()) {
+  original <- get("sample.int", envir = baseenv())
+  unlockBinding("sample.int", baseenv())
+  assign("sample.int", fn, envir = baseenv())
+  lockBinding("sample.int", baseenv())
+  withr::defer({
+    unlockBinding("sample.int", baseenv())
+    assign("sample.int", original, envir = baseenv())
+    lockBinding("sample.int", baseenv())
+  }, envir = env)
+}

@@ -1,0 +1,79 @@
+# The coordinate order comes from base R's sample.int, evaluated on R's one
+# random stream; what it returns or raises must never hurt the sampler.
+
+test_that("an error inside sample.int reaches the caller unwrapped, after the draws before it", {
+  calls <- new.env()
+  calls$n <- 0
+  boom <- structure(class = c("tevka_test_error", "error", "condition"),
+                    list(message = "boom from sample.int", call = NULL))
+  args <- native_args(n_iter = 10L, n_runs = 2L)
+  set.seed(21)
+  reference <- call_native(args)
+
+  traced <- local({
+    trace("sample.int", where = baseenv(), print = FALSE, tracer = bquote({
+      assign("n", get("n", envir = .(calls)) + 1, envir = .(calls))
+      if (get("n", envir = .(calls)) == 7) stop(.(boom))
+    }))
+    withr::defer(suppressMessages(untrace("sample.int", where = baseenv())))
+    native <- run_from_seed(call_native, args, seed = 21)
+    calls$n <- 0
+    oracle <- run_from_seed(function(a) do.call(oracle_mom_pt, a), args, seed = 21)
+    list(native = native, oracle = oracle)
+  })
+  native <- traced$native
+  oracle <- traced$oracle
+
+  expect_s3_class(native$value, "tevka_test_error")
+  expect_identical(conditionMessage(native$value), "boom from sample.int")
+  expect_identical(native$seed, oracle$seed)
+  expect_s3_class(oracle$value, "tevka_test_error")
+  set.seed(21)
+  expect_identical(call_native(args), reference)
+})
+
+test_that("an unusable sample.int result is rejected with a clear error", {
+  cases <- list(
+    list(fn = function(n) seq_len(n)[-1], message = "it returned a vector of length 2."),
+    list(fn = function(n) c(1L, 4L, 2L), message = "it returned 4 at position 2."),
+    list(fn = function(n) c(0, 1, 2), message = "it returned 0 at position 1."),
+    list(fn = function(n) c(1L, NA, 2L), message = "it returned NA at position 2."),
+    list(fn = function(n) c("1", "2", "3"),
+         message = "Not compatible with requested type: [type=character; target=integer].")
+  )
+  args <- native_args(p = 3)
+  for (case in cases) {
+    local({
+      local_base_sample_int(case$fn)
+      expect_error(call_native(args), case$message, fixed = TRUE, info = case$message)
+    })
+  }
+  local({
+    local_base_sample_int(function(n) rev(seq_len(n + 2)) - 0)
+    expect_error(call_native(args), "`sample.int(3)` must return at least 3 indices between 1 and 3",
+                 fixed = TRUE)
+  })
+})
+
+test_that("only base R's own sample.int is used", {
+  args <- native_args()
+  set.seed(2)
+  reference <- call_native(args)
+  assign("sample.int", function(...) stop("not this one"), envir = globalenv())
+  withr::defer(rm("sample.int", envir = globalenv()))
+  set.seed(2)
+  expect_identical(call_native(args), reference)
+
+  local({
+    local_base_sample_int(42)
+    expect_error(
+      call_native(args),
+      "Cannot convert object to a function: [type=double; target=CLOSXP, SPECIALSXP, or BUILTINSXP].",
+      fixed = TRUE)
+  })
+  local({
+    # A replacement that returns a longer vector: only the first p entries count.
+    local_base_sample_int(function(n) c(rev(seq_len(n)), 99L))
+    expect_silent(call_native(args))
+  })
+})

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs what building, testing and checking tevka need: Debian's prebuilt
+# r-cran-* packages where apt is available and we are root, then CRAN (through
+# R's configured repository) for anything still missing.
+set -eu
+
+DEBIAN_PACKAGES="r-cran-rcpp r-cran-testthat r-cran-withr devscripts qpdf"
+R_PACKAGES='c("Rcpp", "testthat", "withr")'
+
+if command -v apt-get >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
+  missing=""
+  for pkg in ${DEBIAN_PACKAGES}; do
+    dpkg -s "${pkg}" >/dev/null 2>&1 || missing="${missing} ${pkg}"
+  done
+  if [ -n "${missing}" ]; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ${missing}
+  fi
+fi
+
+Rscript -e "
+pkgs <- ${R_PACKAGES}
+missing <- pkgs[!vapply(pkgs, requireNamespace, logical(1), quietly = TRUE)]
+if (length(missing)) install.packages(missing)
+still <- pkgs[!vapply(pkgs, requireNamespace, logical(1), quietly = TRUE)]
+if (length(still)) stop('could not install: ', paste(still, collapse = ', '))
+"
