@@ -12,7 +12,7 @@ tarball=$(ls -t tevka_*.tar.gz | head -n 1)
 mv "${tarball}" "${out}/"
 cd "${out}"
 _R_CHECK_CRAN_INCOMING_=false \
-_R_CHECK_FUTURE_FILE_TIMESTAMPS_=false \
+_R_CHECK_SYSTEM_CLOCK_=false \
 _R_CHECK_CRAN_INCOMING_REMOTE_=false \
 _R_CHECK_URLS_SHOW_301_STATUS_=false \
 _R_CHECK_FORCE_SUGGESTS_=false \

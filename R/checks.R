@@ -1,0 +1,146 @@
+# Argument checks of the fitting function. Each names the argument and says
+# what was wrong; the native routine's own checks remain as the last line.
+
+stop_arg <- function(...) stop(sprintf(...), call. = FALSE)
+
+describe <- function(value) {
+  if (is.null(value)) return("NULL")
+  if (length(value) != 1) return(sprintf("a %s of length %d", class(value)[1], length(value)))
+  if (is.character(value)) return(sprintf("\"%s\"", value))
+  format(value)
+}
+
+check_no_dots <- function(...) {
+  if (...length() == 0) return(invisible())
+  names <- names(list(...))
+  if (is.null(names)) names <- rep("", ...length())
+  shown <- ifelse(names == "", "an unnamed argument", paste0("`", names, "`"))
+  stop_arg("Unused argument%s: %s. Check the spelling against ?mom_pt.",
+           if (length(shown) > 1) "s" else "", paste(shown, collapse = ", "))
+}
+
+check_number <- function(value, name) {
+  if (!is.numeric(value) || length(value) != 1 || is.na(value) || !is.finite(value)) {
+    stop_arg("`%s` must be a single finite number, not %s.", name, describe(value))
+  }
+}
+
+check_positive <- function(value, name) {
+  check_number(value, name)
+  if (value <= 0) stop_arg("`%s` must be positive, not %s.", name, format(value))
+}
+
+check_open_unit <- function(value, name) {
+  check_number(value, name)
+  if (value <= 0 || value >= 1) {
+    stop_arg("`%s` must lie strictly between 0 and 1, not %s.", name, format(value))
+  }
+}
+
+check_probability <- function(value, name) {
+  check_number(value, name)
+  if (value < 0 || value > 1) stop_arg("`%s` must lie in [0, 1], not %s.", name, format(value))
+}
+
+check_flag <- function(value, name) {
+  if (!is.logical(value) || length(value) != 1 || is.na(value)) {
+    stop_arg("`%s` must be TRUE or FALSE, not %s.", name, describe(value))
+  }
+}
+
+# A whole number of at least `min`, returned as an integer.
+check_count <- function(value, name, min) {
+  check_number(value, name)
+  if (value != round(value)) stop_arg("`%s` must be a whole number, not %s.", name, format(value))
+  if (value < min) stop_arg("`%s` must be at least %d, not %s.", name, min, format(value))
+  if (value > .Machine$integer.max) {
+    stop_arg("`%s` must be at most %d, not %s.", name, .Machine$integer.max, format(value))
+  }
+  as.integer(value)
+}
+
+check_ladder <- function(temps, n_temps) {
+  if (!is.numeric(temps) || anyNA(temps)) {
+    stop_arg("`inverse_temperatures` must be numeric without missing values.")
+  }
+  if (length(temps) != n_temps) {
+    stop_arg("`inverse_temperatures` has %d values but `n_temps` is %d.", length(temps), n_temps)
+  }
+  bad <- which(!(temps > 0 & temps <= 1))
+  if (length(bad)) {
+    stop_arg("`inverse_temperatures` must lie in (0, 1]; element %d is %s.", bad[1],
+             format(temps[bad[1]]))
+  }
+  if (temps[1] != 1) {
+    stop_arg("`inverse_temperatures[1]` must be 1, not %s: the first chain is the one recorded.",
+             format(temps[1]))
+  }
+}
+
+check_per_coefficient <- function(value, p, name, positive) {
+  if (!is.numeric(value) || anyNA(value) || any(!is.finite(value))) {
+    stop_arg("`%s` must be numeric and finite.", name)
+  }
+  if (length(value) == 1) value <- rep(value, p)
+  if (length(value) != p) {
+    stop_arg("`%s` must have one value per predictor (%d), not %d.", name, p, length(value))
+  }
+  if (positive && any(value <= 0)) stop_arg("`%s` must be positive.", name)
+  as.numeric(value)
+}
+
+# Numeric predictors as a double matrix with column names; missing and
+# non-finite values are reported with the rows they are in.
+as_design_matrix <- function(x) {
+  if (is.data.frame(x)) {
+    numeric_cols <- vapply(x, function(col) is.numeric(col) || is.logical(col), logical(1))
+    if (!all(numeric_cols)) {
+      stop_arg("`x` must hold numeric predictors; column%s %s %s not numeric. Use the formula method to expand factors.",
+               if (sum(!numeric_cols) > 1) "s" else "",
+               paste0("`", names(x)[!numeric_cols], "`", collapse = ", "),
+               if (sum(!numeric_cols) > 1) "are" else "is")
+    }
+    x <- as.matrix(x)
+  }
+  if (is.vector(x) && (is.numeric(x) || is.logical(x))) x <- matrix(x, ncol = 1)
+  if (!is.matrix(x) || !(is.numeric(x) || is.logical(x))) {
+    stop_arg("`x` must be a numeric matrix or a data frame of numeric columns, not %s.",
+             class(x)[1])
+  }
+  storage.mode(x) <- "double"
+  if (ncol(x) == 0) stop_arg("`x` has no predictors to select from.")
+  if (is.null(colnames(x))) colnames(x) <- paste0("x", seq_len(ncol(x)))
+  report_bad_rows(x, "x")
+  x
+}
+
+as_response <- function(y, n) {
+  if (is.matrix(y) && ncol(y) == 1) y <- drop(y)
+  if (!(is.numeric(y) || is.logical(y)) || !is.null(dim(y))) {
+    stop_arg("`y` must be a numeric vector, not %s.", class(y)[1])
+  }
+  if (length(y) != n) stop_arg("`y` has %d values but `x` has %d rows.", length(y), n)
+  if (n < 3) stop_arg("At least 3 observations are needed, not %d.", n)
+  y <- as.double(y)
+  report_bad_rows(matrix(y), "y")
+  y
+}
+
+report_bad_rows <- function(m, name) {
+  missing <- which(rowSums(is.na(m)) > 0)
+  if (length(missing)) {
+    stop_arg("`%s` has missing values in %d row%s (%s); remove or impute them before fitting.",
+             name, length(missing), if (length(missing) > 1) "s" else "", row_list(missing))
+  }
+  infinite <- which(rowSums(!is.finite(m)) > 0)
+  if (length(infinite)) {
+    stop_arg("`%s` has infinite values in %d row%s (%s).", name, length(infinite),
+             if (length(infinite) > 1) "s" else "", row_list(infinite))
+  }
+}
+
+row_list <- function(rows) {
+  shown <- paste(utils::head(rows, 5), collapse = ", ")
+  if (length(rows) > 5) shown <- paste0(shown, ", ...")
+  paste("row", if (length(rows) > 1) "s" else "", " ", shown, sep = "")
+}

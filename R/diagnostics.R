@@ -1,0 +1,64 @@
+# Agreement between runs: the spread of each coefficient's inclusion
+# probability across runs, and, with coda installed, R-hat and effective
+# sample sizes of the recorded inclusion probabilities.
+
+#' Convert recorded inclusion probabilities to a coda `mcmc.list`
+#'
+#' Each run of a [mom_pt()] fit becomes one chain: an `mcmc` object whose
+#' columns are the coefficients and whose rows are the recorded iterations
+#' (numbered from the first recorded iteration, with the fit's thinning).
+#' The result works with every coda tool, such as [coda::gelman.diag()],
+#' [coda::effectiveSize()] and [coda::traceplot()].
+#'
+#' @param x A fit returned by [mom_pt()].
+#' @param ... Unused.
+#' @return A `coda::mcmc.list` with one chain per run.
+#' @examples
+#' if (requireNamespace("coda", quietly = TRUE)) {
+#'   set.seed(1)
+#'   fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
+#'   chains <- coda::as.mcmc.list(fit)
+#'   coda::gelman.diag(chains, multivariate = FALSE)
+#'   coda::effectiveSize(chains)
+#' }
+#' @exportS3Method coda::as.mcmc.list
+as.mcmc.list.mom_pt <- function(x, ...) {
+  if (!requireNamespace("coda", quietly = TRUE)) {
+    stop("The coda package is needed for this conversion; install it with install.packages(\"coda\").",
+         call. = FALSE)
+  }
+  s <- x$settings
+  chains <- lapply(x$draws$pip_draws, function(draws) {
+    colnames(draws) <- names(x$inclusion)
+    coda::mcmc(draws, start = s$burn_in + s$thin, thin = s$thin)
+  })
+  coda::mcmc.list(chains)
+}
+
+# Per coefficient: R-hat (potential scale reduction) across runs and the total
+# effective sample size; NULL without coda. NA where a statistic says nothing:
+# a single run, too few draws, or a probability that stays within `still` of a
+# constant in every run (a coefficient firmly in or out), where both
+# statistics would only measure rounding noise.
+convergence_statistics <- function(fit, still = 1e-3) {
+  p <- length(fit$inclusion)
+  out <- data.frame(rhat = rep(NA_real_, p), ess = rep(NA_real_, p),
+                    row.names = names(fit$inclusion))
+  if (!requireNamespace("coda", quietly = TRUE)) return(NULL)
+  if (nrow(fit$draws$pip_draws[[1]]) < 4) return(out)
+  chains <- as.mcmc.list.mom_pt(fit)
+  moving <- apply(do.call(rbind, lapply(fit$draws$pip_draws, function(d) {
+    apply(d, 2, function(v) diff(range(v)))
+  })), 2, max) > still
+  for (j in which(moving)) {
+    column <- chains[, j, drop = FALSE]
+    if (length(chains) > 1) {
+      out$rhat[j] <- tryCatch(
+        coda::gelman.diag(column, autoburnin = FALSE, multivariate = FALSE)$psrf[1, 1],
+        error = function(e) NA_real_)
+    }
+    out$ess[j] <- tryCatch(sum(coda::effectiveSize(column)), error = function(e) NA_real_)
+  }
+  out$rhat[!is.finite(out$rhat)] <- NA_real_
+  out
+}

@@ -1,0 +1,302 @@
+#' Bayesian variable selection with Student-t errors and a moment prior
+#'
+#' Fits the linear regression \eqn{y = \alpha + X\beta + \varepsilon} with
+#' Student-t errors and, on each coefficient, a two-component prior: a narrow
+#' normal *spike* at zero (the predictor is out) mixed with a non-local
+#' moment (MOM) *slab* that keeps its mass away from zero (the predictor is
+#' in). A parallel-tempering Metropolis sampler explores the posterior and
+#' records, for every coefficient, the posterior probability that it belongs
+#' to the slab: its *inclusion probability*.
+#'
+#' The sampler's model has no intercept, so the response and the predictors
+#' are centred first. With `standardize = TRUE` (the default) the predictors
+#' are also scaled to unit standard deviation and the response is divided by
+#' its standard deviation, so that `spike_sd` and `tau` are on the scale of
+#' standardised effects (change in standard deviations of `y` per standard
+#' deviation of a predictor) and the defaults mean the same thing for every
+#' data set. Coefficients are always reported on the original scale, with the
+#' intercept recovered from the means.
+#'
+#' Each run moves `n_temps` chains at the inverse temperatures
+#' `inverse_temperatures`; only the first chain (inverse temperature 1)
+#' samples the posterior and is recorded, the hotter ones help it move
+#' between modes by exchanging states with it. Several independent runs
+#' (`n_runs`) start from different places, so their agreement can be checked
+#' with [summary.mom_pt()] or with coda through [as.mcmc.list.mom_pt()].
+#'
+#' All randomness comes from R's generator: a fit reproduces exactly after
+#' the same [set.seed()].
+#'
+#' @param x For the default method, a numeric matrix (or a data frame of
+#'   numeric columns) of predictors, one row per observation, without an
+#'   intercept column. For the generic, the first argument used for dispatch.
+#' @param formula A model formula such as `y ~ .`; factors are expanded by
+#'   [model.matrix()] and the intercept column is dropped.
+#' @param data A data frame holding the variables of `formula`.
+#' @param y The numeric response, one value per row of `x`.
+#' @param nu Degrees of freedom of the Student-t errors. The default 4 has
+#'   heavy tails (robust to outliers) but a finite variance.
+#' @param sigma2 Squared scale of the Student-t errors, in squared units of
+#'   `y`. `NULL` (the default) estimates it from the data: the squared median
+#'   absolute deviation of the least-squares residuals (of the centred
+#'   response when there are too few observations for least squares),
+#'   divided by the Student-t quantile `qt(0.75, nu)` so that it estimates
+#'   the scale of a Student-t, not of a normal.
+#' @param spike_sd Standard deviation of the spike. The default 0.05 treats
+#'   standardised effects of a few hundredths as zero.
+#' @param tau Scale of the MOM slab. The default 0.35 puts the slab's modes at
+#'   about +/-0.5 standardised units and gives effects below 0.1 less than 1%
+#'   of its mass, so that small effects count as evidence for exclusion.
+#' @param prior_inclusion Prior probability that a predictor is in the slab,
+#'   strictly between 0 and 1. The default 0.5 favours neither; lower it to
+#'   express expected sparsity when there are many predictors.
+#' @param n_temps Number of tempered chains per run. The default 4 is enough
+#'   for the hottest chain to cross between spike and slab easily.
+#' @param inverse_temperatures Inverse temperatures of the chains, the first
+#'   equal to 1 (the recorded chain), all in (0, 1]. `NULL` (the default)
+#'   builds a geometric ladder whose ratio `1 - 0.9 / sqrt(p)` (kept between
+#'   0.5 and 0.95) for `p` predictors keeps neighbouring chains exchanging
+#'   states roughly half the time: the spread of the log posterior grows like
+#'   `sqrt(p)`, so the ladder must tighten as `p` grows. At 20 predictors this
+#'   is a ratio of 0.8, measured to exchange about half the time, where a
+#'   ratio of 0.5 exchanged under 3% of the time.
+#' @param coef_scales Per-coefficient multipliers of the local proposal
+#'   standard deviation (a single value is recycled). `NULL` (the default)
+#'   uses each coefficient's least-squares standard error scale,
+#'   `sqrt(sigma2 / sum(x_j^2))` for the centred column `x_j`; each chain's
+#'   overall scale is adapted during burn-in anyway.
+#' @param beta_init Starting coefficients on the sampler's (centred, and by
+#'   default standardised) scale. The default, all zero, starts from the
+#'   empty model; every chain except the first of the first run is jittered
+#'   from there.
+#' @param n_iter Iterations per run (each iteration updates every coefficient
+#'   of every chain once). Default 3000.
+#' @param burn_in Iterations discarded at the start of each run, during which
+#'   the proposal scales adapt every 50 iterations. Default 1000; must be
+#'   smaller than `n_iter`.
+#' @param thin Record every `thin`-th iteration after burn-in. Default 1.
+#' @param n_runs Independent runs, each started afresh. The default 4 allows a
+#'   convergence check across runs.
+#' @param large_jump_prob Probability that an update proposes a jump of the
+#'   slab's scale instead of a local move. The default 0.1 lets coefficients
+#'   move between spike and slab without slowing local exploration much.
+#' @param swap_every Iterations between exchange sweeps. The default 1
+#'   exchanges at every iteration; an exchange costs little.
+#' @param standardize Scale the predictors (and the response) to unit
+#'   standard deviation before fitting? Default `TRUE`.
+#' @param subset,na.action For the formula method: rows to use, and what to
+#'   do with missing values. The default `na.fail` stops with a count of the
+#'   incomplete rows instead of dropping them silently; pass `na.omit` to drop
+#'   them deliberately.
+#' @param ... For the formula method, arguments passed on to the default
+#'   method; otherwise unused (a misspelt argument is an error).
+#'
+#' @return An object of class `"mom_pt"`, with methods for [print()],
+#'   [summary()], [coef()], [predict()], [fitted()], [nobs()], [plot()] and
+#'   `coda::as.mcmc.list()`. Its elements include `call`, `coefficients`
+#'   (posterior means on the original scale, intercept first), `inclusion`
+#'   (inclusion probabilities averaged over runs), `inclusion_by_run` (a runs
+#'   by coefficients matrix), `settings` (every sampler setting used, on the
+#'   sampler's scale), `scaling` (centres and scales), and `draws`: the
+#'   sampler's raw result, whose `pip_draws` list holds, for every run, the
+#'   recorded inclusion probabilities (iterations by coefficients).
+#'
+#' @seealso [summary.mom_pt()], [plot.mom_pt()], [as.mcmc.list.mom_pt()].
+#' @examples
+#' set.seed(1)
+#' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
+#' fit
+#' summary(fit)
+#' coef(fit)
+#'
+#' # The same model from a matrix and a response.
+#' set.seed(1)
+#' fit2 <- mom_pt(as.matrix(stackloss[, 1:3]), stackloss$stack.loss,
+#'                n_iter = 600, burn_in = 200)
+#' all.equal(coef(fit), coef(fit2))
+#' @export
+mom_pt <- function(x, ...) UseMethod("mom_pt")
+
+#' @rdname mom_pt
+#' @export
+mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ...) {
+  call <- match.call()
+  call[[1L]] <- as.name("mom_pt")
+  frame_call <- match.call(expand.dots = FALSE)
+  frame_call <- frame_call[c(1L, match(c("formula", "data", "subset"), names(frame_call), 0L))]
+  frame_call$na.action <- quote(stats::na.pass)
+  frame_call$drop.unused.levels <- TRUE
+  frame_call[[1L]] <- quote(stats::model.frame)
+  frame <- eval(frame_call, parent.frame())
+  frame <- apply_na_action(frame, na.action)
+
+  terms <- attr(frame, "terms")
+  y <- stats::model.response(frame, "any")
+  if (is.null(y)) stop("`formula` must have a response on its left-hand side.", call. = FALSE)
+  design <- stats::model.matrix(terms, frame)
+  keep <- colnames(design) != "(Intercept)"
+  x <- design[, keep, drop = FALSE]
+
+  fit <- mom_pt.default(x, y, ...)
+  fit$call <- call
+  fit$terms <- terms
+  fit$xlevels <- stats::.getXlevels(terms, frame)
+  fit$contrasts <- attr(design, "contrasts")
+  fit$na.action <- attr(frame, "na.action")
+  fit
+}
+
+# Missing values are counted and reported rather than silently dropped; an
+# explicit na.omit (or na.exclude) is honoured.
+apply_na_action <- function(frame, na.action) {
+  incomplete <- !stats::complete.cases(frame)
+  if (!any(incomplete)) return(frame)
+  if (is.character(na.action)) na.action <- get(na.action, mode = "function")
+  if (identical(na.action, stats::na.fail) || identical(na.action, stats::na.pass)) {
+    vars <- names(frame)[vapply(frame, function(v) anyNA(v), logical(1))]
+    stop(sprintf(
+      "%d of %d rows have missing values (in %s); remove or impute them, or pass `na.action = na.omit` to drop them.",
+      sum(incomplete), nrow(frame), paste0("`", vars, "`", collapse = ", ")), call. = FALSE)
+  }
+  na.action(frame)
+}
+
+#' @rdname mom_pt
+#' @export
+mom_pt.default <- function(x, y, ...,
+                           nu = 4, sigma2 = NULL, spike_sd = 0.05, tau = 0.35,
+                           prior_inclusion = 0.5, n_temps = 4, inverse_temperatures = NULL,
+                           coef_scales = NULL, beta_init = NULL,
+                           n_iter = 3000, burn_in = 1000, thin = 1, n_runs = 4,
+                           large_jump_prob = 0.1, swap_every = 1, standardize = TRUE) {
+  call <- match.call()
+  call[[1L]] <- as.name("mom_pt")
+  check_no_dots(...)
+  x <- as_design_matrix(x)
+  y <- as_response(y, nrow(x))
+  check_flag(standardize, "standardize")
+  check_positive(nu, "nu")
+  check_positive(spike_sd, "spike_sd")
+  check_positive(tau, "tau")
+  check_open_unit(prior_inclusion, "prior_inclusion")
+  n_temps <- check_count(n_temps, "n_temps", min = 1)
+  if (is.null(inverse_temperatures)) {
+    inverse_temperatures <- default_ladder(ncol(x), n_temps)
+  } else {
+    check_ladder(inverse_temperatures, n_temps)
+  }
+  n_iter <- check_count(n_iter, "n_iter", min = 1)
+  burn_in <- check_count(burn_in, "burn_in", min = 0)
+  thin <- check_count(thin, "thin", min = 1)
+  n_runs <- check_count(n_runs, "n_runs", min = 1)
+  swap_every <- check_count(swap_every, "swap_every", min = 1)
+  check_probability(large_jump_prob, "large_jump_prob")
+  if (burn_in >= n_iter) {
+    stop(sprintf("`burn_in` (%d) must be smaller than `n_iter` (%d).", burn_in, n_iter),
+         call. = FALSE)
+  }
+
+  scaling <- scale_data(x, y, standardize)
+  xs <- scaling$x
+  ys <- scaling$y
+  scaling$x <- scaling$y <- NULL
+  p <- ncol(xs)
+
+  if (is.null(sigma2)) {
+    sigma2 <- default_sigma2(xs, ys, nu) * scaling$y_scale^2
+  } else {
+    check_positive(sigma2, "sigma2")
+  }
+  sigma2_internal <- sigma2 / scaling$y_scale^2
+  if (is.null(coef_scales)) {
+    coef_scales <- sqrt(sigma2_internal / colSums(xs^2))
+  } else {
+    coef_scales <- check_per_coefficient(coef_scales, p, "coef_scales", positive = TRUE)
+  }
+  beta_init <- if (is.null(beta_init)) rep(0, p) else
+    check_per_coefficient(beta_init, p, "beta_init", positive = FALSE)
+
+  settings <- list(
+    nu = nu, sigma2 = sigma2_internal, spike_sd = spike_sd, tau = tau,
+    prior_inclusion = prior_inclusion, n_temps = n_temps,
+    inverse_temperatures = as.numeric(inverse_temperatures), coef_scales = coef_scales,
+    beta_init = beta_init, n_iter = n_iter, burn_in = burn_in, thin = thin,
+    n_runs = n_runs, large_jump_prob = large_jump_prob, swap_every = swap_every,
+    standardize = standardize, sigma2_original = sigma2)
+
+  draws <- run_sampler(xs, ys, settings)
+  new_mom_pt(call, draws, settings, scaling, x, y)
+}
+
+run_sampler <- function(x, y, s) {
+  mom_parallel_tempering_cpp(
+    s$beta_init, y, x, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2, s$spike_sd,
+    s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, s$n_runs, s$n_temps,
+    s$large_jump_prob, s$swap_every)
+}
+
+new_mom_pt <- function(call, draws, settings, scaling, x, y) {
+  names <- colnames(x)
+  inclusion_by_run <- do.call(rbind, lapply(draws$pip_draws, colMeans))
+  dimnames(inclusion_by_run) <- list(paste0("run", seq_len(nrow(inclusion_by_run))), names)
+  beta_internal <- colMeans(draws$beta_means)
+  slopes <- beta_internal * scaling$y_scale / scaling$x_scale
+  intercept <- scaling$y_center - sum(slopes * scaling$x_center)
+  coefficients <- c("(Intercept)" = intercept, stats::setNames(slopes, names))
+  fitted <- drop(intercept + x %*% slopes)
+  names(fitted) <- rownames(x)
+  structure(list(
+    call = call,
+    coefficients = coefficients,
+    inclusion = colMeans(inclusion_by_run),
+    inclusion_by_run = inclusion_by_run,
+    fitted.values = fitted,
+    residuals = y - fitted,
+    settings = settings,
+    scaling = scaling,
+    draws = draws,
+    nobs = length(y)
+  ), class = "mom_pt")
+}
+
+# Centres the data and, when asked, scales predictors and response to unit
+# standard deviation. Returns the transformed data with the centres and scales.
+scale_data <- function(x, y, standardize) {
+  x_center <- colMeans(x)
+  xc <- sweep(x, 2L, x_center, check.margin = FALSE)
+  x_sd <- sqrt(colSums(xc^2) / max(nrow(x) - 1, 1))
+  constant <- x_sd == 0 | x_sd < 1e-12 * pmax(1, abs(x_center))
+  if (any(constant)) {
+    stop(sprintf("Predictor%s %s %s constant; remove %s (the intercept is handled by centring).",
+                 if (sum(constant) > 1) "s" else "",
+                 paste0("`", colnames(x)[constant], "`", collapse = ", "),
+                 if (sum(constant) > 1) "are" else "is",
+                 if (sum(constant) > 1) "them" else "it"), call. = FALSE)
+  }
+  y_center <- mean(y)
+  y_sd <- stats::sd(y)
+  if (!(y_sd > 0)) stop("`y` is constant; there is nothing to explain.", call. = FALSE)
+  x_scale <- if (standardize) x_sd else rep(1, ncol(x))
+  y_scale <- if (standardize) y_sd else 1
+  list(x = sweep(xc, 2L, x_scale, "/", check.margin = FALSE), y = (y - y_center) / y_scale,
+       x_center = x_center, x_scale = x_scale, y_center = y_center, y_scale = y_scale)
+}
+
+# Geometric ladder from 1 with ratio 1 - 0.9 / sqrt(p), within [0.5, 0.95].
+default_ladder <- function(p, n_temps) {
+  ratio <- min(0.95, max(0.5, 1 - 0.9 / sqrt(p)))
+  ratio^(seq_len(n_temps) - 1)
+}
+
+# Squared Student-t scale from the median absolute deviation of the
+# least-squares residuals (of y itself when least squares is not possible).
+default_sigma2 <- function(x, y, nu) {
+  r <- if (nrow(x) > ncol(x) + 1) stats::lm.fit(x, y)$residuals else y
+  scale <- stats::median(abs(r - stats::median(r))) / stats::qt(0.75, nu)
+  if (!(scale > 0)) scale <- sqrt(mean(r^2))
+  if (!(scale > 0)) {
+    stop("Cannot choose a default `sigma2`: the predictors fit `y` exactly. Supply `sigma2`.",
+         call. = FALSE)
+  }
+  scale^2
+}

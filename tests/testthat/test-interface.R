@@ -1,0 +1,175 @@
+# The R interface: fitting methods, scaling, argument checks and fit methods.
+
+test_that("the formula and matrix methods give the same fit", {
+  d <- known_answer_data(n = 60)
+  from_formula <- quick_fit(y ~ big + small + n1, data = d)
+  from_matrix <- quick_fit(as.matrix(d[c("big", "small", "n1")]), d$y)
+  from_frame <- quick_fit(d[c("big", "small", "n1")], d$y)
+  expect_identical(coef(from_formula), coef(from_matrix))
+  expect_identical(from_formula$inclusion, from_matrix$inclusion)
+  expect_identical(coef(from_frame), coef(from_matrix))
+  expect_identical(from_formula$call[[1]], as.name("mom_pt"))
+})
+
+test_that("true signals are found and noise is not, on the original scale", {
+  d <- known_answer_data()
+  fit <- quick_fit(y ~ ., data = d, n_iter = 2000, burn_in = 500)
+  expect_named(fit$inclusion, c("big", "small", "n1", "n2", "n3", "n4", "gb", "gc"))
+  expect_true(all(fit$inclusion[c("big", "small", "gc")] > 0.95))
+  expect_true(all(fit$inclusion[c("n1", "n2", "n3", "n4", "gb")] < 0.3))
+  b <- coef(fit)
+  expect_equal(unname(b[c("big", "small", "gc")]), c(0.2, -15, 2), tolerance = 0.15)
+  expect_equal(unname(b["(Intercept)"]), 3, tolerance = 0.4)
+  # The intercept is recovered from the means: the fit passes through them.
+  x <- model.matrix(y ~ ., d)[, -1]
+  expect_equal(mean(fitted(fit)), mean(d$y))
+  expect_equal(fitted(fit), drop(b[1] + x %*% b[-1]), ignore_attr = TRUE)
+})
+
+test_that("without standardising, only the centring changes the data", {
+  d <- known_answer_data(n = 60)
+  fit <- quick_fit(y ~ big + small, data = d, standardize = FALSE, sigma2 = 2, tau = 5)
+  expect_equal(fit$scaling$x_scale, c(big = 1, small = 1), ignore_attr = TRUE)
+  expect_identical(fit$scaling$y_scale, 1)
+  expect_identical(fit$settings$sigma2, 2)
+  standardised <- quick_fit(y ~ big + small, data = d, sigma2 = 2)
+  expect_equal(standardised$settings$sigma2, 2 / var(d$y))
+})
+
+test_that("a fit is reproducible under set.seed", {
+  d <- known_answer_data(n = 40)
+  expect_identical(quick_fit(y ~ big + n1, data = d, seed = 5),
+                   quick_fit(y ~ big + n1, data = d, seed = 5))
+  expect_false(identical(coef(quick_fit(y ~ big + n1, data = d, seed = 5)),
+                         coef(quick_fit(y ~ big + n1, data = d, seed = 6))))
+})
+
+test_that("predict applies the posterior means to new data", {
+  d <- known_answer_data(n = 80)
+  fit <- quick_fit(y ~ big + g, data = d)
+  new <- data.frame(big = c(40, 60), g = factor(c("c", "a"), levels = c("a", "b", "c")))
+  b <- coef(fit)
+  expect_equal(predict(fit, new), c(b[[1]] + 40 * b[["big"]] + b[["gc"]], b[[1]] + 60 * b[["big"]]),
+               ignore_attr = TRUE)
+  expect_identical(predict(fit), fitted(fit))
+
+  mfit <- quick_fit(as.matrix(d[c("big", "n1")]), d$y)
+  newx <- cbind(n1 = c(0, 1), big = c(50, 50))
+  mb <- coef(mfit)
+  expect_equal(predict(mfit, newx), mb[[1]] + 50 * mb[["big"]] + c(0, 1) * mb[["n1"]])
+  expect_error(predict(mfit, matrix(1, 2, 3)), "`newdata` must have 2 columns")
+  expect_identical(nobs(mfit), 80L)
+})
+
+test_that("missing values are reported, not dropped, unless asked", {
+  d <- known_answer_data(n = 30)
+  d$big[c(3, 9)] <- NA
+  d$y[9] <- NA
+  expect_error(mom_pt(y ~ big + n1, data = d),
+               "2 of 30 rows have missing values (in `y`, `big`)", fixed = TRUE)
+  fit <- quick_fit(y ~ big + n1, data = d, na.action = na.omit)
+  expect_identical(nobs(fit), 28L)
+  expect_error(mom_pt(as.matrix(d[c("big", "n1")]), d$n2),
+               "`x` has missing values in 2 rows (rows 3, 9)", fixed = TRUE)
+  expect_error(mom_pt(as.matrix(d[c("n1", "n2")]), d$y),
+               "`y` has missing values in 1 row (row 9)", fixed = TRUE)
+})
+
+test_that("every argument check names the argument and the problem", {
+  d <- known_answer_data(n = 20)
+  x <- as.matrix(d[c("big", "n1")])
+  y <- d$y
+  cases <- list(
+    list(list(x = letters[1:20], y = y), "`x` must be a numeric matrix"),
+    list(list(x = d[c("big", "g")], y = y), "column `g` is not numeric"),
+    list(list(x = x, y = as.character(y)), "`y` must be a numeric vector"),
+    list(list(x = x, y = y[-1]), "`y` has 19 values but `x` has 20 rows."),
+    list(list(x = replace(x, 5, Inf), y = y), "`x` has infinite values in 1 row (row 5)."),
+    list(list(x = x, y = replace(y, c(2, 4), NaN)), "`y` has missing values in 2 rows (rows 2, 4)"),
+    list(list(x = cbind(x, k = 1), y = y), "Predictor `k` is constant"),
+    list(list(x = x, y = rep(1, 20)), "`y` is constant"),
+    list(list(x = x[1:2, ], y = y[1:2]), "At least 3 observations are needed, not 2."),
+    list(list(x = x, y = y, nu = 0), "`nu` must be positive, not 0."),
+    list(list(x = x, y = y, nu = c(1, 2)), "`nu` must be a single finite number, not a numeric of length 2."),
+    list(list(x = x, y = y, sigma2 = -1), "`sigma2` must be positive, not -1."),
+    list(list(x = x, y = y, spike_sd = NA), "`spike_sd` must be a single finite number, not NA."),
+    list(list(x = x, y = y, tau = Inf), "`tau` must be a single finite number, not Inf."),
+    list(list(x = x, y = y, prior_inclusion = 1), "`prior_inclusion` must lie strictly between 0 and 1, not 1."),
+    list(list(x = x, y = y, prior_inclusion = "a"), "`prior_inclusion` must be a single finite number, not \"a\"."),
+    list(list(x = x, y = y, n_temps = 2, inverse_temperatures = c(1, 0.5, 0.2)),
+         "`inverse_temperatures` has 3 values but `n_temps` is 2."),
+    list(list(x = x, y = y, n_temps = 2, inverse_temperatures = c(1, 1.5)),
+         "`inverse_temperatures` must lie in (0, 1]; element 2 is 1.5."),
+    list(list(x = x, y = y, n_temps = 2, inverse_temperatures = c(1, 0)),
+         "`inverse_temperatures` must lie in (0, 1]; element 2 is 0."),
+    list(list(x = x, y = y, n_temps = 2, inverse_temperatures = c(0.9, 0.5)),
+         "`inverse_temperatures[1]` must be 1, not 0.9: the first chain is the one recorded."),
+    list(list(x = x, y = y, n_iter = 100.5), "`n_iter` must be a whole number, not 100.5."),
+    list(list(x = x, y = y, thin = 0), "`thin` must be at least 1, not 0."),
+    list(list(x = x, y = y, n_runs = 0), "`n_runs` must be at least 1, not 0."),
+    list(list(x = x, y = y, burn_in = -1), "`burn_in` must be at least 0, not -1."),
+    list(list(x = x, y = y, swap_every = 1e10), "`swap_every` must be at most 2147483647"),
+    list(list(x = x, y = y, n_iter = 100, burn_in = 100), "`burn_in` (100) must be smaller than `n_iter` (100)."),
+    list(list(x = x, y = y, large_jump_prob = 1.2), "`large_jump_prob` must lie in [0, 1], not 1.2."),
+    list(list(x = x, y = y, standardize = NA), "`standardize` must be TRUE or FALSE, not NA."),
+    list(list(x = x, y = y, coef_scales = c(1, 2, 3)), "`coef_scales` must have one value per predictor (2), not 3."),
+    list(list(x = x, y = y, coef_scales = c(1, 0)), "`coef_scales` must be positive."),
+    list(list(x = x, y = y, beta_init = c(0, NA)), "`beta_init` must be numeric and finite."),
+    list(list(x = x, y = y, n_iters = 10), "Unused argument: `n_iters`."),
+    list(list(y ~ big, data = d[0, ]), "At least 3 observations are needed, not 0.")
+  )
+  for (case in cases) {
+    expect_error(do.call(mom_pt, case[[1]]), case[[2]], fixed = TRUE, info = case[[2]])
+  }
+})
+
+test_that("summary reports rates, agreement and hints; print and plot run", {
+  d <- known_answer_data(n = 60)
+  fit <- quick_fit(y ~ big + small + n1, data = d, n_temps = 3,
+                   inverse_temperatures = c(1, 0.05, 0.01))
+  s <- summary(fit)
+  expect_s3_class(s, "summary.mom_pt")
+  expect_identical(rownames(s$coefficients), c("big", "small", "n1"))
+  expect_equal(s$coefficients$inclusion, unname(fit$inclusion))
+  expect_identical(dim(s$chains), c(3L, 4L))
+  expect_true(all(s$chains$acceptance > 0 & s$chains$acceptance < 1))
+  expect_match(s$hints, "Exchange rates below 0.2", all = FALSE)
+  out <- capture.output(print(s))
+  expect_match(out, "Coefficients, most probable first", all = FALSE)
+  expect_match(out, "Hint: Exchange rates below", all = FALSE)
+  expect_match(capture.output(print(fit)), "Inclusion prob.", all = FALSE)
+
+  # Runs that have barely started disagree, and the summary says so.
+  short <- quick_fit(y ~ n1 + n2 + n3, data = d, n_iter = 12, burn_in = 2, n_runs = 4,
+                     large_jump_prob = 0)
+  s <- summary(short, disagreement = 0.01)
+  expect_true(length(s$disagreeing) > 0)
+  expect_match(capture.output(print(s)), "Warning: the runs disagree by more than 0.01", all = FALSE)
+
+  grDevices::pdf(NULL)
+  withr::defer(grDevices::dev.off())
+  expect_identical(plot(fit), fit)
+  expect_silent(plot(fit, which = "running", coefs = "n1"))
+  expect_error(plot(fit, which = "running", coefs = "zz"), "`coefs` must name")
+})
+
+test_that("recorded inclusion probabilities convert to coda chains", {
+  skip_if_not_installed("coda")
+  d <- known_answer_data(n = 60)
+  fit <- quick_fit(y ~ big + n1 + n2, data = d, n_runs = 3, thin = 2)
+  chains <- coda::as.mcmc.list(fit)
+  expect_s3_class(chains, "mcmc.list")
+  expect_length(chains, 3)
+  expect_identical(coda::varnames(chains), c("big", "n1", "n2"))
+  expect_identical(coda::niter(chains), 250L)
+  expect_identical(stats::start(chains), 302)
+  expect_identical(coda::thin(chains), 2)
+  expect_identical(unclass(chains[[2]])[, 2], unname(fit$draws$pip_draws[[2]][, 2]),
+                   ignore_attr = TRUE)
+  rhat <- coda::gelman.diag(chains[, c("n1", "n2")], multivariate = FALSE)$psrf
+  expect_true(all(is.finite(rhat)))
+  expect_true(all(coda::effectiveSize(chains[, c("n1", "n2")]) > 0))
+  s <- summary(fit)
+  expect_true(all(c("rhat", "ess") %in% names(s$coefficients)))
+  expect_true(is.finite(s$coefficients["n1", "rhat"]))
+})
