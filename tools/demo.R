@@ -1,16 +1,17 @@
-# Runs the sampler on a small built-in example and prints the result's structure.
+# The README's demo: Bayesian variable selection for the Boston housing data
+# (MASS), a printed summary, and the plot saved to man/figures/.
 library(tevka)
 
-set.seed(1)
-n <- 60
-X <- cbind(x1 = rnorm(n), x2 = rnorm(n), x3 = rnorm(n))
-y <- 2 * X[, "x1"] + rt(n, df = 3)
+data("Boston", package = "MASS")
+set.seed(2026)
+fit <- mom_pt(medv ~ ., data = Boston, n_iter = 6000, burn_in = 1000)
+print(fit)
+print(summary(fit))
 
-res <- tevka:::mom_parallel_tempering_cpp(
-  beta_init = rep(0, 3), y = y, X = X, inverse_temperatures = c(1, 0.8, 0.64),
-  coef_scales = rep(0.3, 3), nu = 3, sigma2 = 1, spike_sd = 0.05, tau = 1,
-  prior_inclusion = 0.5, n_iter = 2000L, burn_in = 500L, thin = 5L, n_runs = 2L,
-  n_temps = 3L, large_jump_prob = 0.1, swap_every = 1L)
-str(res)
-cat("\nPosterior inclusion probabilities (mean over runs):\n")
-print(round(colMeans(do.call(rbind, res$pip_draws)), 3))
+out <- file.path("man", "figures", "README-boston.png")
+if (dir.exists(dirname(out))) {
+  grDevices::png(out, width = 1100, height = 500, res = 100)
+  plot(fit)
+  grDevices::dev.off()
+  cat("Plot written to", out, "\n")
+}
