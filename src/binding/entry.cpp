@@ -1,8 +1,9 @@
-// The .Call entry point: enters R's random-number scope, converts the seventeen
-// arguments from the last to the first (so that with several bad arguments the
-// error names the last), runs the sampler and turns failures into R conditions.
+// The .Call entry point: converts the seventeen arguments from the last to the
+// first (so that with several bad arguments the error names the last), runs the
+// sampler and turns failures into R conditions.
 #include <Rcpp.h>
 
+#include "binding/convert.h"
 #include "sampler/sampler.h"
 
 RcppExport SEXP _tevka_mom_parallel_tempering_cpp(
@@ -11,27 +12,24 @@ RcppExport SEXP _tevka_mom_parallel_tempering_cpp(
     SEXP prior_inclusionSEXP, SEXP n_iterSEXP, SEXP burn_inSEXP, SEXP thinSEXP, SEXP n_runsSEXP,
     SEXP n_tempsSEXP, SEXP large_jump_probSEXP, SEXP swap_everySEXP) {
     BEGIN_RCPP
-    // Declared in this order so that the result outlives the random-number
-    // scope, which outlives the converted arguments.
     Rcpp::RObject result;
-    Rcpp::RNGScope rng_scope;
-    const int swap_every = Rcpp::as<int>(swap_everySEXP);
-    const double large_jump_prob = Rcpp::as<double>(large_jump_probSEXP);
-    const int n_temps = Rcpp::as<int>(n_tempsSEXP);
-    const int n_runs = Rcpp::as<int>(n_runsSEXP);
-    const int thin = Rcpp::as<int>(thinSEXP);
-    const int burn_in = Rcpp::as<int>(burn_inSEXP);
-    const int n_iter = Rcpp::as<int>(n_iterSEXP);
-    const double prior_inclusion = Rcpp::as<double>(prior_inclusionSEXP);
-    const double tau = Rcpp::as<double>(tauSEXP);
-    const double spike_sd = Rcpp::as<double>(spike_sdSEXP);
-    const double sigma2 = Rcpp::as<double>(sigma2SEXP);
-    const double nu = Rcpp::as<double>(nuSEXP);
-    Rcpp::NumericVector coef_scales(coef_scalesSEXP);
-    Rcpp::NumericVector inverse_temperatures(inverse_temperaturesSEXP);
-    Rcpp::NumericMatrix X(XSEXP);
-    Rcpp::NumericVector y(ySEXP);
-    Rcpp::NumericVector beta_init(beta_initSEXP);
+    const int swap_every = as_integer(swap_everySEXP);
+    const double large_jump_prob = as_real(large_jump_probSEXP);
+    const int n_temps = as_integer(n_tempsSEXP);
+    const int n_runs = as_integer(n_runsSEXP);
+    const int thin = as_integer(thinSEXP);
+    const int burn_in = as_integer(burn_inSEXP);
+    const int n_iter = as_integer(n_iterSEXP);
+    const double prior_inclusion = as_real(prior_inclusionSEXP);
+    const double tau = as_real(tauSEXP);
+    const double spike_sd = as_real(spike_sdSEXP);
+    const double sigma2 = as_real(sigma2SEXP);
+    const double nu = as_real(nuSEXP);
+    Rcpp::NumericVector coef_scales = as_numeric_vector(coef_scalesSEXP);
+    Rcpp::NumericVector inverse_temperatures = as_numeric_vector(inverse_temperaturesSEXP);
+    Rcpp::NumericMatrix X = as_numeric_matrix(XSEXP);
+    Rcpp::NumericVector y = as_numeric_vector(ySEXP);
+    Rcpp::NumericVector beta_init = as_numeric_vector(beta_initSEXP);
     result = mom_parallel_tempering_cpp(beta_init, y, X, inverse_temperatures, coef_scales, nu,
                                         sigma2, spike_sd, tau, prior_inclusion, n_iter, burn_in,
                                         thin, n_runs, n_temps, large_jump_prob, swap_every);

@@ -3,6 +3,8 @@
 // stream, and allocations that turn R errors into C++ exceptions.
 #include "binding/host.h"
 
+#include "binding/convert.h"
+
 #include <R_ext/Random.h>
 #include <Rversion.h>
 
@@ -66,7 +68,8 @@ CoordinateOrder::CoordinateOrder(int p) : p_(p) {
 }
 
 const int* CoordinateOrder::draw() {
-    order_ = Rcpp::unwindProtect(&evaluate_order_call, static_cast<void*>(call_));
+    Rcpp::RObject value = Rcpp::unwindProtect(&evaluate_order_call, static_cast<void*>(call_));
+    order_ = coerce_vector(value, INTSXP);
     if (order_.size() < p_)
         reject_order(p_, tfm::format("a vector of length %.0f", static_cast<double>(order_.size())));
     const int* entries = order_.begin();

@@ -85,7 +85,13 @@ void run_sampler(const SamplerConfig& cfg, CoordinateOrder& order, SamplerResult
         initialise_chains(cfg, chains, included, r);
         init_chain_caches(cfg, chains);
         run.reset(cfg);
-        for (run.t = 1; run.t <= cfg.n_iter; ++run.t) run_iteration(cfg, order, chains, run);
+        // Stops at n_iter itself, so that n_iter = INT_MAX cannot overflow t.
+        if (cfg.n_iter >= 1) {
+            for (run.t = 1;; ++run.t) {
+                run_iteration(cfg, order, chains, run);
+                if (run.t == cfg.n_iter) break;
+            }
+        }
         result.pip_draws[r] = run.run_draws;
         summarise_run(cfg, run, result, r);
     }

@@ -1,5 +1,6 @@
 // Set-up of one sampler call, in a fixed order: checks and derived constants,
-// the sample.int lookup, the result containers, the runs, the named list.
+// R's random-number scope, the sample.int lookup, the result containers, the
+// runs, the named list.
 #include "sampler/sampler.h"
 
 #include "binding/host.h"
@@ -17,8 +18,15 @@ SEXP mom_parallel_tempering_cpp(Rcpp::NumericVector beta_init, Rcpp::NumericVect
         make_config(beta_init, y, X, inverse_temperatures, coef_scales, nu, sigma2, spike_sd, tau,
                     prior_inclusion, n_iter, burn_in, thin, n_runs, n_temps, large_jump_prob,
                     swap_every);
-    CoordinateOrder order(cfg.p);
-    SamplerResult result(cfg);
-    if (cfg.n_runs >= 1) run_sampler(cfg, order, result);
-    return build_result(result);
+    // Entered only once the inputs are known to be usable, so that a rejected
+    // call leaves R's generator, and .Random.seed, exactly as they were.
+    Rcpp::RObject list;
+    {
+        Rcpp::RNGScope rng_scope;
+        CoordinateOrder order(cfg.p);
+        SamplerResult result(cfg);
+        if (cfg.n_runs >= 1) run_sampler(cfg, order, result);
+        list = build_result(result);
+    }
+    return list;
 }

@@ -145,3 +145,12 @@ test_that("the routine is registered once, and only through the routine table", 
   expect_length(routines$.External, 0)
   expect_false(is.loaded("mom_parallel_tempering_cpp", PACKAGE = "tevka"))
 })
+
+test_that("a rejected call does not create .Random.seed", {
+  saved <- get(".Random.seed", globalenv())
+  withr::defer(assign(".Random.seed", saved, globalenv()))
+  rm(".Random.seed", envir = globalenv())
+  expect_error(call_native(native_args(thin = 0L)), "`thin`")
+  expect_error(call_native(native_args(nu = "a")), "target=double")
+  expect_false(exists(".Random.seed", globalenv(), inherits = FALSE))
+})

@@ -77,3 +77,22 @@ test_that("only base R's own sample.int is used", {
     expect_silent(call_native(args))
   })
 })
+
+test_that("a warning that ends the call during a coercion leaks nothing", {
+  # 1e10 does not fit an integer: coercing the coordinate order warns, and an
+  # exiting handler turns the warning into a jump out of the sampler.
+  # Each call has allocated a 50000 x 10 draw matrix (4 Mb) before it jumps.
+  args <- native_args(p = 10, n_iter = 50000L, burn_in = 0L)
+  local_base_sample_int(function(n) c(1e10, seq_len(n)))
+  used <- function() sum(gc(full = TRUE)[, 2])
+  caught <- function() tryCatch(call_native(args), warning = function(w) conditionMessage(w))
+  expect_match(caught(), "NAs introduced by coercion to integer range")
+  before <- used()
+  for (i in 1:5) caught()
+  expect_lt(used() - before, 4)
+
+  withr::local_options(warn = 2)
+  expect_error(call_native(native_args(n_iter = 1e10)), "NAs introduced by coercion")
+  expect_error(call_native(native_args(beta_init = complex(3, 1, 1), X = matrix(1L, 12, 3))),
+               "imaginary parts discarded")
+})
