@@ -149,8 +149,10 @@ test_that("the routine is registered once, and only through the routine table", 
 test_that("a rejected call does not create .Random.seed", {
   saved <- get(".Random.seed", globalenv())
   withr::defer(assign(".Random.seed", saved, globalenv()))
+  bad_thin <- native_args(thin = 0L)
+  bad_nu <- native_args(nu = "a")
   rm(".Random.seed", envir = globalenv())
-  expect_error(call_native(native_args(thin = 0L)), "`thin`")
-  expect_error(call_native(native_args(nu = "a")), "target=double")
+  expect_error(call_native(bad_thin), "`thin`")
+  expect_error(call_native(bad_nu), "target=double")
   expect_false(exists(".Random.seed", globalenv(), inherits = FALSE))
 })
