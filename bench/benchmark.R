@@ -35,7 +35,8 @@ make_data <- function(n, p, zero_fraction = 0) {
   X <- matrix(rnorm(n * p), n, p)
   if (zero_fraction > 0) X[runif(n * p) < zero_fraction] <- 0
   beta <- c(1, -0.7, 0.5, rep(0, p - 3))
-  list(X = X, y = as.numeric(X %*% beta) + rt(n, df = 4))
+  noise <- rt(n, df = 4)
+  list(X = X, y = as.numeric(X %*% beta) + noise, noise = noise)
 }
 
 sampler_args <- function(d, n_iter) {
@@ -63,7 +64,8 @@ time_cell <- function(n, p, d = make_data(n, p), n_iter = iterations_for(n, p)) 
   args <- sampler_args(d, n_iter)
   set.seed(1)
   sampler <- elapsed(do.call(tevka:::mom_parallel_tempering_cpp, args))
-  resid <- matrix(d$y, n, K)
+  # Residuals of the size the sampler sees once it has found the signal.
+  resid <- matrix(d$noise, n, K)
   floor <- elapsed(floor_kernel(d$X, resid, n_iter, t_log_const, t_exponent, t_inv))
   draws <- K * n_iter
   sample_int <- elapsed(for (i in seq_len(draws)) sample.int(p))

@@ -66,6 +66,19 @@ void check_sizes(int p, int n, const Rcpp::NumericMatrix& X,
                            static_cast<double>(coef_scales.size()), p));
 }
 
+// A column is worth the sparse evaluation when at least a quarter of its
+// entries are zero: below that the per-row test costs more than it saves.
+std::vector<unsigned char> find_sparse_columns(const double* X, int n, int p) {
+    std::vector<unsigned char> sparse(p);
+    for (int j = 0; j < p; ++j) {
+        const double* x = X + static_cast<std::size_t>(j) * n;
+        int zeros = 0;
+        for (int i = 0; i < n; ++i) zeros += (x[i] == 0.0);
+        sparse[j] = zeros > 0 && static_cast<double>(zeros) >= 0.25 * n;
+    }
+    return sparse;
+}
+
 }  // namespace
 
 SamplerConfig make_config(const Rcpp::NumericVector& beta_init, const Rcpp::NumericVector& y,
@@ -111,5 +124,6 @@ SamplerConfig make_config(const Rcpp::NumericVector& beta_init, const Rcpp::Nume
     cfg.log1m_w = std::log1p(-prior_inclusion);
     cfg.mom_const = -0.9189385332046727 - 3.0 * std::log(tau);
     cfg.tau_sq = tau * tau;
+    cfg.sparse_column = find_sparse_columns(cfg.X, n, p);
     return cfg;
 }

@@ -5,6 +5,9 @@
 #define TEVKA_CONFIG_H
 
 #include <Rcpp.h>
+
+#include <vector>
+
 #include "sampler/platform.h"
 
 struct SamplerConfig {
@@ -41,6 +44,10 @@ struct SamplerConfig {
     double log1m_w;
     double mom_const;
     double tau_sq;
+
+    // Columns of X with enough zeros that a coordinate change is cheaper to
+    // evaluate from each chain's cached per-observation terms (see target.cpp).
+    std::vector<unsigned char> sparse_column;  // p
 };
 
 // Checks sizes and counts (throwing std::invalid_argument with a message that

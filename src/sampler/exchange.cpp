@@ -1,6 +1,7 @@
 // Exchange sweep: tries the pairs (m, m + 1) of one parity in increasing m, one
-// uniform each, and on acceptance swaps the two chains' whole cached states. The
-// proposal scales and counters stay with the positions.
+// uniform each, and on acceptance swaps the two chains' whole cached states
+// (residuals and their terms by pointer). The proposal scales and counters stay
+// with the positions.
 #include "sampler/exchange.h"
 
 #include <algorithm>
@@ -10,8 +11,8 @@ namespace {
 
 void swap_chain_states(ChainState& chains, int a, int b) {
     std::swap_ranges(chains.chain_beta(a), chains.chain_beta(a) + chains.p, chains.chain_beta(b));
-    std::swap_ranges(chains.chain_resid(a), chains.chain_resid(a) + chains.n,
-                     chains.chain_resid(b));
+    std::swap(chains.resid[a], chains.resid[b]);
+    std::swap(chains.terms[a], chains.terms[b]);
     std::swap_ranges(chains.chain_coef_logprior(a), chains.chain_coef_logprior(a) + chains.p,
                      chains.chain_coef_logprior(b));
     std::swap(chains.loglik[a], chains.loglik[b]);

@@ -1,6 +1,7 @@
 // The target density shared by all chains (Student-t likelihood, spike and MOM
-// slab prior) and ChainState, which caches each chain's residuals and log
-// densities; evaluation and commit of a one-coefficient change keep it exact.
+// slab prior) and ChainState, which caches each chain's residuals, their
+// Student-t terms and its log densities; evaluation and commit of a
+// one-coefficient change keep the caches exact.
 #ifndef TEVKA_TARGET_H
 #define TEVKA_TARGET_H
 
@@ -10,27 +11,33 @@
 #include "binding/host.h"
 #include "sampler/config.h"
 
-// State of the K chains of one run. Chain k's coefficients are beta[k*p + j],
-// its residuals resid[k*n + i]; a chain's values are contiguous so that an
-// exchange swaps whole blocks.
+// State of the K chains of one run. Chain k's coefficients are beta[k*p + j].
+// Its residuals and their Student-t terms are n-vectors reached through the
+// pointers resid[k] and terms[k]: an exchange swaps the pointers, and an
+// accepted change swaps in the buffer its terms were evaluated into.
 struct ChainState {
     int K;
     int p;
     int n;
     std::vector<double> beta;           // K x p
-    std::vector<double> resid;          // n per chain
     std::vector<double> coef_logprior;  // K x p, coef_log_prior(beta)
     std::vector<double> loglik;         // K
     std::vector<double> logprior;       // K
     std::vector<double> logpost;        // K
+    std::vector<double*> resid;         // K pointers to n residuals
+    std::vector<double*> terms;         // K pointers to n obs_loglik(resid)
+    double* proposed_terms;             // n terms of the last evaluation
 
     explicit ChainState(const SamplerConfig& cfg);
 
     double* chain_beta(int k) { return beta.data() + static_cast<std::size_t>(k) * p; }
-    double* chain_resid(int k) { return resid.data() + static_cast<std::size_t>(k) * n; }
     double* chain_coef_logprior(int k) {
         return coef_logprior.data() + static_cast<std::size_t>(k) * p;
     }
+
+private:
+    std::vector<double> resid_buffers_;  // K x n
+    std::vector<double> term_buffers_;   // (K + 1) x n
 };
 
 struct CoordinateProposal {
@@ -68,6 +75,7 @@ double coef_log_prior(const SamplerConfig& cfg, double b);
 
 void init_chain_caches(const SamplerConfig& cfg, ChainState& chains);
 
+// Leaves the chain unchanged; only the scratch buffer proposed_terms is written.
 CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const ChainState& chains,
                                               int k, int j, double new_value);
 

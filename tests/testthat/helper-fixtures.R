@@ -2,11 +2,18 @@
 # overrides, and a caller that returns the result with the generator state the
 # call left behind.
 
-native_args <- function(n = 12, p = 3, K = 2, ..., data_seed = 7) {
+# `zeros` sets that share of X's entries to zero (signed zeros alternate in
+# sign when `negative_zeros` is TRUE), to reach the sparse evaluation.
+native_args <- function(n = 12, p = 3, K = 2, ..., zeros = 0, negative_zeros = FALSE,
+                        data_seed = 7) {
   old_seed <- if (exists(".Random.seed", globalenv())) get(".Random.seed", globalenv())
   on.exit(if (!is.null(old_seed)) assign(".Random.seed", old_seed, globalenv()))
   set.seed(data_seed)
   X <- matrix(rnorm(n * p), n, p)
+  if (zeros > 0) {
+    zero <- which(runif(n * p) < zeros)
+    X[zero] <- if (negative_zeros) rep(c(0, -0), length.out = length(zero)) else 0
+  }
   beta <- if (p > 0) c(1.5, rep(0, p - 1)) else numeric(0)
   y <- as.numeric(X %*% beta) + rt(n, df = 3)
   args <- list(

@@ -24,7 +24,12 @@ exact_cases <- list(
   "zero and negative inverse temperatures" =
     list(K = 3, inverse_temperatures = c(1, 0, -0.5)),
   "zero coefficient scale" = list(coef_scales = c(0, 0.5, 0.5), large_jump_prob = 0.5),
-  "heavy tails, tiny scale" = list(nu = 1, sigma2 = 1e-3, tau = 0.4)
+  "heavy tails, tiny scale" = list(nu = 1, sigma2 = 1e-3, tau = 0.4),
+  "sparse design" = list(n = 30, p = 4, K = 3, zeros = 0.7, n_runs = 2L),
+  "sparse design, signed zeros" = list(n = 30, p = 4, K = 2, zeros = 0.5, negative_zeros = TRUE),
+  "sparse design, infinite steps" =
+    list(n = 20, p = 3, K = 3, zeros = 0.8, inverse_temperatures = c(1, 0, 0.5)),
+  "columns around the sparsity threshold" = list(n = 40, p = 5, K = 2, zeros = 0.25)
 )
 
 test_that("the compiled sampler matches the R transcription bit for bit", {
