@@ -3,7 +3,7 @@
 R ?= R
 RSCRIPT ?= Rscript
 
-.PHONY: deps install demo test check docs clean
+.PHONY: deps install demo test check docs clean bench
 
 deps:
 	sh tools/install-deps.sh
@@ -26,3 +26,6 @@ docs:
 clean:
 	sh cleanup
 	rm -rf check tevka_*.tar.gz
+
+bench: install
+	$(RSCRIPT) bench/benchmark.R

@@ -66,17 +66,31 @@ void check_sizes(int p, int n, const Rcpp::NumericMatrix& X,
                            static_cast<double>(coef_scales.size()), p));
 }
 
-// A column is worth the sparse evaluation when at least a quarter of its
-// entries are zero: below that the per-row test costs more than it saves.
-std::vector<unsigned char> find_sparse_columns(const double* X, int n, int p) {
-    std::vector<unsigned char> sparse(p);
-    for (int j = 0; j < p; ++j) {
-        const double* x = X + static_cast<std::size_t>(j) * n;
-        int zeros = 0;
+// A column is worth the sparse evaluation when at least half its entries are
+// zero: below that, reusing cached terms saves little over evaluating all rows.
+// Its nonzero rows are listed, 4 bytes each, so that no evaluation has to scan
+// for them.
+void index_sparse_columns(SamplerConfig& cfg) {
+    const int n = cfg.n;
+    cfg.sparse_column.assign(cfg.p, 0);
+    cfg.nonzero_start.assign(static_cast<std::size_t>(cfg.p) + 1, 0);
+    std::size_t listed = 0;
+    for (int j = 0; j < cfg.p; ++j) {
+        const double* x = cfg.X + static_cast<std::size_t>(j) * n;
+        std::size_t zeros = 0;
         for (int i = 0; i < n; ++i) zeros += (x[i] == 0.0);
-        sparse[j] = zeros > 0 && static_cast<double>(zeros) >= 0.25 * n;
+        cfg.sparse_column[j] = zeros > 0 && 2 * zeros >= static_cast<std::size_t>(n);
+        if (cfg.sparse_column[j]) listed += n - zeros;
     }
-    return sparse;
+    cfg.nonzero_rows.reserve(listed);
+    for (int j = 0; j < cfg.p; ++j) {
+        if (cfg.sparse_column[j]) {
+            const double* x = cfg.X + static_cast<std::size_t>(j) * n;
+            for (int i = 0; i < n; ++i)
+                if (x[i] != 0.0) cfg.nonzero_rows.push_back(i);
+        }
+        cfg.nonzero_start[j + 1] = cfg.nonzero_rows.size();
+    }
 }
 
 }  // namespace
@@ -124,6 +138,6 @@ SamplerConfig make_config(const Rcpp::NumericVector& beta_init, const Rcpp::Nume
     cfg.log1m_w = std::log1p(-prior_inclusion);
     cfg.mom_const = -0.9189385332046727 - 3.0 * std::log(tau);
     cfg.tau_sq = tau * tau;
-    cfg.sparse_column = find_sparse_columns(cfg.X, n, p);
+    index_sparse_columns(cfg);
     return cfg;
 }

@@ -45,9 +45,14 @@ struct SamplerConfig {
     double mom_const;
     double tau_sq;
 
-    // Columns of X with enough zeros that a coordinate change is cheaper to
-    // evaluate from each chain's cached per-observation terms (see target.cpp).
+    // Columns of X that are at least half zeros, where a coordinate change is
+    // cheaper to evaluate from each chain's cached per-observation terms (see
+    // target.cpp). For such a column j, its nonzero rows are
+    // nonzero_rows[nonzero_start[j] .. nonzero_start[j + 1]), in increasing
+    // order; for other columns the range is empty.
     std::vector<unsigned char> sparse_column;  // p
+    std::vector<std::size_t> nonzero_start;    // p + 1
+    std::vector<int> nonzero_rows;
 };
 
 // Checks sizes and counts (throwing std::invalid_argument with a message that

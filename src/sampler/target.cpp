@@ -1,14 +1,16 @@
 // The log posterior of one chain, computed once per run by init_chain_caches and
 // afterwards only by increments: a coordinate change is evaluated in one pass
-// over the residuals and, if accepted, committed in a second.
+// over the residuals that also keeps the proposed residuals and terms, so that
+// committing it swaps them in.
 //
 // Each chain also caches the Student-t term of every residual. For a column of
 // X with many zeros, rows whose entry is zero keep their residual, and hence
-// their term, under any finite change; their cached terms are added as they
-// are and only the other rows are evaluated afresh. Every term still enters
-// the 80-bit sum in row order, so the result is the same to the bit.
+// their term, under any finite change; their cached terms are reused and only
+// the other rows are evaluated afresh. Every term still enters the 80-bit sum
+// in row order, so the result is the same to the bit.
 #include "sampler/target.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -17,58 +19,76 @@ const double* design_column(const SamplerConfig& cfg, int j) {
     return cfg.X + static_cast<std::size_t>(j) * cfg.n;
 }
 
-// Stores obs_loglik of every residual in `terms` and returns their sum,
-// accumulated in 80-bit extended precision and rounded to double once.
-double loglik_sum(const SamplerConfig& cfg, const double* resid, double* terms) {
+// The log-likelihood sum: the terms in row order, accumulated in 80-bit
+// extended precision and rounded to double once. It runs as a pass of its own,
+// after the terms are stored, so that the accumulator stays in a register
+// instead of being spilled around every log1p call, and the log1p calls of
+// successive rows can overlap.
+double extended_sum(const double* terms, int n) {
+    long double sum = 0.0L;
+    for (int i = 0; i < n; ++i) sum += terms[i];
+    return static_cast<double>(sum);
+}
+
+// obs_loglik of every residual.
+void residual_terms(const SamplerConfig& cfg, const double* resid, double* terms) {
     const double log_const = cfg.t_log_const;
     const double exponent = cfg.t_exponent;
     const double inv_nu_sigma2 = cfg.t_inv_nu_sigma2;
-    long double sum = 0.0L;
     for (int i = 0; i < cfg.n; ++i) {
         const double r = resid[i];
-        const double term = log_const - exponent * std::log1p((r * r) * inv_nu_sigma2);
-        terms[i] = term;
-        sum += term;
+        terms[i] = log_const - exponent * std::log1p((r * r) * inv_nu_sigma2);
     }
-    return static_cast<double>(sum);
 }
 
-// The same sum over the residuals resid[i] - x[i] * delta, formed on the fly;
-// their terms go to `proposed`.
-double shifted_loglik_sum(const SamplerConfig& cfg, const double* resid, const double* x,
-                          double delta, double* proposed) {
+// The proposed residuals resid[i] - x[i] * delta and their terms. Both are
+// kept, so that accepting the change only swaps buffers.
+void shifted_terms(const SamplerConfig& cfg, const double* resid, const double* x, double delta,
+                   double* proposed_resid, double* proposed_terms) {
     const double log_const = cfg.t_log_const;
     const double exponent = cfg.t_exponent;
     const double inv_nu_sigma2 = cfg.t_inv_nu_sigma2;
-    long double sum = 0.0L;
     for (int i = 0; i < cfg.n; ++i) {
         const double r = resid[i] - x[i] * delta;
-        const double term = log_const - exponent * std::log1p((r * r) * inv_nu_sigma2);
-        proposed[i] = term;
-        sum += term;
+        proposed_resid[i] = r;
+        proposed_terms[i] = log_const - exponent * std::log1p((r * r) * inv_nu_sigma2);
     }
-    return static_cast<double>(sum);
 }
 
-// As shifted_loglik_sum for a finite delta, reusing the cached term of every
-// row where x is zero; only the other rows' terms go to `proposed`.
-double sparse_shifted_loglik_sum(const SamplerConfig& cfg, const double* resid,
-                                 const double* cached, const double* x, double delta,
-                                 double* proposed) {
+// Rows per block of the sparse evaluation.
+constexpr int kSparseBlock = 16;
+
+// The log-likelihood of the proposed residuals for a finite delta, for a
+// column whose nonzero rows are rows[0 .. count). Elsewhere the residual, and
+// so its term, does not change: the proposed terms start as a copy of the
+// cached ones and only the listed rows are evaluated afresh. The fresh terms
+// of the next block of rows are computed before the current block is added,
+// so that their log1p calls run while the accumulator's chain of additions,
+// the cost here, is busy.
+double sparse_shifted_loglik(const SamplerConfig& cfg, const double* resid, const double* cached,
+                             const double* x, double delta, const int* rows, std::size_t count,
+                             double* proposed) {
+    const int n = cfg.n;
     const double log_const = cfg.t_log_const;
     const double exponent = cfg.t_exponent;
     const double inv_nu_sigma2 = cfg.t_inv_nu_sigma2;
-    long double sum = 0.0L;
-    for (int i = 0; i < cfg.n; ++i) {
-        const double xi = x[i];
-        if (xi == 0.0) {
-            sum += cached[i];
-            continue;
+    std::copy(cached, cached + n, proposed);
+    std::size_t q = 0;
+    auto evaluate_rows_below = [&](int end) {
+        for (; q < count && rows[q] < end; ++q) {
+            const int i = rows[q];
+            const double r = resid[i] - x[i] * delta;
+            proposed[i] = log_const - exponent * std::log1p((r * r) * inv_nu_sigma2);
         }
-        const double r = resid[i] - xi * delta;
-        const double term = log_const - exponent * std::log1p((r * r) * inv_nu_sigma2);
-        proposed[i] = term;
-        sum += term;
+    };
+    auto block_end = [n](int start) { return n - start > kSparseBlock ? start + kSparseBlock : n; };
+
+    long double sum = 0.0L;
+    evaluate_rows_below(block_end(0));
+    for (int start = 0; start < n; start = block_end(start)) {
+        const int end = block_end(start);
+        if (end < n) evaluate_rows_below(block_end(end));
+        for (int i = start; i < end; ++i) sum += proposed[i];
     }
     return static_cast<double>(sum);
 }
@@ -92,12 +112,13 @@ ChainState::ChainState(const SamplerConfig& cfg)
       logpost(K),
       resid(K),
       terms(K),
-      resid_buffers_(static_cast<std::size_t>(K) * n),
+      resid_buffers_(static_cast<std::size_t>(K + 1) * n),
       term_buffers_(static_cast<std::size_t>(K + 1) * n) {
     for (int k = 0; k < K; ++k) {
         resid[k] = resid_buffers_.data() + static_cast<std::size_t>(k) * n;
         terms[k] = term_buffers_.data() + static_cast<std::size_t>(k) * n;
     }
+    proposed_resid = resid_buffers_.data() + static_cast<std::size_t>(K) * n;
     proposed_terms = term_buffers_.data() + static_cast<std::size_t>(K) * n;
 }
 
@@ -121,7 +142,8 @@ void init_chain_caches(const SamplerConfig& cfg, ChainState& chains) {
             for (int i = 0; i < cfg.n; ++i) resid[i] += x[i] * b;
         }
         for (int i = 0; i < cfg.n; ++i) resid[i] = cfg.y[i] - resid[i];
-        chains.loglik[k] = loglik_sum(cfg, resid, chains.terms[k]);
+        residual_terms(cfg, resid, chains.terms[k]);
+        chains.loglik[k] = extended_sum(chains.terms[k], cfg.n);
 
         double* prior = chains.chain_coef_logprior(k);
         double logprior = 0.0;
@@ -141,11 +163,17 @@ CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Ch
     CoordinateProposal proposal;
     proposal.new_value = new_value;
     proposal.delta = new_value - chains.beta[kj];
-    proposal.loglik =
-        uses_cached_terms(cfg, j, proposal.delta)
-            ? sparse_shifted_loglik_sum(cfg, chains.resid[k], chains.terms[k], x, proposal.delta,
-                                        chains.proposed_terms)
-            : shifted_loglik_sum(cfg, chains.resid[k], x, proposal.delta, chains.proposed_terms);
+    if (uses_cached_terms(cfg, j, proposal.delta)) {
+        const std::size_t first = cfg.nonzero_start[j];
+        proposal.loglik = sparse_shifted_loglik(
+            cfg, chains.resid[k], chains.terms[k], x, proposal.delta,
+            cfg.nonzero_rows.data() + first, cfg.nonzero_start[j + 1] - first,
+            chains.proposed_terms);
+    } else {
+        shifted_terms(cfg, chains.resid[k], x, proposal.delta, chains.proposed_resid,
+                      chains.proposed_terms);
+        proposal.loglik = extended_sum(chains.proposed_terms, cfg.n);
+    }
     proposal.coef_logprior = coef_log_prior(cfg, new_value);
     proposal.logprior = (chains.logprior[k] - chains.coef_logprior[kj]) + proposal.coef_logprior;
     proposal.logpost = proposal.loglik + proposal.logprior;
@@ -159,18 +187,16 @@ void commit_coordinate_change(const SamplerConfig& cfg, ChainState& chains, int 
     const double* x = design_column(cfg, j);
     const double delta = proposal.delta;
     if (uses_cached_terms(cfg, j, delta)) {
-        // Rows with a zero entry keep their residual and term.
-        double* terms = chains.terms[k];
-        const double* proposed = chains.proposed_terms;
-        for (int i = 0; i < cfg.n; ++i) {
-            if (x[i] == 0.0) continue;
+        // Only the nonzero rows' residuals change.
+        const int* rows = cfg.nonzero_rows.data();
+        for (std::size_t q = cfg.nonzero_start[j]; q < cfg.nonzero_start[j + 1]; ++q) {
+            const int i = rows[q];
             resid[i] = resid[i] - x[i] * delta;
-            terms[i] = proposed[i];
         }
     } else {
-        for (int i = 0; i < cfg.n; ++i) resid[i] = resid[i] - x[i] * delta;
-        std::swap(chains.terms[k], chains.proposed_terms);
+        std::swap(chains.resid[k], chains.proposed_resid);
     }
+    std::swap(chains.terms[k], chains.proposed_terms);
     chains.loglik[k] = proposal.loglik;
     chains.chain_coef_logprior(k)[j] = proposal.coef_logprior;
     chains.logprior[k] = proposal.logprior;

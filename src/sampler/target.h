@@ -14,7 +14,7 @@
 // State of the K chains of one run. Chain k's coefficients are beta[k*p + j].
 // Its residuals and their Student-t terms are n-vectors reached through the
 // pointers resid[k] and terms[k]: an exchange swaps the pointers, and an
-// accepted change swaps in the buffer its terms were evaluated into.
+// accepted change swaps in the buffers its evaluation filled.
 struct ChainState {
     int K;
     int p;
@@ -26,6 +26,7 @@ struct ChainState {
     std::vector<double> logpost;        // K
     std::vector<double*> resid;         // K pointers to n residuals
     std::vector<double*> terms;         // K pointers to n obs_loglik(resid)
+    double* proposed_resid;             // n residuals of the last dense evaluation
     double* proposed_terms;             // n terms of the last evaluation
 
     explicit ChainState(const SamplerConfig& cfg);
@@ -36,7 +37,7 @@ struct ChainState {
     }
 
 private:
-    std::vector<double> resid_buffers_;  // K x n
+    std::vector<double> resid_buffers_;  // (K + 1) x n
     std::vector<double> term_buffers_;   // (K + 1) x n
 };
 
@@ -75,7 +76,8 @@ double coef_log_prior(const SamplerConfig& cfg, double b);
 
 void init_chain_caches(const SamplerConfig& cfg, ChainState& chains);
 
-// Leaves the chain unchanged; only the scratch buffer proposed_terms is written.
+// Leaves the chain unchanged; only the scratch buffers proposed_resid and
+// proposed_terms are written.
 CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const ChainState& chains,
                                               int k, int j, double new_value);
 

@@ -29,7 +29,8 @@ exact_cases <- list(
   "sparse design, signed zeros" = list(n = 30, p = 4, K = 2, zeros = 0.5, negative_zeros = TRUE),
   "sparse design, infinite steps" =
     list(n = 20, p = 3, K = 3, zeros = 0.8, inverse_temperatures = c(1, 0, 0.5)),
-  "columns around the sparsity threshold" = list(n = 40, p = 5, K = 2, zeros = 0.25)
+  "columns around the sparsity threshold" = list(n = 40, p = 5, K = 2, zeros = 0.5),
+  "sparse design, many blocks of rows" = list(n = 150, p = 3, K = 2, zeros = 0.85)
 )
 
 test_that("the compiled sampler matches the R transcription bit for bit", {
