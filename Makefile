@@ -3,7 +3,7 @@
 R ?= R
 RSCRIPT ?= Rscript
 
-.PHONY: deps install demo test check docs clean bench
+.PHONY: deps install demo test check docs clean bench fuzz fuzz-quick sanitize gctorture valgrind valgrind-tests hardening
 
 deps:
 	sh tools/install-deps.sh
@@ -14,8 +14,10 @@ install: deps
 demo: install
 	$(RSCRIPT) tools/demo.R
 
+TEST_COMMAND = testthat::test_dir("tests/testthat", package = "tevka", load_package = "installed", stop_on_failure = TRUE)
+
 test: install
-	$(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "tevka", load_package = "installed", stop_on_failure = TRUE)'
+	NOT_CRAN=true $(RSCRIPT) -e '$(TEST_COMMAND)'
 
 check: deps
 	sh tools/check.sh
@@ -29,3 +31,25 @@ clean:
 
 bench: install
 	$(RSCRIPT) bench/benchmark.R
+
+# Hardening. Quick checks (run by CI): fuzz-quick, sanitize, gctorture, valgrind.
+# Slower ones: fuzz (60000 calls), valgrind-tests (the whole suite under memcheck).
+fuzz-quick: install
+	sh -c 'ulimit -v 4000000; $(RSCRIPT) tools/fuzz.R --calls 3000 --seed 1'
+
+fuzz: install
+	sh -c 'ulimit -v 4000000; for seed in 1 2 3; do $(RSCRIPT) tools/fuzz.R --calls 20000 --seed $$seed || exit 1; done'
+
+sanitize: deps
+	sh tools/sanitize.sh 1500
+
+gctorture: install
+	$(RSCRIPT) tools/small-calls.R --gctorture
+
+valgrind: install
+	sh tools/valgrind.sh
+
+valgrind-tests: install
+	NOT_CRAN=true R --vanilla --slave -d "valgrind --tool=memcheck --leak-check=no" -e '$(TEST_COMMAND)'
+
+hardening: fuzz-quick sanitize gctorture valgrind

@@ -5,7 +5,11 @@ stop_arg <- function(...) stop(sprintf(...), call. = FALSE)
 
 describe <- function(value) {
   if (is.null(value)) return("NULL")
-  if (length(value) != 1) return(sprintf("a %s of length %d", class(value)[1], length(value)))
+  if (length(value) != 1) {
+    kind <- if (is.atomic(value)) paste(typeof(value), "vector") else class(value)[1]
+    article <- if (grepl("^[aeiou]", kind)) "an" else "a"
+    return(sprintf("%s %s of length %d", article, kind, length(value)))
+  }
   if (is.character(value)) return(sprintf("\"%s\"", value))
   format(value)
 }
@@ -104,8 +108,8 @@ as_design_matrix <- function(x) {
   }
   if (is.vector(x) && (is.numeric(x) || is.logical(x))) x <- matrix(x, ncol = 1)
   if (!is.matrix(x) || !(is.numeric(x) || is.logical(x))) {
-    stop_arg("`x` must be a numeric matrix or a data frame of numeric columns, not %s.",
-             class(x)[1])
+    kind <- if (is.matrix(x)) sprintf("a %s matrix", typeof(x)) else sprintf("an object of class %s", class(x)[1])
+    stop_arg("`x` must be a numeric matrix or a data frame of numeric columns, not %s.", kind)
   }
   storage.mode(x) <- "double"
   if (ncol(x) == 0) stop_arg("`x` has no predictors to select from.")
@@ -136,6 +140,21 @@ report_bad_rows <- function(m, name) {
   if (length(infinite)) {
     stop_arg("`%s` has infinite values in %d row%s (%s).", name, length(infinite),
              if (length(infinite) > 1) "s" else "", row_list(infinite))
+  }
+}
+
+# Categorical predictors of a model frame need two levels to be expanded.
+check_factor_levels <- function(frame) {
+  predictors <- frame[-1]
+  categorical <- vapply(predictors, function(v) is.factor(v) || is.character(v) || is.logical(v),
+                        logical(1))
+  levels <- vapply(predictors, function(v) length(unique(v[!is.na(v)])), integer(1))
+  single <- names(predictors)[categorical & levels < 2]
+  if (length(single)) {
+    plural <- length(single) > 1
+    stop_arg("Factor%s %s %s a single level; remove %s from the formula.",
+             if (plural) "s" else "", paste0("`", single, "`", collapse = ", "),
+             if (plural) "have" else "has", if (plural) "them" else "it")
   }
 }
 

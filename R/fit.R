@@ -133,6 +133,7 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ..
   terms <- attr(frame, "terms")
   y <- stats::model.response(frame, "any")
   if (is.null(y)) stop("`formula` must have a response on its left-hand side.", call. = FALSE)
+  check_factor_levels(frame)
   design <- stats::model.matrix(terms, frame)
   keep <- colnames(design) != "(Intercept)"
   x <- design[, keep, drop = FALSE]

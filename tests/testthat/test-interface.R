@@ -81,6 +81,9 @@ test_that("every argument check names the argument and the problem", {
   y <- d$y
   cases <- list(
     list(list(x = letters[1:20], y = y), "`x` must be a numeric matrix"),
+    list(list(x = matrix(letters[1:20], 10), y = y[1:10]), "not a character matrix."),
+    list(list(y ~ big + k, data = transform(d, k = factor("a"))),
+         "Factor `k` has a single level; remove it from the formula."),
     list(list(x = d[c("big", "g")], y = y), "column `g` is not numeric"),
     list(list(x = x, y = as.character(y)), "`y` must be a numeric vector"),
     list(list(x = x, y = y[-1]), "`y` has 19 values but `x` has 20 rows."),
@@ -90,7 +93,7 @@ test_that("every argument check names the argument and the problem", {
     list(list(x = x, y = rep(1, 20)), "`y` is constant"),
     list(list(x = x[1:2, ], y = y[1:2]), "At least 3 observations are needed, not 2."),
     list(list(x = x, y = y, nu = 0), "`nu` must be positive, not 0."),
-    list(list(x = x, y = y, nu = c(1, 2)), "`nu` must be a single finite number, not a numeric of length 2."),
+    list(list(x = x, y = y, nu = c(1, 2)), "`nu` must be a single finite number, not a double vector of length 2."),
     list(list(x = x, y = y, sigma2 = -1), "`sigma2` must be positive, not -1."),
     list(list(x = x, y = y, spike_sd = NA), "`spike_sd` must be a single finite number, not NA."),
     list(list(x = x, y = y, tau = Inf), "`tau` must be a single finite number, not Inf."),

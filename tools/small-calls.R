@@ -1,0 +1,72 @@
+# A few small calls that reach every path that holds R objects: a plain call,
+# several runs, a call stopped by an error inside sample.int, a call stopped by
+# a coercion warning, a rejected call, and a full fit with its summary. Each
+# result is compared with one made before the checker was switched on.
+#
+#   Rscript tools/small-calls.R             plain (valgrind runs it this way)
+#   Rscript tools/small-calls.R --gctorture  with gctorture(TRUE) around the calls
+suppressPackageStartupMessages(library(tevka))
+torture <- "--gctorture" %in% commandArgs(trailingOnly = TRUE)
+
+set.seed(7)
+n <- 8
+X <- matrix(rnorm(n * 2), n)
+y <- X[, 1] + rnorm(n)
+args <- list(c(0.1, 0), y, X, c(1, 0.7), c(0.3, 0.3), 4, 1, 0.05, 0.5, 0.4,
+             6L, 2L, 1L, 2L, 2L, 0.3, 1L)
+native <- function(a = args) do.call(tevka:::mom_parallel_tempering_cpp, a)
+data <- data.frame(y = y, a = X[, 1], b = X[, 2], g = factor(rep(c("u", "v"), n / 2)))
+fit_small <- function() mom_pt(y ~ ., data = data, n_iter = 6, burn_in = 2, n_runs = 2)
+
+# Runs f() with base R's sample.int replaced by `replacement`.
+with_sample_int <- function(replacement, f) {
+  original <- get("sample.int", envir = baseenv())
+  swap <- function(value) {
+    unlockBinding("sample.int", baseenv())
+    assign("sample.int", value, envir = baseenv())
+    lockBinding("sample.int", baseenv())
+  }
+  swap(replacement)
+  on.exit(swap(original))
+  f()
+}
+
+calls <- list(
+  plain = function() native(),
+  three_runs = function() native(replace(args, 14, list(3L))),
+  sample_int_error = function() {
+    with_sample_int(function(n) stop("stopped inside sample.int"),
+                    function() tryCatch(native(), error = conditionMessage))
+  },
+  coordinate_order_warning = function() {
+    with_sample_int(function(n) c(1e10, seq_len(n)),
+                    function() tryCatch(native(), warning = conditionMessage))
+  },
+  argument_warning = function() {
+    tryCatch(native(replace(args, 11, list(1e10))), warning = conditionMessage)
+  },
+  rejected = function() tryCatch(native(replace(args, 13, list(0L))), error = conditionMessage),
+  fit = function() {
+    fit <- fit_small()
+    list(coef(fit), utils::capture.output(summary(fit)))
+  }
+)
+
+run_all <- function() lapply(calls, function(f) {
+  set.seed(1)
+  value <- f()
+  list(value = value, seed = .Random.seed)
+})
+
+reference <- run_all()
+if (torture) gctorture(TRUE)
+checked <- run_all()
+if (torture) gctorture(FALSE)
+
+same <- vapply(names(calls), function(k) identical(checked[[k]], reference[[k]]), logical(1))
+if (!all(same)) {
+  cat("results differ for:", names(calls)[!same], "\n")
+  quit(status = 1)
+}
+cat(sprintf("%d small calls%s: results identical to the reference\n", length(calls),
+            if (torture) " under gctorture" else ""))
