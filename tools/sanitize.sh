@@ -31,6 +31,7 @@ export LD_PRELOAD="${asan}"
 export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export R_LIBS="${lib}"
+export NOT_CRAN=true
 
 Rscript -e 'stopifnot(grepl(Sys.getenv("R_LIBS"), find.package("tevka"), fixed = TRUE))'
 status=0
