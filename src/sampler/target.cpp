@@ -32,26 +32,19 @@ double extended_sum(const double* terms, int n) {
 
 // obs_loglik of every residual.
 void residual_terms(const SamplerConfig& cfg, const double* resid, double* terms) {
-    const double log_const = cfg.t_log_const;
-    const double exponent = cfg.t_exponent;
-    const double inv_nu_sigma2 = cfg.t_inv_nu_sigma2;
-    for (int i = 0; i < cfg.n; ++i) {
-        const double r = resid[i];
-        terms[i] = log_const - exponent * std::log1p((r * r) * inv_nu_sigma2);
-    }
+    const ObsLoglik obs_loglik(cfg);
+    for (int i = 0; i < cfg.n; ++i) terms[i] = obs_loglik(resid[i]);
 }
 
 // The proposed residuals resid[i] - x[i] * delta and their terms. Both are
 // kept, so that accepting the change only swaps buffers.
 void shifted_terms(const SamplerConfig& cfg, const double* resid, const double* x, double delta,
                    double* proposed_resid, double* proposed_terms) {
-    const double log_const = cfg.t_log_const;
-    const double exponent = cfg.t_exponent;
-    const double inv_nu_sigma2 = cfg.t_inv_nu_sigma2;
+    const ObsLoglik obs_loglik(cfg);
     for (int i = 0; i < cfg.n; ++i) {
         const double r = resid[i] - x[i] * delta;
         proposed_resid[i] = r;
-        proposed_terms[i] = log_const - exponent * std::log1p((r * r) * inv_nu_sigma2);
+        proposed_terms[i] = obs_loglik(r);
     }
 }
 
@@ -69,16 +62,13 @@ double sparse_shifted_loglik(const SamplerConfig& cfg, const double* resid, cons
                              const double* x, double delta, const int* rows, std::size_t count,
                              double* proposed) {
     const int n = cfg.n;
-    const double log_const = cfg.t_log_const;
-    const double exponent = cfg.t_exponent;
-    const double inv_nu_sigma2 = cfg.t_inv_nu_sigma2;
+    const ObsLoglik obs_loglik(cfg);
     std::copy(cached, cached + n, proposed);
     std::size_t q = 0;
     auto evaluate_rows_below = [&](int end) {
         for (; q < count && rows[q] < end; ++q) {
             const int i = rows[q];
-            const double r = resid[i] - x[i] * delta;
-            proposed[i] = log_const - exponent * std::log1p((r * r) * inv_nu_sigma2);
+            proposed[i] = obs_loglik(resid[i] - x[i] * delta);
         }
     };
     auto block_end = [n](int start) { return n - start > kSparseBlock ? start + kSparseBlock : n; };

@@ -50,10 +50,20 @@ struct CoordinateProposal {
     double logpost;
 };
 
-// Student-t log density of one residual.
-inline double obs_loglik(const SamplerConfig& cfg, double r) {
-    return cfg.t_log_const - cfg.t_exponent * std::log1p((r * r) * cfg.t_inv_nu_sigma2);
-}
+// Student-t log density of one residual. The loops over observations hold a
+// local copy, so that its three constants stay in registers.
+struct ObsLoglik {
+    double log_const;
+    double exponent;
+    double inv_nu_sigma2;
+
+    explicit ObsLoglik(const SamplerConfig& cfg)
+        : log_const(cfg.t_log_const), exponent(cfg.t_exponent), inv_nu_sigma2(cfg.t_inv_nu_sigma2) {}
+
+    double operator()(double r) const {
+        return log_const - exponent * std::log1p((r * r) * inv_nu_sigma2);
+    }
+};
 
 // log(b^2 / tau^2 * N(b; 0, tau^2)); minus infinity at b = 0.
 inline double mom_log_density(const SamplerConfig& cfg, double b) {
