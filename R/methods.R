@@ -45,12 +45,13 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
 #' @export
 summary.mom_pt <- function(object, disagreement = 0.1, exchange_band = c(0.2, 0.8), ...) {
   by_run <- object$inclusion_by_run
-  spread <- apply(by_run, 2, max) - apply(by_run, 2, min)
+  run_min <- apply(by_run, 2, min)
+  run_max <- apply(by_run, 2, max)
   coefficients <- data.frame(
     inclusion = object$inclusion,
     sd_across_runs = if (nrow(by_run) > 1) apply(by_run, 2, stats::sd) else NA_real_,
-    min_run = apply(by_run, 2, min),
-    max_run = apply(by_run, 2, max),
+    min_run = run_min,
+    max_run = run_max,
     mean = object$coefficients[-1],
     row.names = names(object$inclusion))
   convergence <- convergence_statistics(object)
@@ -87,7 +88,7 @@ summary.mom_pt <- function(object, disagreement = 0.1, exchange_band = c(0.2, 0.
       format(exchange_band[2])))
   }
 
-  disagreeing <- names(spread)[nrow(by_run) > 1 & spread > disagreement]
+  disagreeing <- colnames(by_run)[nrow(by_run) > 1 & run_max - run_min > disagreement]
   structure(list(
     call = object$call, coefficients = coefficients,
     intercept = object$coefficients[[1]], chains = chains, pairs = pairs,
@@ -253,14 +254,15 @@ plot_inclusion <- function(fit, ...) {
   graphics::segments(seq_len(p) - 0.3, fit$inclusion[order], seq_len(p) + 0.3,
                      fit$inclusion[order], lwd = 3)
   runs <- nrow(by_run)
+  fills <- grDevices::hcl.colors(runs, "Dark 3")
   offsets <- if (runs > 1) seq(-0.2, 0.2, length.out = runs) else 0
   for (r in seq_len(runs)) {
     graphics::points(seq_len(p) + offsets[r], by_run[r, order], pch = 21 + (r - 1) %% 5,
-                     col = "grey30", bg = grDevices::hcl.colors(runs, "Dark 3")[r], cex = 0.9)
+                     col = "grey30", bg = fills[r], cex = 0.9)
   }
   graphics::legend("topright", legend = c("mean over runs", paste("run", seq_len(runs))),
                    lwd = c(3, rep(NA, runs)), pch = c(NA, 21 + (seq_len(runs) - 1) %% 5),
-                   pt.bg = c(NA, grDevices::hcl.colors(runs, "Dark 3")), bty = "n", cex = 0.8)
+                   pt.bg = c(NA, fills), bty = "n", cex = 0.8)
 }
 
 plot_running_means <- function(fit, coefs, ...) {

@@ -1,7 +1,7 @@
 // The log posterior of one chain, computed once per run by init_chain_caches and
-// afterwards only by increments: a coordinate change is evaluated in one pass
-// over the residuals that also keeps the proposed residuals and terms, so that
-// committing it swaps them in.
+// afterwards only by increments: a coordinate change is evaluated by forming
+// the proposed residuals and their terms, then summing the terms; committing
+// it swaps those buffers in.
 //
 // Each chain also caches the Student-t term of every residual. For a column of
 // X with many zeros, rows whose entry is zero keep their residual, and hence

@@ -36,9 +36,6 @@ run_from_seed <- function(f, args, seed = 1) {
   list(value = value, seed = get(".Random.seed", globalenv()))
 }
 
-result_names <- c("pip_draws", "beta_means", "local_acceptance", "large_jump_acceptance",
-                  "swap_acceptance", "proposal_scales")
-
 # Replaces base R's sample.int for the rest of the calling test.
 local_base_sample_int <- function(fn, env = parent.frame()) {
   original <- get("sample.int", envir = baseenv())
