@@ -141,3 +141,16 @@ SamplerConfig make_config(const Rcpp::NumericVector& beta_init, const Rcpp::Nume
     index_sparse_columns(cfg);
     return cfg;
 }
+
+void check_options(const SamplerConfig& cfg, const SamplerOptions& options) {
+    if (options.total_runs < 0) {
+        if (options.first_run != 0)
+            reject("Option `first_run` needs option `total_runs`, the number of runs in all.");
+        return;
+    }
+    if (static_cast<std::int64_t>(options.first_run) + cfg.n_runs > options.total_runs)
+        reject(tfm::format("Runs %d to %d were asked for, but option `total_runs` is %d.",
+                           options.first_run + 1,
+                           static_cast<std::int64_t>(options.first_run) + cfg.n_runs,
+                           options.total_runs));
+}

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "sampler/options.h"
 #include "sampler/platform.h"
 
 struct SamplerConfig {
@@ -64,5 +65,9 @@ SamplerConfig make_config(const Rcpp::NumericVector& beta_init, const Rcpp::Nume
                           double spike_sd, double tau, double prior_inclusion, int n_iter,
                           int burn_in, int thin, int n_runs, int n_temps, double large_jump_prob,
                           int swap_every);
+
+// Checks that the options fit the configuration (the runs asked for lie within
+// total_runs). Draws nothing.
+void check_options(const SamplerConfig& cfg, const SamplerOptions& options);
 
 #endif

@@ -17,14 +17,15 @@ namespace {
 // Every chain starts at beta_init; all but chain 0 of the first run are then
 // jittered, each coefficient drawn into the slab with a probability that grows
 // along the ladder and across runs, so that runs start from different places.
+// r is the run's place among all total_runs runs of the fit.
 void initialise_chains(const SamplerConfig& cfg, ChainState& chains, std::vector<char>& included,
-                       int r) {
+                       int r, int total_runs) {
     for (int k = 0; k < cfg.n_temps; ++k)
         std::copy(cfg.beta_init, cfg.beta_init + cfg.p, chains.chain_beta(k));
     for (int k = (r == 0) ? 1 : 0; k < cfg.n_temps; ++k) {
         const double inclusion_level =
             std::max(static_cast<double>(k) / static_cast<double>(cfg.n_temps),
-                     static_cast<double>(r) / static_cast<double>(cfg.n_runs));
+                     static_cast<double>(r) / static_cast<double>(total_runs));
         for (int j = 0; j < cfg.p; ++j) included[j] = inclusion_level > draw_uniform();
         double* beta = chains.chain_beta(k);
         for (int j = 0; j < cfg.p; ++j)
@@ -77,12 +78,14 @@ void run_iteration(const SamplerConfig& cfg, CoordinateOrder& order, ChainState&
 
 }  // namespace
 
-void run_sampler(const SamplerConfig& cfg, CoordinateOrder& order, SamplerResult& result) {
+void run_sampler(const SamplerConfig& cfg, const SamplerOptions& options, CoordinateOrder& order,
+                 SamplerResult& result) {
     ChainState chains(cfg);
-    RunState run(cfg);
+    RunState run(cfg, options);
     std::vector<char> included(cfg.p);
+    const int total_runs = options.total_runs < 0 ? cfg.n_runs : options.total_runs;
     for (int r = 0; r < cfg.n_runs; ++r) {
-        initialise_chains(cfg, chains, included, r);
+        initialise_chains(cfg, chains, included, options.first_run + r, total_runs);
         init_chain_caches(cfg, chains);
         run.reset(cfg);
         // Stops at n_iter itself, so that n_iter = INT_MAX cannot overflow t.
@@ -93,6 +96,7 @@ void run_sampler(const SamplerConfig& cfg, CoordinateOrder& order, SamplerResult
             }
         }
         result.pip_draws[r] = run.run_draws;
+        if (run.records_coefficients()) result.coefficient_draws[r] = run.coefficient_draws;
         summarise_run(cfg, run, result, r);
     }
 }

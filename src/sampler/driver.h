@@ -5,9 +5,12 @@
 
 #include "binding/host.h"
 #include "sampler/config.h"
+#include "sampler/options.h"
 #include "sampler/result.h"
 
-// Makes all n_runs runs, writing each run's draws and summary rows into result.
-void run_sampler(const SamplerConfig& cfg, CoordinateOrder& order, SamplerResult& result);
+// Makes the n_runs runs options.first_run, ..., of options.total_runs, writing
+// each run's draws and summary rows into result (row 0 for the first of them).
+void run_sampler(const SamplerConfig& cfg, const SamplerOptions& options, CoordinateOrder& order,
+                 SamplerResult& result);
 
 #endif

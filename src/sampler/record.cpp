@@ -1,4 +1,5 @@
-// Recording of chain 0 and the end-of-run summaries: coefficient means over the
+// Recording of chain 0 (its inclusion probabilities and, when asked, its
+// coefficients) and the end-of-run summaries: coefficient means over the
 // recorded iterations, acceptance and exchange rates (NA without attempts) and
 // the adapted proposal scales.
 #include "sampler/record.h"
@@ -33,6 +34,10 @@ void record_draw(const SamplerConfig& cfg, ChainState& chains, RunState& run) {
         const double b = beta[j];
         draws[run.saved_count + rows * j] = inclusion_probability(cfg, b);
         run.beta_sums[j] = run.beta_sums[j] + b;
+    }
+    if (run.records_coefficients()) {
+        double* coefficients = run.coefficient_draws.begin();
+        for (int j = 0; j < cfg.p; ++j) coefficients[run.saved_count + rows * j] = beta[j];
     }
     ++run.saved_count;
 }

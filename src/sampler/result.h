@@ -6,6 +6,7 @@
 #include <Rcpp.h>
 
 #include "sampler/config.h"
+#include "sampler/options.h"
 
 struct SamplerResult {
     Rcpp::List pip_draws;  // element r: run r's n_saved x p matrix
@@ -14,11 +15,17 @@ struct SamplerResult {
     Rcpp::NumericMatrix large_jump_acceptance;  // R x K
     Rcpp::NumericMatrix swap_acceptance;        // R x (K - 1)
     Rcpp::NumericMatrix proposal_scales;        // R x K
+    // With recorded coefficients only: element r is run r's n_saved x p matrix.
+    bool has_coefficient_draws;
+    Rcpp::List coefficient_draws;
 
-    explicit SamplerResult(const SamplerConfig& cfg);
+    explicit SamplerResult(const SamplerConfig& cfg,
+                           const SamplerOptions& options = SamplerOptions());
 };
 
-// The named list handed back to R; it holds the containers themselves, no copies.
+// The named list handed back to R; it holds the containers themselves, no
+// copies. The six elements of the plain sampler come first, in their order;
+// "beta_draws" follows when coefficients were recorded.
 SEXP build_result(const SamplerResult& result);
 
 #endif

@@ -6,7 +6,7 @@
 
 #include "binding/host.h"
 
-RunState::RunState(const SamplerConfig& cfg)
+RunState::RunState(const SamplerConfig& cfg, const SamplerOptions& options)
     : t(1),
       swap_parity(0),
       saved_count(0),
@@ -20,7 +20,8 @@ RunState::RunState(const SamplerConfig& cfg)
       swap_accepts(cfg.n_temps - 1),
       swap_attempts(cfg.n_temps - 1),
       beta_sums(cfg.p),
-      burn_in_(cfg.burn_in) {}
+      burn_in_(cfg.burn_in),
+      record_coefficients_(options.record_coefficients) {}
 
 void RunState::reset(const SamplerConfig& cfg) {
     t = 1;
@@ -32,5 +33,6 @@ void RunState::reset(const SamplerConfig& cfg) {
           &large_jump_attempts, &swap_accepts, &swap_attempts})
         std::fill(counter->begin(), counter->end(), 0);
     run_draws = new_zero_matrix(cfg.n_saved, cfg.p);
+    if (record_coefficients_) coefficient_draws = new_zero_matrix(cfg.n_saved, cfg.p);
     std::fill(beta_sums.begin(), beta_sums.end(), 0.0);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sampler/config.h"
+#include "sampler/options.h"
 
 struct RunState {
     int t;            // iteration number, from 1
@@ -26,16 +27,20 @@ struct RunState {
     std::vector<std::int64_t> swap_attempts;        // K - 1
     Rcpp::NumericMatrix run_draws;  // n_saved x p
     std::vector<double> beta_sums;  // p
+    // n_saved x p when coefficients are recorded; otherwise empty.
+    Rcpp::NumericMatrix coefficient_draws;
 
-    explicit RunState(const SamplerConfig& cfg);
+    RunState(const SamplerConfig& cfg, const SamplerOptions& options);
 
-    // Back to the state at the start of a run, with a fresh draw matrix.
+    // Back to the state at the start of a run, with fresh draw matrices.
     void reset(const SamplerConfig& cfg);
 
     bool in_burn_in() const { return t <= burn_in_; }
+    bool records_coefficients() const { return record_coefficients_; }
 
 private:
     int burn_in_;
+    bool record_coefficients_;
 };
 
 #endif

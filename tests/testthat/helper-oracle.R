@@ -373,7 +373,8 @@ oracle_inclusion_probability <- function(b, cfg) {
   }
 }
 
-# Record the first chain into the next row of the run's draw matrix.
+# Record the first chain into the next row of the run's draw matrix (and,
+# when coefficients are recorded, of its coefficient matrix).
 oracle_record_draw <- function(st, cfg) {
   row <- st$saved_count + 1
   for (j in seq_len(cfg$p)) {
@@ -381,6 +382,7 @@ oracle_record_draw <- function(st, cfg) {
     st$run_draws[row, j] <- oracle_inclusion_probability(b, cfg)
     st$beta_sums[j] <- st$beta_sums[j] + b
   }
+  if (cfg$record_coefficients) st$coefficient_draws[row, ] <- st$beta[1, ]
   st$saved_count <- st$saved_count + 1
   invisible(st)
 }
@@ -415,12 +417,15 @@ oracle_summarise_run <- function(st, cfg, res, r) {
 # Same arguments, same result and same generator consumption as the compiled
 # routine. Inputs that the compiled routine rejects up front (thin < 1,
 # swap_every == 0, n_temps < 1, n_runs < 0, negative burn_in or n_saved, NA
-# counts, mismatched sizes) are not handled here.
+# counts, mismatched sizes) are not handled here. With `record_coefficients`
+# the result gains `beta_draws`, chain 1's coefficients at every recording,
+# as the package's own routine returns them with that option.
 oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           nu, sigma2, spike_sd, tau, prior_inclusion,
                           n_iter, burn_in, thin, n_runs, n_temps,
                           large_jump_prob, swap_every,
-                          t_log_const = c_t_log_const(nu, sigma2)) {
+                          t_log_const = c_t_log_const(nu, sigma2),
+                          record_coefficients = FALSE) {
   storage.mode(X) <- "double"
   cfg <- list(
     beta_init = as.double(beta_init),
@@ -439,7 +444,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     R = as.integer(n_runs),
     K = as.integer(n_temps),
     large_jump_prob = as.double(large_jump_prob),
-    swap_every = as.integer(swap_every)
+    swap_every = as.integer(swap_every),
+    record_coefficients = record_coefficients
   )
 
   # Sizes and derived constants (no draw).
@@ -463,6 +469,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   n <- cfg$n
   res <- new.env(parent = emptyenv())
   res$pip_draws <- vector("list", R)
+  res$beta_draws <- vector("list", R)
   res$beta_means <- matrix(0, nrow = R, ncol = p)
   res$local_acceptance <- matrix(0, nrow = R, ncol = K)
   res$large_jump_acceptance <- matrix(0, nrow = R, ncol = K)
@@ -495,6 +502,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     st$saved_count <- 0L
     st$run_draws <- matrix(0, nrow = cfg$n_saved, ncol = p)
     st$beta_sums <- numeric(p)
+    st$coefficient_draws <- matrix(0, nrow = cfg$n_saved, ncol = p)
 
     if (cfg$n_iter >= 1L) {
       for (t in seq_len(cfg$n_iter)) {
@@ -527,10 +535,11 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     }
 
     res$pip_draws[[r]] <- st$run_draws
+    res$beta_draws[[r]] <- st$coefficient_draws
     oracle_summarise_run(st, cfg, res, r)
   }
 
-  list(
+  out <- list(
     pip_draws = res$pip_draws,
     beta_means = res$beta_means,
     local_acceptance = res$local_acceptance,
@@ -538,4 +547,6 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     swap_acceptance = res$swap_acceptance,
     proposal_scales = res$proposal_scales
   )
+  if (record_coefficients) out$beta_draws <- res$beta_draws
+  out
 }

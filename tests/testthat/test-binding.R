@@ -136,14 +136,17 @@ test_that("the result has six named elements of the documented shapes", {
   }
 })
 
-test_that("the routine is registered once, and only through the routine table", {
+test_that("the routines are registered once, and only through the routine table", {
   routines <- getDLLRegisteredRoutines("tevka")
-  expect_identical(names(routines$.Call), "_tevka_mom_parallel_tempering_cpp")
+  expect_identical(names(routines$.Call),
+                   c("_tevka_mom_parallel_tempering_cpp", "_tevka_mom_pt_sample_cpp"))
   expect_identical(routines$.Call[[1]]$numParameters, 17L)
+  expect_identical(routines$.Call[[2]]$numParameters, 18L)
   expect_length(routines$.C, 0)
   expect_length(routines$.Fortran, 0)
   expect_length(routines$.External, 0)
   expect_false(is.loaded("mom_parallel_tempering_cpp", PACKAGE = "tevka"))
+  expect_false(is.loaded("mom_pt_sample_cpp", PACKAGE = "tevka"))
 })
 
 test_that("a rejected call does not create .Random.seed", {

@@ -1,0 +1,56 @@
+// The options list: a named list (or NULL for all defaults); unknown names,
+// repeated names and values of the wrong kind are errors that name the option.
+#include "binding/options.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+[[noreturn]] void reject(const std::string& message) { throw std::invalid_argument(message); }
+
+bool as_flag(SEXP value, const char* name) {
+    if (TYPEOF(value) != LGLSXP || Rf_xlength(value) != 1 || LOGICAL(value)[0] == NA_LOGICAL)
+        reject(tfm::format("Option `%s` must be TRUE or FALSE.", name));
+    return LOGICAL(value)[0] != 0;
+}
+
+int as_whole_number(SEXP value, const char* name, int min) {
+    double x = NA_REAL;
+    if (Rf_xlength(value) == 1) {
+        if (TYPEOF(value) == INTSXP && INTEGER(value)[0] != NA_INTEGER) x = INTEGER(value)[0];
+        if (TYPEOF(value) == REALSXP) x = REAL(value)[0];
+    }
+    if (!(x >= min && x <= 2147483647.0 && x == static_cast<double>(static_cast<long long>(x))))
+        reject(tfm::format("Option `%s` must be a whole number of at least %d.", name, min));
+    return static_cast<int>(x);
+}
+
+}  // namespace
+
+SamplerOptions as_sampler_options(SEXP options) {
+    SamplerOptions out;
+    if (Rf_isNull(options)) return out;
+    if (TYPEOF(options) != VECSXP) reject("`options` must be a named list.");
+    const R_xlen_t count = Rf_xlength(options);
+    SEXP names = Rf_getAttrib(options, R_NamesSymbol);
+    if (count > 0 && Rf_isNull(names)) reject("`options` must be a named list.");
+    for (R_xlen_t i = 0; i < count; ++i) {
+        const char* name = CHAR(STRING_ELT(names, i));
+        for (R_xlen_t before = 0; before < i; ++before)
+            if (std::strcmp(name, CHAR(STRING_ELT(names, before))) == 0)
+                reject(tfm::format("Option `%s` is given twice.", name));
+        SEXP value = VECTOR_ELT(options, i);
+        if (std::strcmp(name, "record_coefficients") == 0) {
+            out.record_coefficients = as_flag(value, name);
+        } else if (std::strcmp(name, "first_run") == 0) {
+            out.first_run = as_whole_number(value, name, 0);
+        } else if (std::strcmp(name, "total_runs") == 0) {
+            out.total_runs = as_whole_number(value, name, 1);
+        } else {
+            reject(tfm::format("Unknown option `%s`.", name));
+        }
+    }
+    return out;
+}

@@ -1,0 +1,91 @@
+# The package's own sampler routine: with its options off it is the plain
+# routine; recording coefficients and splitting the runs change nothing else.
+
+call_sampler <- function(args, options = list()) {
+  do.call(tevka:::mom_pt_sample_cpp, c(args, list(options = options)))
+}
+
+option_cases <- list(
+  "plain" = list(n_runs = 2L, K = 3),
+  "sparse design" = list(n = 30, p = 4, K = 3, zeros = 0.7, n_runs = 2L),
+  "NaN chain" = list(prior_inclusion = 1, beta_init = c(0, 0.2, 0), K = 2),
+  "no recorded draws" = list(n_iter = 8L, burn_in = 10L, thin = 5L),
+  "no runs" = list(n_runs = 0L),
+  "thinning, no coefficients" = list(p = 0, thin = 3L, n_iter = 23L)
+)
+
+test_that("the shared results and the generator state equal the plain routine's", {
+  for (name in names(option_cases)) {
+    args <- do.call(native_args, option_cases[[name]])
+    plain <- run_from_seed(call_native, args, seed = 5)
+    off <- run_from_seed(call_sampler, args, seed = 5)
+    on <- run_from_seed(function(a) call_sampler(a, list(record_coefficients = TRUE)), args, seed = 5)
+    expect_identical(off, plain, info = name)
+    expect_identical(on$value[1:6], plain$value, info = name)
+    expect_identical(on$seed, plain$seed, info = name)
+    expect_identical(names(on$value)[7], "beta_draws", info = name)
+    expect_identical(lapply(on$value$beta_draws, dim), lapply(plain$value$pip_draws, dim),
+                     info = name)
+  }
+})
+
+test_that("recorded coefficients sum, in recording order, to the run means", {
+  args <- native_args(n = 20, p = 4, K = 3, n_runs = 3L, n_iter = 60L, burn_in = 10L, thin = 2L)
+  set.seed(8)
+  res <- call_sampler(args, list(record_coefficients = TRUE))
+  means <- t(vapply(res$beta_draws, function(d) {
+    total <- 0
+    for (i in seq_len(nrow(d))) total <- total + d[i, ]
+    total / nrow(d)
+  }, numeric(ncol(res$beta_means))))
+  expect_identical(means, res$beta_means)
+})
+
+test_that("recorded coefficients match the R transcription bit for bit", {
+  args <- native_args(n = 15, p = 3, K = 3, n_runs = 2L, zeros = 0.6, thin = 2L, n_iter = 31L)
+  native <- run_from_seed(function(a) call_sampler(a, list(record_coefficients = TRUE)), args,
+                          seed = 44)
+  oracle <- run_from_seed(function(a) do.call(oracle_mom_pt, c(a, record_coefficients = TRUE)),
+                          args, seed = 44)
+  expect_identical(native, oracle)
+})
+
+test_that("runs made one call at a time equal one call making them all", {
+  args <- native_args(n_runs = 3L, K = 3)
+  together <- run_from_seed(function(a) call_sampler(a, list(record_coefficients = TRUE)), args,
+                            seed = 12)
+  set.seed(12)
+  single <- replace(args, "n_runs", list(1L))
+  apart <- lapply(0:2, function(r) {
+    call_sampler(single, list(record_coefficients = TRUE, first_run = r, total_runs = 3L))
+  })
+  expect_identical(.Random.seed, together$seed)
+  for (r in 1:3) {
+    expect_identical(apart[[r]]$pip_draws[[1]], together$value$pip_draws[[r]])
+    expect_identical(apart[[r]]$beta_draws[[1]], together$value$beta_draws[[r]])
+    expect_identical(apart[[r]]$proposal_scales, together$value$proposal_scales[r, , drop = FALSE])
+  }
+})
+
+test_that("bad options are rejected by name before anything is drawn", {
+  args <- native_args()
+  cases <- list(
+    list("a", "`options` must be a named list."),
+    list(list(1), "`options` must be a named list."),
+    list(list(recordcoefficients = TRUE), "Unknown option `recordcoefficients`."),
+    list(list(record_coefficients = NA), "Option `record_coefficients` must be TRUE or FALSE."),
+    list(list(record_coefficients = TRUE, record_coefficients = FALSE),
+         "Option `record_coefficients` is given twice."),
+    list(list(first_run = -1, total_runs = 2), "Option `first_run` must be a whole number of at least 0."),
+    list(list(first_run = 0.5, total_runs = 2), "Option `first_run` must be a whole number of at least 0."),
+    list(list(total_runs = 0L), "Option `total_runs` must be a whole number of at least 1."),
+    list(list(first_run = 1L), "Option `first_run` needs option `total_runs`"),
+    list(list(first_run = 1L, total_runs = 1L), "Runs 2 to 2 were asked for, but option `total_runs` is 1.")
+  )
+  set.seed(3)
+  before <- .Random.seed
+  for (case in cases) {
+    expect_error(call_sampler(args, case[[1]]), case[[2]], fixed = TRUE, info = case[[2]])
+  }
+  expect_identical(.Random.seed, before)
+})
