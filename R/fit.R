@@ -169,13 +169,15 @@ mom_pt.default <- function(x, y, ...,
                            prior_inclusion = 0.5, n_temps = 4, inverse_temperatures = NULL,
                            coef_scales = NULL, beta_init = NULL,
                            n_iter = 3000, burn_in = 1000, thin = 1, n_runs = 4,
-                           large_jump_prob = 0.1, swap_every = 1, standardize = TRUE) {
+                           large_jump_prob = 0.1, swap_every = 1, standardize = TRUE,
+                           keep_draws = TRUE) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   check_no_dots(...)
   x <- as_design_matrix(x)
   y <- as_response(y, nrow(x))
   check_flag(standardize, "standardize")
+  check_flag(keep_draws, "keep_draws")
   check_positive(nu, "nu")
   check_positive(spike_sd, "spike_sd")
   check_positive(tau, "tau")
@@ -223,17 +225,17 @@ mom_pt.default <- function(x, y, ...,
     inverse_temperatures = as.numeric(inverse_temperatures), coef_scales = coef_scales,
     beta_init = beta_init, n_iter = n_iter, burn_in = burn_in, thin = thin,
     n_runs = n_runs, large_jump_prob = large_jump_prob, swap_every = swap_every,
-    standardize = standardize, sigma2_original = sigma2)
+    standardize = standardize, sigma2_original = sigma2, keep_draws = keep_draws)
 
   draws <- run_sampler(xs, ys, settings)
   new_mom_pt(call, draws, settings, scaling, x, y)
 }
 
 run_sampler <- function(x, y, s) {
-  mom_parallel_tempering_cpp(
+  mom_pt_sample_cpp(
     s$beta_init, y, x, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2, s$spike_sd,
     s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, s$n_runs, s$n_temps,
-    s$large_jump_prob, s$swap_every)
+    s$large_jump_prob, s$swap_every, options = list(record_coefficients = s$keep_draws))
 }
 
 new_mom_pt <- function(call, draws, settings, scaling, x, y) {
