@@ -93,14 +93,27 @@ check_per_coefficient <- function(value, p, name, positive) {
   as.numeric(value)
 }
 
+# One of `choices`, given as a single string (partial matching as in
+# match.arg); the full vector of choices stands for the first.
+check_choice <- function(value, choices, name) {
+  if (identical(value, choices)) return(choices[1])
+  position <- if (is.character(value) && length(value) == 1) pmatch(value, choices) else NA
+  if (is.na(position)) {
+    stop_arg("`%s` must be one of %s, not %s.", name,
+             paste0("\"", choices, "\"", collapse = ", "), describe(value))
+  }
+  choices[position]
+}
+
 # Numeric predictors as a double matrix with column names; missing and
-# non-finite values are reported with the rows they are in.
-as_design_matrix <- function(x) {
+# non-finite values are reported with the rows they are in (missing values
+# are let through for new data, whose predictions are then NA).
+as_design_matrix <- function(x, name = "x", allow_missing = FALSE) {
   if (is.data.frame(x)) {
     numeric_cols <- vapply(x, function(col) is.numeric(col) || is.logical(col), logical(1))
     if (!all(numeric_cols)) {
-      stop_arg("`x` must hold numeric predictors; column%s %s %s not numeric. Use the formula method to expand factors.",
-               if (sum(!numeric_cols) > 1) "s" else "",
+      stop_arg("`%s` must hold numeric predictors; column%s %s %s not numeric. Use the formula method to expand factors.",
+               name, if (sum(!numeric_cols) > 1) "s" else "",
                paste0("`", names(x)[!numeric_cols], "`", collapse = ", "),
                if (sum(!numeric_cols) > 1) "are" else "is")
     }
@@ -109,12 +122,13 @@ as_design_matrix <- function(x) {
   if (is.vector(x) && (is.numeric(x) || is.logical(x))) x <- matrix(x, ncol = 1)
   if (!is.matrix(x) || !(is.numeric(x) || is.logical(x))) {
     kind <- if (is.matrix(x)) sprintf("a %s matrix", typeof(x)) else sprintf("an object of class %s", class(x)[1])
-    stop_arg("`x` must be a numeric matrix or a data frame of numeric columns, not %s.", kind)
+    stop_arg("`%s` must be a numeric matrix or a data frame of numeric columns, not %s.", name,
+             kind)
   }
   storage.mode(x) <- "double"
-  if (ncol(x) == 0) stop_arg("`x` has no predictors to select from.")
+  if (ncol(x) == 0) stop_arg("`%s` has no predictors to select from.", name)
   if (is.null(colnames(x))) colnames(x) <- paste0("x", seq_len(ncol(x)))
-  report_bad_rows(x, "x")
+  if (!allow_missing) report_bad_rows(x, name)
   x
 }
 

@@ -2,15 +2,19 @@
 # probability across runs, and, with coda installed, R-hat and effective
 # sample sizes of the recorded inclusion probabilities.
 
-#' Convert recorded inclusion probabilities to a coda `mcmc.list`
+#' Convert recorded draws to a coda `mcmc.list`
 #'
 #' Each run of a [mom_pt()] fit becomes one chain: an `mcmc` object whose
-#' columns are the coefficients and whose rows are the recorded iterations
-#' (numbered from the first recorded iteration, with the fit's thinning).
-#' The result works with every coda tool, such as [coda::gelman.diag()],
+#' rows are the recorded iterations (numbered from the first recorded
+#' iteration, with the fit's thinning). By default its columns are the
+#' recorded inclusion probabilities, one per predictor; `what =
+#' "coefficients"` gives the coefficient draws on the original scale (see
+#' [as.matrix.mom_pt()]), and both together are possible. The result works
+#' with every coda tool, such as [coda::gelman.diag()],
 #' [coda::effectiveSize()] and [coda::traceplot()].
 #'
 #' @param x A fit returned by [mom_pt()].
+#' @param what `"inclusion"` (the default), `"coefficients"` or both.
 #' @param ... Unused.
 #' @return A `coda::mcmc.list` with one chain per run.
 #' @examples
@@ -20,19 +24,18 @@
 #'   chains <- coda::as.mcmc.list(fit)
 #'   coda::gelman.diag(chains, multivariate = FALSE)
 #'   coda::effectiveSize(chains)
+#'   summary(coda::as.mcmc.list(fit, what = "coefficients"))
 #' }
 #' @exportS3Method coda::as.mcmc.list
-as.mcmc.list.mom_pt <- function(x, ...) {
+as.mcmc.list.mom_pt <- function(x, what = "inclusion", ...) {
+  check_no_dots(...)
   if (!requireNamespace("coda", quietly = TRUE)) {
     stop("The coda package is needed for this conversion; install it with install.packages(\"coda\").",
          call. = FALSE)
   }
   s <- x$settings
-  chains <- lapply(x$draws$pip_draws, function(draws) {
-    colnames(draws) <- names(x$inclusion)
-    coda::mcmc(draws, start = s$burn_in + s$thin, thin = s$thin)
-  })
-  coda::mcmc.list(chains)
+  by_run <- if (identical(what, "inclusion")) inclusion_draws_by_run(x) else draws_by_run(x, what)
+  coda::mcmc.list(lapply(by_run, coda::mcmc, start = s$burn_in + s$thin, thin = s$thin))
 }
 
 # Per coefficient: R-hat (potential scale reduction) across runs and the total

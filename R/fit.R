@@ -84,6 +84,14 @@
 #'   exchanges at every iteration; an exchange costs little.
 #' @param standardize Scale the predictors (and the response) to unit
 #'   standard deviation before fitting? Default `TRUE`.
+#' @param keep_draws Keep the recorded coefficient draws? Default `TRUE`.
+#'   They give [confint.mom_pt()], the intervals of [predict.mom_pt()] and
+#'   [summary.mom_pt()], [as.matrix.mom_pt()] and the conversions to the
+#'   posterior and coda packages. They cost 8 bytes per coefficient, recorded
+#'   draw and run: 8 x `p` x `(n_iter - burn_in) / thin` x `n_runs` bytes,
+#'   for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws.
+#'   With `FALSE` only the inclusion probabilities are recorded (the same
+#'   amount again) and the interval methods stop with a message.
 #' @param subset,na.action For the formula method: rows to use, and what to
 #'   do with missing values. The default `na.fail` stops with a count of the
 #'   incomplete rows instead of dropping them silently; pass `na.omit` to drop
@@ -92,16 +100,21 @@
 #'   method; otherwise unused (a misspelt argument is an error).
 #'
 #' @return An object of class `"mom_pt"`, with methods for [print()],
-#'   [summary()], [coef()], [predict()], [fitted()], [nobs()], [plot()] and
-#'   `coda::as.mcmc.list()`. Its elements include `call`, `coefficients`
+#'   [summary()], [coef()], [confint()], [predict()], [fitted()], [nobs()],
+#'   [plot()], [as.matrix()], [as.data.frame()], `posterior::as_draws_df()`,
+#'   `posterior::as_draws_array()` and `coda::as.mcmc.list()`; see also
+#'   [top_models()]. Its elements include `call`, `coefficients`
 #'   (posterior means on the original scale, intercept first), `inclusion`
 #'   (inclusion probabilities averaged over runs), `inclusion_by_run` (a runs
 #'   by coefficients matrix), `settings` (every sampler setting used, on the
 #'   sampler's scale), `scaling` (centres and scales), and `draws`: the
 #'   sampler's raw result, whose `pip_draws` list holds, for every run, the
-#'   recorded inclusion probabilities (iterations by coefficients).
+#'   recorded inclusion probabilities (iterations by coefficients), and whose
+#'   `beta_draws` list the recorded coefficients on the sampler's scale.
 #'
-#' @seealso [summary.mom_pt()], [plot.mom_pt()], [as.mcmc.list.mom_pt()].
+#' @seealso [summary.mom_pt()], [confint.mom_pt()], [predict.mom_pt()],
+#'   [top_models()], [plot.mom_pt()], [as.matrix.mom_pt()],
+#'   [as.mcmc.list.mom_pt()], and `vignette("tevka")` for a worked analysis.
 #' @examples
 #' set.seed(1)
 #' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
@@ -258,6 +271,7 @@ new_mom_pt <- function(call, draws, settings, scaling, x, y) {
     settings = settings,
     scaling = scaling,
     draws = draws,
+    x = x,
     nobs = length(y)
   ), class = "mom_pt")
 }

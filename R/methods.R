@@ -1,4 +1,5 @@
-# Methods for fits: print, summary, coef, predict, fitted, nobs and plot.
+# Methods for fits: print, summary, coef, predict, fitted, nobs and plot; the
+# intervals and draws they use come from intervals.R and draws.R.
 
 #' @export
 print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
@@ -16,12 +17,21 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
 
 #' Summarise a fit: inclusion probabilities, coefficients and sampler health
 #'
-#' Per coefficient: the inclusion probability averaged over runs, its
-#' standard deviation and range across runs, and the posterior mean on the
-#' original scale; with coda installed also R-hat across runs and the total
-#' effective sample size of the recorded inclusion probabilities. Per chain:
-#' the acceptance rates of coordinate updates and of large jumps, and the
-#' adapted proposal scale; per neighbouring pair of chains: the exchange rate.
+#' Per coefficient: the inclusion probability averaged over runs, the
+#' posterior mean on the original scale, the posterior mean given inclusion
+#' and an equal-tailed credible interval (with the draws kept), the standard
+#' deviation and range of the inclusion probability across runs, and, with
+#' coda installed, R-hat across runs and the total effective sample size of
+#' the recorded inclusion probabilities. Then the most probable models (see
+#' [top_models()]). Per chain: the acceptance rates of coordinate updates and
+#' of large jumps, and the adapted proposal scale; per neighbouring pair of
+#' chains: the exchange rate.
+#'
+#' The posterior mean given inclusion is Rao-Blackwellised: each recorded
+#' draw of a coefficient is weighted by its recorded inclusion probability,
+#' \eqn{E[\beta_j \mid \textrm{in}] = E[\beta_j \pi_j] / E[\pi_j]}. It is the
+#' size of the effect when the predictor is in the model, where the posterior
+#' mean shrinks it towards zero by the probability of being out.
 #'
 #' Two kinds of advice are printed. When an exchange rate falls outside
 #' `exchange_band`, a hint says how to change the temperature ladder. When
@@ -30,30 +40,44 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
 #' what to try: the runs have not converged to the same answer.
 #'
 #' @param object A fit returned by [mom_pt()].
+#' @param level Probability mass of the credible intervals. Default 0.95.
 #' @param disagreement Largest acceptable difference between runs in a
 #'   coefficient's inclusion probability. Default 0.1.
 #' @param exchange_band Exchange rates considered useful. Default 0.2 to 0.8.
+#' @param models How many of the most probable models to list. Default 5.
 #' @param ... Unused.
 #' @return An object of class `"summary.mom_pt"`: a list with `coefficients`
-#'   (a data frame, one row per predictor), `intercept`, `chains` and `pairs`
-#'   (data frames of sampler statistics averaged over runs), `disagreeing`
-#'   (names of coefficients whose runs disagree) and `hints`.
+#'   (a data frame, one row per predictor), `intercept`, `models` (see
+#'   [top_models()]), `chains` and `pairs` (data frames of sampler statistics
+#'   averaged over runs), `disagreeing` (names of coefficients whose runs
+#'   disagree) and `hints`.
 #' @examples
 #' set.seed(1)
 #' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 #' summary(fit)
+#' summary(fit, level = 0.9)
 #' @export
-summary.mom_pt <- function(object, disagreement = 0.1, exchange_band = c(0.2, 0.8), ...) {
+summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
+                           exchange_band = c(0.2, 0.8), models = 5, ...) {
+  check_no_dots(...)
+  probs <- interval_probs(level)
+  models <- check_count(models, "models", min = 1)
   by_run <- object$inclusion_by_run
   run_min <- apply(by_run, 2, min)
   run_max <- apply(by_run, 2, max)
   coefficients <- data.frame(
     inclusion = object$inclusion,
-    sd_across_runs = if (nrow(by_run) > 1) apply(by_run, 2, stats::sd) else NA_real_,
-    min_run = run_min,
-    max_run = run_max,
     mean = object$coefficients[-1],
     row.names = names(object$inclusion))
+  if (!is.null(object$draws$beta_draws)) {
+    coefficients$mean_if_included <- mean_given_inclusion(object)
+    interval <- confint.mom_pt(object, level = level)[-1, , drop = FALSE]
+    coefficients$lower <- interval[, 1]
+    coefficients$upper <- interval[, 2]
+  }
+  coefficients$sd_across_runs <- if (nrow(by_run) > 1) apply(by_run, 2, stats::sd) else NA_real_
+  coefficients$min_run <- run_min
+  coefficients$max_run <- run_max
   convergence <- convergence_statistics(object)
   if (!is.null(convergence)) coefficients <- cbind(coefficients, convergence)
 
@@ -90,25 +114,42 @@ summary.mom_pt <- function(object, disagreement = 0.1, exchange_band = c(0.2, 0.
 
   disagreeing <- colnames(by_run)[nrow(by_run) > 1 & run_max - run_min > disagreement]
   structure(list(
-    call = object$call, coefficients = coefficients,
-    intercept = object$coefficients[[1]], chains = chains, pairs = pairs,
+    call = object$call, coefficients = coefficients, level = level,
+    intercept = object$coefficients[[1]], models = top_models(object, models),
+    chains = chains, pairs = pairs,
     disagreeing = disagreeing, disagreement = disagreement, hints = hints,
     nobs = object$nobs, settings = s, n_saved = nrow(d$pip_draws[[1]])
   ), class = "summary.mom_pt")
 }
 
+# Posterior mean of each coefficient given inclusion, on the original scale:
+# the draws weighted by their recorded inclusion probabilities.
+mean_given_inclusion <- function(fit) {
+  pips <- do.call(rbind, fit$draws$pip_draws)
+  beta <- do.call(rbind, fit$draws$beta_draws)
+  internal <- colSums(beta * pips) / colSums(pips)
+  internal * fit$scaling$y_scale / fit$scaling$x_scale
+}
+
 # The coefficient table as text: probabilities to three decimals, means to
 # `digits` significant digits, R-hat and ESS where defined.
-format_coefficients <- function(table, digits) {
+format_coefficients <- function(table, digits, level) {
   table <- table[order(-table$inclusion), , drop = FALSE]
   prob <- function(v) ifelse(is.na(v), "-", formatC(v, digits = 3, format = "f"))
+  number <- function(v) ifelse(is.na(v), "-", vapply(signif(v, digits), format, ""))
   out <- data.frame(
     "inclusion" = prob(table$inclusion),
-    "sd (runs)" = prob(table$sd_across_runs),
-    "min run" = prob(table$min_run),
-    "max run" = prob(table$max_run),
-    "posterior mean" = vapply(signif(table$mean, digits), format, ""),
+    "mean" = number(table$mean),
     row.names = rownames(table), check.names = FALSE)
+  if (!is.null(table$mean_if_included)) {
+    out[["mean if in"]] <- number(table$mean_if_included)
+    labels <- percent_labels(c((1 - level) / 2, (1 + level) / 2))
+    out[[labels[1]]] <- number(table$lower)
+    out[[labels[2]]] <- number(table$upper)
+  }
+  out[["sd (runs)"]] <- prob(table$sd_across_runs)
+  out[["min run"]] <- prob(table$min_run)
+  out[["max run"]] <- prob(table$max_run)
   if (!is.null(table$rhat)) {
     out[["R-hat"]] <- ifelse(is.na(table$rhat), "-", formatC(table$rhat, digits = 2, format = "f"))
     out[["ESS"]] <- ifelse(is.na(table$ess), "-", formatC(round(table$ess), format = "d"))
@@ -126,14 +167,19 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   cat(sprintf("%d observations; %d runs x %d recorded draws (n_iter = %d, burn_in = %d, thin = %d)\n\n",
               x$nobs, s$n_runs, x$n_saved, s$n_iter, s$burn_in, s$thin))
 
-  cat("Coefficients, most probable first:\n")
-  print(format_coefficients(x$coefficients, digits), right = TRUE)
+  cat("Coefficients, most probable first (posterior means on the original scale):\n")
+  print(format_coefficients(x$coefficients, digits, x$level), right = TRUE)
   cat(sprintf("Intercept (from the means): %s\n", format(signif(x$intercept, digits + 2))))
+  if (is.null(x$coefficients$mean_if_included)) {
+    cat("(No coefficient draws were kept: refit with `keep_draws = TRUE` for intervals.)\n")
+  }
   if (is.null(x$coefficients$rhat)) {
     cat("(Install the coda package for R-hat and effective sample sizes.)\n")
   } else if (anyNA(x$coefficients$rhat)) {
     cat("(R-hat and ESS are '-' where the inclusion probability never moved, or with one run.)\n")
   }
+  cat("\n")
+  print(x$models)
 
   cat("\nChains (averaged over runs):\n")
   print(round(as.matrix(x$chains), digits), na.print = "NA")
@@ -155,29 +201,52 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
 #'
 #' `coef()` gives the posterior means of the coefficients on the original
 #' scale, the intercept first. `predict()` applies them to new data (by
-#' default, to the data of the fit); `fitted()` returns the values for the
-#' data of the fit.
+#' default, to the data of the fit), optionally with intervals from the
+#' recorded draws; `fitted()` returns the values for the data of the fit.
+#'
+#' `interval = "credible"` gives an equal-tailed credible interval of the
+#' mean response at each row (model-averaged over the recorded draws);
+#' `interval = "prediction"` one of a new observation at that row, which adds
+#' the fitted Student-t error (its `nu` and scale) to every draw of the mean.
+#' The error quantiles paired with the draws follow a fixed low-discrepancy
+#' sequence, so prediction intervals are reproducible and `predict()` draws
+#' no random numbers.
 #'
 #' @param object A fit returned by [mom_pt()].
 #' @param newdata For a formula fit, a data frame with the predictors of the
-#'   formula; for a matrix fit, a matrix (or data frame) with the same
-#'   columns as `x`. `NULL` (the default) predicts for the data of the fit.
+#'   formula (factor levels and transformations are applied as in the fit);
+#'   for a matrix fit, a matrix (or data frame) with the same columns as `x`.
+#'   `NULL` (the default) predicts for the data of the fit.
+#' @param interval `"none"` (the default), `"credible"` or `"prediction"`.
+#' @param level Probability mass inside each interval, in (0, 1).
 #' @param ... Unused.
-#' @return `coef()`: a named numeric vector. `predict()` and `fitted()`: a
-#'   numeric vector with one value per row.
+#' @return `coef()`: a named numeric vector. `fitted()`, and `predict()` with
+#'   `interval = "none"`: a numeric vector with one value per row. `predict()`
+#'   with an interval: a matrix with columns `fit`, `lwr` and `upr`, as
+#'   [stats::predict.lm()] returns.
 #' @examples
 #' set.seed(1)
 #' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 #' coef(fit)
-#' predict(fit, newdata = data.frame(Air.Flow = 60, Water.Temp = 20, Acid.Conc. = 85))
+#' new <- data.frame(Air.Flow = c(60, 70), Water.Temp = 20, Acid.Conc. = 85)
+#' predict(fit, newdata = new)
+#' predict(fit, newdata = new, interval = "prediction", level = 0.9)
 #' @export
 coef.mom_pt <- function(object, ...) object$coefficients
 
 #' @rdname coef.mom_pt
 #' @export
-predict.mom_pt <- function(object, newdata = NULL, ...) {
+predict.mom_pt <- function(object, newdata = NULL, interval = c("none", "credible", "prediction"),
+                           level = 0.95, ...) {
+  check_no_dots(...)
+  interval <- check_choice(interval, c("none", "credible", "prediction"), "interval")
+  if (interval != "none") {
+    interval_probs(level)
+    require_draws(object, "Intervals")
+  }
+  x <- if (is.null(newdata)) object$x else new_design(object, newdata)
+  if (interval != "none") return(predict_intervals(object, x, interval, level))
   if (is.null(newdata)) return(object$fitted.values)
-  x <- new_design(object, newdata)
   beta <- object$coefficients
   drop(beta[[1]] + x %*% beta[-1])
 }
@@ -194,12 +263,13 @@ new_design <- function(object, newdata) {
   predictors <- names(object$inclusion)
   if (!is.null(object$terms)) {
     terms <- stats::delete.response(object$terms)
+    check_new_frame(newdata, terms, object$xlevels)
     frame <- stats::model.frame(terms, newdata, na.action = stats::na.pass,
                                 xlev = object$xlevels)
     x <- stats::model.matrix(terms, frame, contrasts.arg = object$contrasts)
     return(x[, predictors, drop = FALSE])
   }
-  x <- as_design_matrix(newdata)
+  x <- as_design_matrix(newdata, "newdata", allow_missing = TRUE)
   if (ncol(x) != length(predictors)) {
     stop(sprintf("`newdata` must have %d columns like the data of the fit, not %d.",
                  length(predictors), ncol(x)), call. = FALSE)
@@ -210,27 +280,73 @@ new_design <- function(object, newdata) {
   x
 }
 
-#' Plot inclusion probabilities and their running means
+# newdata must hold every variable of the formula's right-hand side, and its
+# factors only levels the fit has seen.
+check_new_frame <- function(newdata, terms, xlevels) {
+  if (!is.data.frame(newdata) && !is.list(newdata)) {
+    stop_arg("`newdata` must be a data frame, not %s.", describe(newdata))
+  }
+  missing <- setdiff(all.vars(terms), names(newdata))
+  if (length(missing)) {
+    stop_arg("`newdata` lacks the predictor%s %s.", if (length(missing) > 1) "s" else "",
+             paste0("`", missing, "`", collapse = ", "))
+  }
+  for (name in intersect(names(xlevels), names(newdata))) {
+    values <- as.character(newdata[[name]])
+    unseen <- setdiff(unique(values[!is.na(values)]), xlevels[[name]])
+    if (length(unseen)) {
+      stop_arg("`newdata` has level%s %s of `%s` that the fit did not see (it knows %s).",
+               if (length(unseen) > 1) "s" else "", paste0("\"", unseen, "\"", collapse = ", "),
+               name, paste0("\"", xlevels[[name]], "\"", collapse = ", "))
+    }
+  }
+}
+
+#' Plot inclusion probabilities, their running means, or the coefficients
 #'
-#' Two panels in base graphics. `"inclusion"`: every coefficient's inclusion
-#' probability in each run (points) and averaged over runs (a bar), most
-#' probable first; runs that disagree stand apart. `"running"`: the running
-#' mean of each run's inclusion probabilities over the recorded iterations,
-#' one colour per coefficient and one line type per run; lines that have not
-#' settled, or runs that settle apart, call for longer runs.
+#' Base graphics. With `type = "inclusion"` (the default), up to two panels:
+#' `"inclusion"`, every coefficient's inclusion probability in each run
+#' (points) and averaged over runs (a bar), most probable first, so that runs
+#' that disagree stand apart; `"running"`, the running mean of each run's
+#' inclusion probabilities over the recorded iterations, one colour per
+#' coefficient and one line type per run: lines that have not settled, or
+#' runs that settle apart, call for longer runs.
+#'
+#' With `type = "coefficients"`, one panel: every coefficient's posterior mean
+#' (a point) and equal-tailed credible interval (a line), coloured by its
+#' inclusion probability, most probable at the top. `scale = "standardised"`
+#' shows them per standard deviation of the predictor, in standard deviations
+#' of the response, which puts predictors measured in different units side by
+#' side.
 #'
 #' @param x A fit returned by [mom_pt()].
-#' @param which Which panels to draw: `"inclusion"`, `"running"` or both.
+#' @param which For `type = "inclusion"`: which panels to draw,
+#'   `"inclusion"`, `"running"` or both.
 #' @param coefs Coefficients (names or positions) shown in the running-mean
 #'   panel; by default the six with the highest inclusion probability.
-#' @param ... Further graphical parameters passed to [graphics::plot()].
+#' @param type `"inclusion"` or `"coefficients"`.
+#' @param level For `type = "coefficients"`: the probability mass of the
+#'   intervals. Default 0.95.
+#' @param scale For `type = "coefficients"`: `"original"` (the default) or
+#'   `"standardised"`.
+#' @param ... Further graphical parameters passed to [graphics::plot()], such
+#'   as `main` or `xlab`; they replace the defaults.
 #' @return `x`, invisibly.
 #' @examples
 #' set.seed(1)
 #' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 #' plot(fit)
+#' plot(fit, type = "coefficients", scale = "standardised")
 #' @export
-plot.mom_pt <- function(x, which = c("inclusion", "running"), coefs = NULL, ...) {
+plot.mom_pt <- function(x, which = c("inclusion", "running"), coefs = NULL,
+                        type = c("inclusion", "coefficients"), level = 0.95,
+                        scale = c("original", "standardised"), ...) {
+  type <- check_choice(type, c("inclusion", "coefficients"), "type")
+  if (type == "coefficients") {
+    scale <- check_choice(scale, c("original", "standardised"), "scale")
+    plot_coefficients(x, level, scale, ...)
+    return(invisible(x))
+  }
   which <- match.arg(which, several.ok = TRUE)
   if (length(which) > 1) {
     old <- graphics::par(mfrow = c(1, length(which)))
@@ -241,13 +357,19 @@ plot.mom_pt <- function(x, which = c("inclusion", "running"), coefs = NULL, ...)
   invisible(x)
 }
 
+# An empty plot with our defaults for the frame, any of which the caller's
+# graphical parameters replace.
+plot_frame <- function(defaults, dots) {
+  do.call(graphics::plot, utils::modifyList(defaults, dots))
+}
+
 plot_inclusion <- function(fit, ...) {
   by_run <- fit$inclusion_by_run
   order <- order(-fit$inclusion)
   p <- length(order)
-  graphics::plot(NA, xlim = c(0.5, p + 0.5), ylim = c(0, 1), xaxt = "n",
-                 xlab = "", ylab = "Inclusion probability",
-                 main = "Inclusion probability by run", ...)
+  plot_frame(list(x = NA, xlim = c(0.5, p + 0.5), ylim = c(0, 1), xaxt = "n", xlab = "",
+                  ylab = "Inclusion probability", main = "Inclusion probability by run"),
+             list(...))
   graphics::axis(1, at = seq_len(p), labels = names(fit$inclusion)[order], las = 2,
                  cex.axis = 0.8)
   graphics::abline(h = 0.5, col = "grey70", lty = 3)
@@ -265,6 +387,37 @@ plot_inclusion <- function(fit, ...) {
                    pt.bg = c(NA, fills), bty = "n", cex = 0.8)
 }
 
+# Posterior means and intervals, one row per predictor, coloured by inclusion.
+plot_coefficients <- function(fit, level, scale, ...) {
+  require_draws(fit, "The coefficient plot")
+  interval <- confint.mom_pt(fit, level = level)[-1, , drop = FALSE]
+  means <- fit$coefficients[-1]
+  if (scale == "standardised") {
+    y <- fit$fitted.values + fit$residuals
+    per_sd <- apply(fit$x, 2, stats::sd) / stats::sd(y)
+    interval <- interval * per_sd
+    means <- means * per_sd
+  }
+  order <- rev(order(-fit$inclusion))
+  p <- length(order)
+  palette <- grDevices::hcl.colors(11, "Blues 3", rev = TRUE)
+  colours <- palette[1 + round(10 * fit$inclusion[order])]
+  xlab <- if (scale == "standardised") "Standardised coefficient" else "Coefficient"
+  old <- graphics::par(mar = pmax(graphics::par("mar"), c(0, max(nchar(names(means))) * 0.5 + 1, 0, 0)))
+  on.exit(graphics::par(old))
+  plot_frame(list(x = NA, xlim = range(interval, means, 0), ylim = c(0.5, p + 0.5), yaxt = "n",
+                  ylab = "", xlab = xlab,
+                  main = sprintf("Posterior means and %s%% intervals", format(100 * level))),
+             list(...))
+  graphics::axis(2, at = seq_len(p), labels = names(means)[order], las = 1, cex.axis = 0.8)
+  graphics::abline(v = 0, col = "grey70", lty = 3)
+  graphics::segments(interval[order, 1], seq_len(p), interval[order, 2], seq_len(p),
+                     col = colours, lwd = 3)
+  graphics::points(means[order], seq_len(p), pch = 21, bg = colours, col = "grey20", cex = 1.1)
+  graphics::legend("bottomright", title = "inclusion", legend = c("0", "0.5", "1"),
+                   pt.bg = palette[c(1, 6, 11)], pch = 21, col = "grey20", bty = "n", cex = 0.8)
+}
+
 plot_running_means <- function(fit, coefs, ...) {
   names <- names(fit$inclusion)
   if (is.null(coefs)) coefs <- utils::head(order(-fit$inclusion), 6)
@@ -276,9 +429,10 @@ plot_running_means <- function(fit, coefs, ...) {
   s <- fit$settings
   iterations <- s$burn_in + s$thin * seq_len(nrow(draws[[1]]))
   colours <- grDevices::hcl.colors(length(coefs), "Dark 3")
-  graphics::plot(NA, xlim = range(iterations), ylim = c(0, 1), xlab = "Iteration",
-                 ylab = "Running mean of inclusion probability",
-                 main = "Running means by run", ...)
+  plot_frame(list(x = NA, xlim = range(iterations), ylim = c(0, 1), xlab = "Iteration",
+                  ylab = "Running mean of inclusion probability",
+                  main = "Running means by run"),
+             list(...))
   for (r in seq_along(draws)) {
     recorded <- draws[[r]][, coefs, drop = FALSE]
     running <- apply(recorded, 2, cumsum)

@@ -7,5 +7,5 @@
 #' @keywords internal
 #' @useDynLib tevka, .registration = TRUE
 #' @importFrom Rcpp evalCpp
-#' @importFrom stats coef fitted nobs predict
+#' @importFrom stats coef confint fitted nobs predict
 "_PACKAGE"

@@ -2,12 +2,14 @@
 % Please edit documentation in R/diagnostics.R
 \name{as.mcmc.list.mom_pt}
 \alias{as.mcmc.list.mom_pt}
-\title{Convert recorded inclusion probabilities to a coda \code{mcmc.list}}
+\title{Convert recorded draws to a coda \code{mcmc.list}}
 \usage{
-as.mcmc.list.mom_pt(x, ...)
+as.mcmc.list.mom_pt(x, what = "inclusion", ...)
 }
 \arguments{
 \item{x}{A fit returned by \code{\link[=mom_pt]{mom_pt()}}.}
+
+\item{what}{\code{"inclusion"} (the default), \code{"coefficients"} or both.}
 
 \item{...}{Unused.}
 }
@@ -16,9 +18,11 @@ A \code{coda::mcmc.list} with one chain per run.
 }
 \description{
 Each run of a \code{\link[=mom_pt]{mom_pt()}} fit becomes one chain: an \code{mcmc} object whose
-columns are the coefficients and whose rows are the recorded iterations
-(numbered from the first recorded iteration, with the fit's thinning).
-The result works with every coda tool, such as \code{\link[coda:gelman.diag]{coda::gelman.diag()}},
+rows are the recorded iterations (numbered from the first recorded
+iteration, with the fit's thinning). By default its columns are the
+recorded inclusion probabilities, one per predictor; \code{what = "coefficients"} gives the coefficient draws on the original scale (see
+\code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}}), and both together are possible. The result works
+with every coda tool, such as \code{\link[coda:gelman.diag]{coda::gelman.diag()}},
 \code{\link[coda:effectiveSize]{coda::effectiveSize()}} and \code{\link[coda:traceplot]{coda::traceplot()}}.
 }
 \examples{
@@ -28,5 +32,6 @@ if (requireNamespace("coda", quietly = TRUE)) {
   chains <- coda::as.mcmc.list(fit)
   coda::gelman.diag(chains, multivariate = FALSE)
   coda::effectiveSize(chains)
+  summary(coda::as.mcmc.list(fit, what = "coefficients"))
 }
 }

@@ -8,7 +8,13 @@
 \usage{
 \method{coef}{mom_pt}(object, ...)
 
-\method{predict}{mom_pt}(object, newdata = NULL, ...)
+\method{predict}{mom_pt}(
+  object,
+  newdata = NULL,
+  interval = c("none", "credible", "prediction"),
+  level = 0.95,
+  ...
+)
 
 \method{fitted}{mom_pt}(object, ...)
 }
@@ -18,22 +24,40 @@
 \item{...}{Unused.}
 
 \item{newdata}{For a formula fit, a data frame with the predictors of the
-formula; for a matrix fit, a matrix (or data frame) with the same
-columns as \code{x}. \code{NULL} (the default) predicts for the data of the fit.}
+formula (factor levels and transformations are applied as in the fit);
+for a matrix fit, a matrix (or data frame) with the same columns as \code{x}.
+\code{NULL} (the default) predicts for the data of the fit.}
+
+\item{interval}{\code{"none"} (the default), \code{"credible"} or \code{"prediction"}.}
+
+\item{level}{Probability mass inside each interval, in (0, 1).}
 }
 \value{
-\code{coef()}: a named numeric vector. \code{predict()} and \code{fitted()}: a
-numeric vector with one value per row.
+\code{coef()}: a named numeric vector. \code{fitted()}, and \code{predict()} with
+\code{interval = "none"}: a numeric vector with one value per row. \code{predict()}
+with an interval: a matrix with columns \code{fit}, \code{lwr} and \code{upr}, as
+\code{\link[stats:predict.lm]{stats::predict.lm()}} returns.
 }
 \description{
 \code{coef()} gives the posterior means of the coefficients on the original
 scale, the intercept first. \code{predict()} applies them to new data (by
-default, to the data of the fit); \code{fitted()} returns the values for the
-data of the fit.
+default, to the data of the fit), optionally with intervals from the
+recorded draws; \code{fitted()} returns the values for the data of the fit.
+}
+\details{
+\code{interval = "credible"} gives an equal-tailed credible interval of the
+mean response at each row (model-averaged over the recorded draws);
+\code{interval = "prediction"} one of a new observation at that row, which adds
+the fitted Student-t error (its \code{nu} and scale) to every draw of the mean.
+The error quantiles paired with the draws follow a fixed low-discrepancy
+sequence, so prediction intervals are reproducible and \code{predict()} draws
+no random numbers.
 }
 \examples{
 set.seed(1)
 fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 coef(fit)
-predict(fit, newdata = data.frame(Air.Flow = 60, Water.Temp = 20, Acid.Conc. = 85))
+new <- data.frame(Air.Flow = c(60, 70), Water.Temp = 20, Acid.Conc. = 85)
+predict(fit, newdata = new)
+predict(fit, newdata = new, interval = "prediction", level = 0.9)
 }

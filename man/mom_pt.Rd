@@ -29,7 +29,8 @@ mom_pt(x, ...)
   n_runs = 4,
   large_jump_prob = 0.1,
   swap_every = 1,
-  standardize = TRUE
+  standardize = TRUE,
+  keep_draws = TRUE
 )
 }
 \arguments{
@@ -117,17 +118,29 @@ exchanges at every iteration; an exchange costs little.}
 
 \item{standardize}{Scale the predictors (and the response) to unit
 standard deviation before fitting? Default \code{TRUE}.}
+
+\item{keep_draws}{Keep the recorded coefficient draws? Default \code{TRUE}.
+They give \code{\link[=confint.mom_pt]{confint.mom_pt()}}, the intervals of \code{\link[=predict.mom_pt]{predict.mom_pt()}} and
+\code{\link[=summary.mom_pt]{summary.mom_pt()}}, \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}} and the conversions to the
+posterior and coda packages. They cost 8 bytes per coefficient, recorded
+draw and run: 8 x \code{p} x \code{(n_iter - burn_in) / thin} x \code{n_runs} bytes,
+for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws.
+With \code{FALSE} only the inclusion probabilities are recorded (the same
+amount again) and the interval methods stop with a message.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
-\code{\link[=summary]{summary()}}, \code{\link[=coef]{coef()}}, \code{\link[=predict]{predict()}}, \code{\link[=fitted]{fitted()}}, \code{\link[=nobs]{nobs()}}, \code{\link[=plot]{plot()}} and
-\code{coda::as.mcmc.list()}. Its elements include \code{call}, \code{coefficients}
+\code{\link[=summary]{summary()}}, \code{\link[=coef]{coef()}}, \code{\link[=confint]{confint()}}, \code{\link[=predict]{predict()}}, \code{\link[=fitted]{fitted()}}, \code{\link[=nobs]{nobs()}},
+\code{\link[=plot]{plot()}}, \code{\link[=as.matrix]{as.matrix()}}, \code{\link[=as.data.frame]{as.data.frame()}}, \code{posterior::as_draws_df()},
+\code{posterior::as_draws_array()} and \code{coda::as.mcmc.list()}; see also
+\code{\link[=top_models]{top_models()}}. Its elements include \code{call}, \code{coefficients}
 (posterior means on the original scale, intercept first), \code{inclusion}
 (inclusion probabilities averaged over runs), \code{inclusion_by_run} (a runs
 by coefficients matrix), \code{settings} (every sampler setting used, on the
 sampler's scale), \code{scaling} (centres and scales), and \code{draws}: the
 sampler's raw result, whose \code{pip_draws} list holds, for every run, the
-recorded inclusion probabilities (iterations by coefficients).
+recorded inclusion probabilities (iterations by coefficients), and whose
+\code{beta_draws} list the recorded coefficients on the sampler's scale.
 }
 \description{
 Fits the linear regression \eqn{y = \alpha + X\beta + \varepsilon} with
@@ -172,5 +185,7 @@ fit2 <- mom_pt(as.matrix(stackloss[, 1:3]), stackloss$stack.loss,
 all.equal(coef(fit), coef(fit2))
 }
 \seealso{
-\code{\link[=summary.mom_pt]{summary.mom_pt()}}, \code{\link[=plot.mom_pt]{plot.mom_pt()}}, \code{\link[=as.mcmc.list.mom_pt]{as.mcmc.list.mom_pt()}}.
+\code{\link[=summary.mom_pt]{summary.mom_pt()}}, \code{\link[=confint.mom_pt]{confint.mom_pt()}}, \code{\link[=predict.mom_pt]{predict.mom_pt()}},
+\code{\link[=top_models]{top_models()}}, \code{\link[=plot.mom_pt]{plot.mom_pt()}}, \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}},
+\code{\link[=as.mcmc.list.mom_pt]{as.mcmc.list.mom_pt()}}, and \code{vignette("tevka")} for a worked analysis.
 }

@@ -2,33 +2,61 @@
 % Please edit documentation in R/methods.R
 \name{plot.mom_pt}
 \alias{plot.mom_pt}
-\title{Plot inclusion probabilities and their running means}
+\title{Plot inclusion probabilities, their running means, or the coefficients}
 \usage{
-\method{plot}{mom_pt}(x, which = c("inclusion", "running"), coefs = NULL, ...)
+\method{plot}{mom_pt}(
+  x,
+  which = c("inclusion", "running"),
+  coefs = NULL,
+  type = c("inclusion", "coefficients"),
+  level = 0.95,
+  scale = c("original", "standardised"),
+  ...
+)
 }
 \arguments{
 \item{x}{A fit returned by \code{\link[=mom_pt]{mom_pt()}}.}
 
-\item{which}{Which panels to draw: \code{"inclusion"}, \code{"running"} or both.}
+\item{which}{For \code{type = "inclusion"}: which panels to draw,
+\code{"inclusion"}, \code{"running"} or both.}
 
 \item{coefs}{Coefficients (names or positions) shown in the running-mean
 panel; by default the six with the highest inclusion probability.}
 
-\item{...}{Further graphical parameters passed to \code{\link[graphics:plot.default]{graphics::plot()}}.}
+\item{type}{\code{"inclusion"} or \code{"coefficients"}.}
+
+\item{level}{For \code{type = "coefficients"}: the probability mass of the
+intervals. Default 0.95.}
+
+\item{scale}{For \code{type = "coefficients"}: \code{"original"} (the default) or
+\code{"standardised"}.}
+
+\item{...}{Further graphical parameters passed to \code{\link[graphics:plot.default]{graphics::plot()}}, such
+as \code{main} or \code{xlab}; they replace the defaults.}
 }
 \value{
 \code{x}, invisibly.
 }
 \description{
-Two panels in base graphics. \code{"inclusion"}: every coefficient's inclusion
-probability in each run (points) and averaged over runs (a bar), most
-probable first; runs that disagree stand apart. \code{"running"}: the running
-mean of each run's inclusion probabilities over the recorded iterations,
-one colour per coefficient and one line type per run; lines that have not
-settled, or runs that settle apart, call for longer runs.
+Base graphics. With \code{type = "inclusion"} (the default), up to two panels:
+\code{"inclusion"}, every coefficient's inclusion probability in each run
+(points) and averaged over runs (a bar), most probable first, so that runs
+that disagree stand apart; \code{"running"}, the running mean of each run's
+inclusion probabilities over the recorded iterations, one colour per
+coefficient and one line type per run: lines that have not settled, or
+runs that settle apart, call for longer runs.
+}
+\details{
+With \code{type = "coefficients"}, one panel: every coefficient's posterior mean
+(a point) and equal-tailed credible interval (a line), coloured by its
+inclusion probability, most probable at the top. \code{scale = "standardised"}
+shows them per standard deviation of the predictor, in standard deviations
+of the response, which puts predictors measured in different units side by
+side.
 }
 \examples{
 set.seed(1)
 fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 plot(fit)
+plot(fit, type = "coefficients", scale = "standardised")
 }

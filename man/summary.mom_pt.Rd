@@ -4,33 +4,54 @@
 \alias{summary.mom_pt}
 \title{Summarise a fit: inclusion probabilities, coefficients and sampler health}
 \usage{
-\method{summary}{mom_pt}(object, disagreement = 0.1, exchange_band = c(0.2, 0.8), ...)
+\method{summary}{mom_pt}(
+  object,
+  level = 0.95,
+  disagreement = 0.1,
+  exchange_band = c(0.2, 0.8),
+  models = 5,
+  ...
+)
 }
 \arguments{
 \item{object}{A fit returned by \code{\link[=mom_pt]{mom_pt()}}.}
+
+\item{level}{Probability mass of the credible intervals. Default 0.95.}
 
 \item{disagreement}{Largest acceptable difference between runs in a
 coefficient's inclusion probability. Default 0.1.}
 
 \item{exchange_band}{Exchange rates considered useful. Default 0.2 to 0.8.}
 
+\item{models}{How many of the most probable models to list. Default 5.}
+
 \item{...}{Unused.}
 }
 \value{
 An object of class \code{"summary.mom_pt"}: a list with \code{coefficients}
-(a data frame, one row per predictor), \code{intercept}, \code{chains} and \code{pairs}
-(data frames of sampler statistics averaged over runs), \code{disagreeing}
-(names of coefficients whose runs disagree) and \code{hints}.
+(a data frame, one row per predictor), \code{intercept}, \code{models} (see
+\code{\link[=top_models]{top_models()}}), \code{chains} and \code{pairs} (data frames of sampler statistics
+averaged over runs), \code{disagreeing} (names of coefficients whose runs
+disagree) and \code{hints}.
 }
 \description{
-Per coefficient: the inclusion probability averaged over runs, its
-standard deviation and range across runs, and the posterior mean on the
-original scale; with coda installed also R-hat across runs and the total
-effective sample size of the recorded inclusion probabilities. Per chain:
-the acceptance rates of coordinate updates and of large jumps, and the
-adapted proposal scale; per neighbouring pair of chains: the exchange rate.
+Per coefficient: the inclusion probability averaged over runs, the
+posterior mean on the original scale, the posterior mean given inclusion
+and an equal-tailed credible interval (with the draws kept), the standard
+deviation and range of the inclusion probability across runs, and, with
+coda installed, R-hat across runs and the total effective sample size of
+the recorded inclusion probabilities. Then the most probable models (see
+\code{\link[=top_models]{top_models()}}). Per chain: the acceptance rates of coordinate updates and
+of large jumps, and the adapted proposal scale; per neighbouring pair of
+chains: the exchange rate.
 }
 \details{
+The posterior mean given inclusion is Rao-Blackwellised: each recorded
+draw of a coefficient is weighted by its recorded inclusion probability,
+\eqn{E[\beta_j \mid \textrm{in}] = E[\beta_j \pi_j] / E[\pi_j]}. It is the
+size of the effect when the predictor is in the model, where the posterior
+mean shrinks it towards zero by the probability of being out.
+
 Two kinds of advice are printed. When an exchange rate falls outside
 \code{exchange_band}, a hint says how to change the temperature ladder. When
 the runs disagree on an inclusion probability by more than \code{disagreement}
@@ -41,4 +62,5 @@ what to try: the runs have not converged to the same answer.
 set.seed(1)
 fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 summary(fit)
+summary(fit, level = 0.9)
 }

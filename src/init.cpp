@@ -1,6 +1,7 @@
-// Registration of the package's native routines with R: the plain sampler and
-// the package's own sampler with options. Lookup by dynamic symbol is switched
-// off, so R finds them only through this table.
+// Registration of the package's native routines with R: the plain sampler,
+// the package's own sampler with options, and quantiles of posterior draws.
+// Lookup by dynamic symbol is switched off, so R finds them only through this
+// table.
 #include <R.h>
 #include <Rinternals.h>
 #include <R_ext/Rdynload.h>
@@ -10,10 +11,14 @@ extern "C" SEXP _tevka_mom_parallel_tempering_cpp(SEXP, SEXP, SEXP, SEXP, SEXP, 
                                                   SEXP);
 extern "C" SEXP _tevka_mom_pt_sample_cpp(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP,
                                          SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+extern "C" SEXP _tevka_column_quantiles_cpp(SEXP, SEXP);
+extern "C" SEXP _tevka_predictor_quantiles_cpp(SEXP, SEXP, SEXP, SEXP);
 
 static const R_CallMethodDef call_routines[] = {
     {"_tevka_mom_parallel_tempering_cpp", (DL_FUNC)&_tevka_mom_parallel_tempering_cpp, 17},
     {"_tevka_mom_pt_sample_cpp", (DL_FUNC)&_tevka_mom_pt_sample_cpp, 18},
+    {"_tevka_column_quantiles_cpp", (DL_FUNC)&_tevka_column_quantiles_cpp, 2},
+    {"_tevka_predictor_quantiles_cpp", (DL_FUNC)&_tevka_predictor_quantiles_cpp, 4},
     {NULL, NULL, 0}};
 
 extern "C" void R_init_tevka(DllInfo* dll) {

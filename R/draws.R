@@ -1,0 +1,147 @@
+# The recorded posterior draws of a fit on the original scale: coefficient
+# draws (intercept per draw from the means), their matrix and data-frame forms,
+# and conversion to the posterior package's draws formats.
+
+# Stops unless the fit kept its coefficient draws; `what` says what needed them.
+require_draws <- function(fit, what) {
+  if (is.null(fit$draws$beta_draws)) {
+    stop(sprintf(
+      "%s need%s the coefficient draws, which this fit did not keep. Refit with `keep_draws = TRUE` (the default).",
+      what, if (grepl("s$", what)) "" else "s"), call. = FALSE)
+  }
+}
+
+# Sampler-scale coefficients (draws by predictors) to the original scale, the
+# intercept first: it follows from the means, as for the posterior means.
+to_original_scale <- function(beta, scaling, names) {
+  slopes <- sweep(beta, 2L, scaling$y_scale / scaling$x_scale, "*", check.margin = FALSE)
+  intercept <- scaling$y_center - drop(slopes %*% scaling$x_center)
+  out <- cbind(intercept, slopes)
+  dimnames(out) <- list(NULL, c("(Intercept)", names))
+  out
+}
+
+# Coefficient draws of every run on the original scale, one matrix per run.
+coefficient_draws_by_run <- function(fit) {
+  require_draws(fit, "Coefficient draws")
+  names <- names(fit$inclusion)
+  lapply(fit$draws$beta_draws, to_original_scale, scaling = fit$scaling, names = names)
+}
+
+# Recorded inclusion probabilities of every run, columns named by predictor.
+inclusion_draws_by_run <- function(fit) {
+  lapply(fit$draws$pip_draws, function(d) {
+    colnames(d) <- names(fit$inclusion)
+    d
+  })
+}
+
+# The draws asked for by `what`, one matrix per run: coefficients and/or
+# inclusion probabilities (named "inclusion[<predictor>]").
+draws_by_run <- function(fit, what) {
+  what <- match.arg(what, c("coefficients", "inclusion"), several.ok = TRUE)
+  parts <- list()
+  if ("coefficients" %in% what) parts$coefficients <- coefficient_draws_by_run(fit)
+  if ("inclusion" %in% what) {
+    parts$inclusion <- lapply(inclusion_draws_by_run(fit), function(d) {
+      colnames(d) <- sprintf("inclusion[%s]", colnames(d))
+      d
+    })
+  }
+  lapply(seq_along(fit$draws$pip_draws), function(r) {
+    do.call(cbind, lapply(parts, `[[`, r))
+  })
+}
+
+# The iteration numbers of the recorded draws within a run.
+recorded_iterations <- function(fit) {
+  s <- fit$settings
+  s$burn_in + s$thin * seq_len(nrow(fit$draws$pip_draws[[1]]))
+}
+
+#' Posterior draws of a fit
+#'
+#' All recorded draws of a [mom_pt()] fit, runs stacked one after another.
+#' Coefficients are on the original scale, the intercept of every draw
+#' recovered from the means (as for [coef.mom_pt()]); inclusion draws are the
+#' recorded inclusion probabilities, named `inclusion[<predictor>]`.
+#'
+#' `posterior::as_draws_df()` and `posterior::as_draws_array()` (methods
+#' registered when the posterior package is installed) treat each run as a
+#' chain, so [posterior::summarise_draws()] and bayesplot's `mcmc_*()` plots
+#' work on a fit directly.
+#'
+#' @param x A fit returned by [mom_pt()].
+#' @param what `"coefficients"` (the default), `"inclusion"` or both.
+#' @param row.names,optional Ignored; present for compatibility with the
+#'   generic.
+#' @param ... Unused.
+#' @return `as.matrix()`: a numeric matrix, one row per recorded draw and one
+#'   column per variable. `as.data.frame()`: the same draws with the columns
+#'   `.run` and `.iteration` (the iteration of the run the draw was recorded
+#'   at) in front. `as_draws_df()`, `as_draws_array()`: posterior's formats.
+#' @examples
+#' set.seed(1)
+#' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
+#' head(as.matrix(fit))
+#' head(as.data.frame(fit, what = c("coefficients", "inclusion")))
+#' if (requireNamespace("posterior", quietly = TRUE)) {
+#'   posterior::summarise_draws(posterior::as_draws_df(fit))
+#' }
+#' @export
+as.matrix.mom_pt <- function(x, what = "coefficients", ...) {
+  check_no_dots(...)
+  do.call(rbind, draws_by_run(x, what))
+}
+
+#' @rdname as.matrix.mom_pt
+#' @export
+as.data.frame.mom_pt <- function(x, row.names = NULL, optional = FALSE, what = "coefficients",
+                                 ...) {
+  check_no_dots(...)
+  by_run <- draws_by_run(x, what)
+  iterations <- recorded_iterations(x)
+  out <- data.frame(.run = rep(seq_along(by_run), each = length(iterations)),
+                    .iteration = rep(iterations, length(by_run)))
+  cbind(out, as.data.frame(do.call(rbind, by_run), optional = TRUE))
+}
+
+# iterations x runs x variables, with dimnames as posterior expects.
+draws_as_array <- function(fit, what) {
+  by_run <- draws_by_run(fit, what)
+  variables <- colnames(by_run[[1]])
+  out <- array(unlist(lapply(by_run, as.vector)),
+               dim = c(nrow(by_run[[1]]), length(variables), length(by_run)))
+  out <- aperm(out, c(1L, 3L, 2L))
+  dimnames(out) <- list(iteration = NULL, chain = NULL, variable = variables)
+  out
+}
+
+require_posterior <- function() {
+  if (!requireNamespace("posterior", quietly = TRUE)) {
+    stop("The posterior package is needed for this conversion; install it with install.packages(\"posterior\").",
+         call. = FALSE)
+  }
+}
+
+#' @rdname as.matrix.mom_pt
+#' @exportS3Method posterior::as_draws_array
+as_draws_array.mom_pt <- function(x, what = "coefficients", ...) {
+  check_no_dots(...)
+  require_posterior()
+  posterior::as_draws_array(draws_as_array(x, what))
+}
+
+#' @rdname as.matrix.mom_pt
+#' @exportS3Method posterior::as_draws_df
+as_draws_df.mom_pt <- function(x, what = "coefficients", ...) {
+  check_no_dots(...)
+  require_posterior()
+  posterior::as_draws_df(posterior::as_draws_array(draws_as_array(x, what)))
+}
+
+#' @rdname as.matrix.mom_pt
+#' @exportS3Method posterior::as_draws
+as_draws.mom_pt <- function(x, what = "coefficients", ...) {
+  as_draws_df.mom_pt(x, what = what, ...)
+}
