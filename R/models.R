@@ -36,6 +36,7 @@ top_models <- function(fit, n = 10) {
   candidates <- candidate_models(pips, limit = max(10L * n, 100L))
   candidates <- unique(rbind(candidates, median_set))
   probability <- model_probabilities(pips, candidates)
+  median_row <- which(apply(candidates, 1, function(m) all(m == median_set)))
   order <- utils::head(order(-probability), n)
   membership <- candidates[order, , drop = FALSE]
   dimnames(membership) <- list(NULL, names)
@@ -49,7 +50,7 @@ top_models <- function(fit, n = 10) {
     median = is_median,
     stringsAsFactors = FALSE)
   structure(out, class = c("mom_pt_models", "data.frame"), membership = membership,
-            median_probability = probability[nrow(candidates)],
+            median_probability = probability[median_row],
             median_predictors = names[median_set])
 }
 
