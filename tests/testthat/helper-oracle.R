@@ -373,8 +373,9 @@ oracle_inclusion_probability <- function(b, cfg) {
   }
 }
 
-# Record the first chain into the next row of the run's draw matrix (and,
-# when coefficients are recorded, of its coefficient matrix).
+# Record the first chain into the next row of the run's draw matrix.
+# When coefficients are recorded, its coefficients go into the next row of
+# the run's coefficient matrix too.
 oracle_record_draw <- function(st, cfg) {
   row <- st$saved_count + 1
   for (j in seq_len(cfg$p)) {
@@ -417,9 +418,10 @@ oracle_summarise_run <- function(st, cfg, res, r) {
 # Same arguments, same result and same generator consumption as the compiled
 # routine. Inputs that the compiled routine rejects up front (thin < 1,
 # swap_every == 0, n_temps < 1, n_runs < 0, negative burn_in or n_saved, NA
-# counts, mismatched sizes) are not handled here. With `record_coefficients`
-# the result gains `beta_draws`, chain 1's coefficients at every recording,
-# as the package's own routine returns them with that option.
+# counts, mismatched sizes) are not handled here.
+# With `record_coefficients` the result gains `beta_draws`, chain 1's
+# coefficients at every recording, as the package's own routine returns them
+# with that option.
 oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           nu, sigma2, spike_sd, tau, prior_inclusion,
                           n_iter, burn_in, thin, n_runs, n_temps,
@@ -444,9 +446,9 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     R = as.integer(n_runs),
     K = as.integer(n_temps),
     large_jump_prob = as.double(large_jump_prob),
-    swap_every = as.integer(swap_every),
-    record_coefficients = record_coefficients
+    swap_every = as.integer(swap_every)
   )
+  cfg$record_coefficients <- record_coefficients
 
   # Sizes and derived constants (no draw).
   cfg$p <- length(cfg$beta_init)
