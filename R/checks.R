@@ -14,9 +14,11 @@ describe <- function(value) {
   format(value)
 }
 
+# The arguments are named without being evaluated: `weights = cyl` is then
+# reported as unused, not as "object 'cyl' not found".
 check_no_dots <- function(...) {
   if (...length() == 0) return(invisible())
-  names <- names(list(...))
+  names <- names(substitute(list(...)))[-1]
   if (is.null(names)) names <- rep("", ...length())
   shown <- ifelse(names == "", "an unnamed argument", paste0("`", names, "`"))
   stop_arg("Unused argument%s: %s. Check the spelling against ?mom_pt.",
@@ -147,14 +149,25 @@ as_response <- function(y, n) {
 report_bad_rows <- function(m, name) {
   missing <- which(rowSums(is.na(m)) > 0)
   if (length(missing)) {
-    stop_arg("`%s` has missing values in %d row%s (%s); remove or impute them before fitting.",
-             name, length(missing), if (length(missing) > 1) "s" else "", row_list(missing))
+    stop_arg("`%s` has missing values in %d row%s (%s%s); remove or impute them before fitting.",
+             name, length(missing), if (length(missing) > 1) "s" else "", row_list(missing),
+             columns_with(is.na(m), m))
   }
   infinite <- which(rowSums(!is.finite(m)) > 0)
   if (length(infinite)) {
-    stop_arg("`%s` has infinite values in %d row%s (%s).", name, length(infinite),
-             if (length(infinite) > 1) "s" else "", row_list(infinite))
+    stop_arg("`%s` has infinite values in %d row%s (%s%s).", name, length(infinite),
+             if (length(infinite) > 1) "s" else "", row_list(infinite),
+             columns_with(!is.finite(m), m))
   }
+}
+
+# " in column `a`, `log(z)`" for the named columns where `bad` holds, so that
+# a transformation in a formula that produced the values is named too.
+columns_with <- function(bad, m) {
+  if (is.null(colnames(m))) return("")
+  columns <- colnames(m)[colSums(bad) > 0]
+  sprintf(" in column%s %s", if (length(columns) > 1) "s" else "",
+          paste0("`", columns, "`", collapse = ", "))
 }
 
 # Categorical predictors of a model frame need two levels to be expanded.

@@ -211,12 +211,17 @@ mom_pt.default <- function(x, y, ...,
     stop(sprintf("`burn_in` (%d) must be smaller than `n_iter` (%d).", burn_in, n_iter),
          call. = FALSE)
   }
+  if (n_iter - burn_in < thin) {
+    stop_arg("`thin` (%d) leaves no recorded draws: it must be at most n_iter - burn_in = %d.",
+             thin, n_iter - burn_in)
+  }
 
   scaling <- scale_data(x, y, standardize)
   xs <- scaling$x
   ys <- scaling$y
   scaling$x <- scaling$y <- NULL
   p <- ncol(xs)
+  warn_about_twins(xs)
 
   if (is.null(sigma2)) {
     sigma2 <- default_sigma2(xs, ys, nu) * scaling$y_scale^2
@@ -297,6 +302,21 @@ scale_data <- function(x, y, standardize) {
   y_scale <- if (standardize) y_sd else 1
   list(x = sweep(xc, 2L, x_scale, "/", check.margin = FALSE), y = (y - y_center) / y_scale,
        x_center = x_center, x_scale = x_scale, y_center = y_center, y_scale = y_scale)
+}
+
+# Predictors that are copies of each other (up to sign and scale) cannot be
+# told apart by the data: their evidence is split between them. Say so.
+warn_about_twins <- function(xs) {
+  if (ncol(xs) < 2) return(invisible())
+  norms <- sqrt(colSums(xs^2))
+  r <- crossprod(xs) / tcrossprod(norms)
+  twins <- which(abs(r) > 1 - 1e-10 & upper.tri(r), arr.ind = TRUE)
+  if (!nrow(twins)) return(invisible())
+  names <- colnames(xs)
+  pairs <- sprintf("`%s` and `%s`", names[twins[, 1]], names[twins[, 2]])
+  warning(sprintf(
+    "Perfectly correlated predictors: %s. The data cannot tell them apart, so the evidence for their effect is split between them; remove all but one of each group.",
+    paste(pairs, collapse = "; ")), call. = FALSE)
 }
 
 # Geometric ladder from 1 with ratio 1 - 0.9 / sqrt(p), within [0.5, 0.95].

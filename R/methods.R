@@ -1,6 +1,20 @@
 # Methods for fits: print, summary, coef, predict, fitted, nobs and plot; the
 # intervals and draws they use come from intervals.R and draws.R.
 
+#' Print a fit
+#'
+#' Shows the call, the size of the fit and, per coefficient, the posterior
+#' mean on the original scale and the inclusion probability. [summary.mom_pt()]
+#' gives intervals, run agreement and sampler health.
+#'
+#' @param x A fit returned by [mom_pt()].
+#' @param digits Significant digits of the printed numbers.
+#' @param ... Unused.
+#' @return `x`, invisibly.
+#' @examples
+#' set.seed(1)
+#' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
+#' print(fit, digits = 3)
 #' @export
 print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   s <- x$settings
@@ -220,8 +234,13 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
 #' @param interval `"none"` (the default), `"credible"` or `"prediction"`.
 #' @param level Probability mass inside each interval, in (0, 1).
 #' @param ... Unused.
+#' With `na.action = na.exclude` in the fit, `fitted()` and `predict()`
+#' without `newdata` are padded with `NA` for the rows left out, as
+#' `residuals()` is.
+#'
 #' @return `coef()`: a named numeric vector. `fitted()`, and `predict()` with
-#'   `interval = "none"`: a numeric vector with one value per row. `predict()`
+#'   `interval = "none"`: a numeric vector with one value per row. `nobs()`:
+#'   the number of observations the fit used. `predict()`
 #'   with an interval: a matrix with columns `fit`, `lwr` and `upr`, as
 #'   [stats::predict.lm()] returns.
 #' @examples
@@ -245,16 +264,21 @@ predict.mom_pt <- function(object, newdata = NULL, interval = c("none", "credibl
     require_draws(object, "Intervals")
   }
   x <- if (is.null(newdata)) object$x else new_design(object, newdata)
+  if (is.null(newdata)) {
+    fitted <- if (interval == "none") object$fitted.values else
+      predict_intervals(object, x, interval, level)
+    return(stats::napredict(object$na.action, fitted))
+  }
   if (interval != "none") return(predict_intervals(object, x, interval, level))
-  if (is.null(newdata)) return(object$fitted.values)
   beta <- object$coefficients
   drop(beta[[1]] + x %*% beta[-1])
 }
 
 #' @rdname coef.mom_pt
 #' @export
-fitted.mom_pt <- function(object, ...) object$fitted.values
+fitted.mom_pt <- function(object, ...) stats::napredict(object$na.action, object$fitted.values)
 
+#' @rdname coef.mom_pt
 #' @export
 nobs.mom_pt <- function(object, ...) object$nobs
 
@@ -370,8 +394,10 @@ plot_inclusion <- function(fit, ...) {
   plot_frame(list(x = NA, xlim = c(0.5, p + 0.5), ylim = c(0, 1), xaxt = "n", xlab = "",
                   ylab = "Inclusion probability", main = "Inclusion probability by run"),
              list(...))
+  # Every label is drawn, smaller as there are more of them, rather than R
+  # dropping those that would overlap.
   graphics::axis(1, at = seq_len(p), labels = names(fit$inclusion)[order], las = 2,
-                 cex.axis = 0.8)
+                 cex.axis = max(0.4, min(0.8, 24 / p)), gap.axis = -1)
   graphics::abline(h = 0.5, col = "grey70", lty = 3)
   graphics::segments(seq_len(p) - 0.3, fit$inclusion[order], seq_len(p) + 0.3,
                      fit$inclusion[order], lwd = 3)
@@ -409,7 +435,8 @@ plot_coefficients <- function(fit, level, scale, ...) {
                   ylab = "", xlab = xlab,
                   main = sprintf("Posterior means and %s%% intervals", format(100 * level))),
              list(...))
-  graphics::axis(2, at = seq_len(p), labels = names(means)[order], las = 1, cex.axis = 0.8)
+  graphics::axis(2, at = seq_len(p), labels = names(means)[order], las = 1,
+                 cex.axis = max(0.4, min(0.8, 24 / p)), gap.axis = -1)
   graphics::abline(v = 0, col = "grey70", lty = 3)
   graphics::segments(interval[order, 1], seq_len(p), interval[order, 2], seq_len(p),
                      col = colours, lwd = 3)
@@ -429,7 +456,10 @@ plot_running_means <- function(fit, coefs, ...) {
   s <- fit$settings
   iterations <- s$burn_in + s$thin * seq_len(nrow(draws[[1]]))
   colours <- grDevices::hcl.colors(length(coefs), "Dark 3")
-  plot_frame(list(x = NA, xlim = range(iterations), ylim = c(0, 1), xlab = "Iteration",
+  # The legend gets a margin of its own on the right, so that it covers none
+  # of the lines' right-hand ends, where convergence is judged.
+  xlim <- range(iterations) + c(0, 0.3 * diff(range(iterations)))
+  plot_frame(list(x = NA, xlim = xlim, ylim = c(0, 1), xlab = "Iteration",
                   ylab = "Running mean of inclusion probability",
                   main = "Running means by run"),
              list(...))
@@ -442,5 +472,5 @@ plot_running_means <- function(fit, coefs, ...) {
   }
   graphics::legend("right", legend = c(names[coefs], paste("run", seq_along(draws))),
                    col = c(colours, rep("grey30", length(draws))),
-                   lty = c(rep(1, length(coefs)), seq_along(draws)), bg = "white", cex = 0.8)
+                   lty = c(rep(1, length(coefs)), seq_along(draws)), bty = "n", cex = 0.8)
 }

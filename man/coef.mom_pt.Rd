@@ -4,6 +4,7 @@
 \alias{coef.mom_pt}
 \alias{predict.mom_pt}
 \alias{fitted.mom_pt}
+\alias{nobs.mom_pt}
 \title{Coefficients, predictions and fitted values of a fit}
 \usage{
 \method{coef}{mom_pt}(object, ...)
@@ -17,11 +18,16 @@
 )
 
 \method{fitted}{mom_pt}(object, ...)
+
+\method{nobs}{mom_pt}(object, ...)
 }
 \arguments{
 \item{object}{A fit returned by \code{\link[=mom_pt]{mom_pt()}}.}
 
-\item{...}{Unused.}
+\item{...}{Unused.
+With \code{na.action = na.exclude} in the fit, \code{fitted()} and \code{predict()}
+without \code{newdata} are padded with \code{NA} for the rows left out, as
+\code{residuals()} is.}
 
 \item{newdata}{For a formula fit, a data frame with the predictors of the
 formula (factor levels and transformations are applied as in the fit);
@@ -34,7 +40,8 @@ for a matrix fit, a matrix (or data frame) with the same columns as \code{x}.
 }
 \value{
 \code{coef()}: a named numeric vector. \code{fitted()}, and \code{predict()} with
-\code{interval = "none"}: a numeric vector with one value per row. \code{predict()}
+\code{interval = "none"}: a numeric vector with one value per row. \code{nobs()}:
+the number of observations the fit used. \code{predict()}
 with an interval: a matrix with columns \code{fit}, \code{lwr} and \code{upr}, as
 \code{\link[stats:predict.lm]{stats::predict.lm()}} returns.
 }

@@ -70,7 +70,7 @@ test_that("missing values are reported, not dropped, unless asked", {
   fit <- quick_fit(y ~ big + n1, data = d, na.action = na.omit)
   expect_identical(nobs(fit), 28L)
   expect_error(mom_pt(as.matrix(d[c("big", "n1")]), d$n2),
-               "`x` has missing values in 2 rows (rows 3, 9)", fixed = TRUE)
+               "`x` has missing values in 2 rows (rows 3, 9 in column `big`)", fixed = TRUE)
   expect_error(mom_pt(as.matrix(d[c("n1", "n2")]), d$y),
                "`y` has missing values in 1 row (row 9)", fixed = TRUE)
 })
@@ -87,7 +87,7 @@ test_that("every argument check names the argument and the problem", {
     list(list(x = d[c("big", "g")], y = y), "column `g` is not numeric"),
     list(list(x = x, y = as.character(y)), "`y` must be a numeric vector"),
     list(list(x = x, y = y[-1]), "`y` has 19 values but `x` has 20 rows."),
-    list(list(x = replace(x, 5, Inf), y = y), "`x` has infinite values in 1 row (row 5)."),
+    list(list(x = replace(x, 5, Inf), y = y), "`x` has infinite values in 1 row (row 5 in column `big`)."),
     list(list(x = x, y = replace(y, c(2, 4), NaN)), "`y` has missing values in 2 rows (rows 2, 4)"),
     list(list(x = cbind(x, k = 1), y = y), "Predictor `k` is constant"),
     list(list(x = x, y = rep(1, 20)), "`y` is constant"),
@@ -175,4 +175,31 @@ test_that("recorded inclusion probabilities convert to coda chains", {
   s <- summary(fit)
   expect_true(all(c("rhat", "ess") %in% names(s$coefficients)))
   expect_true(is.finite(s$coefficients["n1", "rhat"]))
+})
+
+test_that("rough edges a new user meets are smoothed", {
+  aq <- airquality
+  fit <- quick_fit(Ozone ~ Solar.R + Wind + Temp, data = aq, na.action = na.exclude)
+  expect_identical(nobs(fit), 111L)
+  for (values in list(residuals(fit), fitted(fit), predict(fit))) expect_length(values, 153)
+  expect_identical(dim(predict(fit, interval = "credible")), c(153L, 3L))
+  expect_true(is.na(fitted(fit)[5]))
+
+  twins <- transform(mtcars, cyl2 = 2 * cyl)
+  expect_warning(quick_fit(mpg ~ cyl + wt + cyl2, data = twins),
+                 "Perfectly correlated predictors: `cyl` and `cyl2`.", fixed = TRUE)
+
+  cases <- list(
+    list(quote(mom_pt(mpg ~ ., data = mtcars, weights = cyl)), "Unused argument: `weights`."),
+    list(quote(mom_pt(mpg ~ wt + log(am), data = mtcars)), "in column `log(am)`"),
+    list(quote(mom_pt(mpg ~ wt, data = mtcars, n_iter = 100, burn_in = 50, thin = 60)),
+         "`thin` (60) leaves no recorded draws: it must be at most n_iter - burn_in = 50.")
+  )
+  for (case in cases) {
+    expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, info = case[[2]])
+  }
+  for (topic in c("print.mom_pt", "nobs.mom_pt", "confint.mom_pt", "top_models")) {
+    expect_length(help(topic, package = "tevka"), 1)
+  }
+  expect_false(is.null(utils::citation("tevka")$year))
 })
