@@ -14,15 +14,30 @@ describe <- function(value) {
   format(value)
 }
 
-# The arguments are named without being evaluated: `weights = cyl` is then
-# reported as unused, not as "object 'cyl' not found".
+# Arguments caught by `...` that the calling function does not use. They are
+# named without being evaluated (`weights = cyl` is reported as unused, not as
+# "object 'cyl' not found"), and the message lists the arguments that exist.
 check_no_dots <- function(...) {
   if (...length() == 0) return(invisible())
   names <- names(substitute(list(...)))[-1]
   if (is.null(names)) names <- rep("", ...length())
   shown <- ifelse(names == "", "an unnamed argument", paste0("`", names, "`"))
-  stop_arg("Unused argument%s: %s. Check the spelling against ?mom_pt.",
-           if (length(shown) > 1) "s" else "", paste(shown, collapse = ", "))
+  caller <- sys.function(sys.parent())
+  known <- setdiff(names(formals(caller)), "...")
+  stop_arg("Unused argument%s: %s. The arguments are %s.",
+           if (length(shown) > 1) "s" else "", paste(shown, collapse = ", "),
+           paste0("`", known, "`", collapse = ", "))
+}
+
+# Common regression arguments that mom_pt() deliberately lacks.
+check_unsupported <- function(...) {
+  names <- names(substitute(list(...)))[-1]
+  unsupported <- c(weights = "observation weights", offset = "an offset")
+  asked <- intersect(names, names(unsupported))
+  if (length(asked)) {
+    stop_arg("`%s` is not supported: mom_pt() fits the model without %s.", asked[1],
+             unsupported[[asked[1]]])
+  }
 }
 
 check_number <- function(value, name) {

@@ -186,6 +186,7 @@ mom_pt.default <- function(x, y, ...,
                            keep_draws = TRUE) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
+  check_unsupported(...)
   check_no_dots(...)
   x <- as_design_matrix(x)
   y <- as_response(y, nrow(x))
@@ -221,7 +222,7 @@ mom_pt.default <- function(x, y, ...,
   ys <- scaling$y
   scaling$x <- scaling$y <- NULL
   p <- ncol(xs)
-  warn_about_twins(xs)
+  warn_about_collinearity(xs)
 
   if (is.null(sigma2)) {
     sigma2 <- default_sigma2(xs, ys, nu) * scaling$y_scale^2
@@ -304,19 +305,35 @@ scale_data <- function(x, y, standardize) {
        x_center = x_center, x_scale = x_scale, y_center = y_center, y_scale = y_scale)
 }
 
-# Predictors that are copies of each other (up to sign and scale) cannot be
-# told apart by the data: their evidence is split between them. Say so.
-warn_about_twins <- function(xs) {
+# Predictors that the data cannot tell apart: copies of each other (up to sign
+# and scale), and, when there are more observations than predictors, columns
+# that are linear combinations of others. Their evidence is split between
+# them, so say so.
+warn_about_collinearity <- function(xs) {
   if (ncol(xs) < 2) return(invisible())
+  names <- colnames(xs)
   norms <- sqrt(colSums(xs^2))
   r <- crossprod(xs) / tcrossprod(norms)
   twins <- which(abs(r) > 1 - 1e-10 & upper.tri(r), arr.ind = TRUE)
-  if (!nrow(twins)) return(invisible())
-  names <- colnames(xs)
-  pairs <- sprintf("`%s` and `%s`", names[twins[, 1]], names[twins[, 2]])
-  warning(sprintf(
-    "Perfectly correlated predictors: %s. The data cannot tell them apart, so the evidence for their effect is split between them; remove all but one of each group.",
-    paste(pairs, collapse = "; ")), call. = FALSE)
+  found <- sprintf("`%s` and `%s` are perfectly correlated", names[twins[, 1]], names[twins[, 2]])
+  if (nrow(xs) > ncol(xs)) {
+    decomposition <- qr(xs, tol = 1e-9)
+    if (decomposition$rank < ncol(xs)) {
+      basis <- decomposition$pivot[seq_len(decomposition$rank)]
+      aliased <- setdiff(decomposition$pivot[-seq_len(decomposition$rank)], twins)
+      for (a in aliased) {
+        weights <- qr.coef(qr(xs[, basis, drop = FALSE]), xs[, a])
+        members <- basis[abs(weights) > 1e-8 * max(abs(weights))]
+        found <- c(found, sprintf("`%s` is a linear combination of %s", names[a],
+                                  paste0("`", names[members], "`", collapse = ", ")))
+      }
+    }
+  }
+  if (length(found)) {
+    warning(sprintf(
+      "Collinear predictors: %s. The data cannot tell them apart, so the evidence for their effects is split between them; remove the redundant ones.",
+      paste(found, collapse = "; ")), call. = FALSE)
+  }
 }
 
 # Geometric ladder from 1 with ratio 1 - 0.9 / sqrt(p), within [0.5, 0.95].

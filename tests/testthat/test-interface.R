@@ -185,12 +185,17 @@ test_that("rough edges a new user meets are smoothed", {
   expect_identical(dim(predict(fit, interval = "credible")), c(153L, 3L))
   expect_true(is.na(fitted(fit)[5]))
 
-  twins <- transform(mtcars, cyl2 = 2 * cyl)
+  twins <- transform(mtcars, cyl2 = 2 * cyl, total = wt + qsec)
   expect_warning(quick_fit(mpg ~ cyl + wt + cyl2, data = twins),
-                 "Perfectly correlated predictors: `cyl` and `cyl2`.", fixed = TRUE)
+                 "Collinear predictors: `cyl` and `cyl2` are perfectly correlated.", fixed = TRUE)
+  expect_warning(quick_fit(mpg ~ wt + qsec + total + hp, data = twins),
+                 "`total` is a linear combination of `wt`, `qsec`", fixed = TRUE)
+  expect_silent(quick_fit(mpg ~ wt + qsec + hp, data = twins))
 
   cases <- list(
-    list(quote(mom_pt(mpg ~ ., data = mtcars, weights = cyl)), "Unused argument: `weights`."),
+    list(quote(mom_pt(mpg ~ ., data = mtcars, weights = cyl)),
+         "`weights` is not supported: mom_pt() fits the model without observation weights."),
+    list(quote(mom_pt(mpg ~ ., data = mtcars, offset = log(wt))), "`offset` is not supported"),
     list(quote(mom_pt(mpg ~ wt + log(am), data = mtcars)), "in column `log(am)`"),
     list(quote(mom_pt(mpg ~ wt, data = mtcars, n_iter = 100, burn_in = 50, thin = 60)),
          "`thin` (60) leaves no recorded draws: it must be at most n_iter - burn_in = 50.")
