@@ -1,6 +1,7 @@
 # Agreement between runs: the spread of each coefficient's inclusion
-# probability across runs, and, with coda installed, R-hat and effective
-# sample sizes of the recorded inclusion probabilities.
+# probability across runs against the spread their Monte Carlo error allows,
+# and, with coda installed, R-hat and effective sample sizes of the recorded
+# inclusion probabilities.
 
 #' Convert recorded draws to a coda `mcmc.list`
 #'
@@ -64,4 +65,36 @@ convergence_statistics <- function(fit, still = 1e-3) {
   }
   out$rhat[!is.finite(out$rhat)] <- NA_real_
   out
+}
+
+# Monte Carlo variance of the mean of a series, by batch means over about
+# sqrt(length) batches (NA for fewer than 4 values).
+batch_means_variance <- function(v) {
+  batches <- floor(sqrt(length(v)))
+  if (batches < 2) return(NA_real_)
+  size <- length(v) %/% batches
+  means <- colMeans(matrix(v[seq_len(batches * size)], size))
+  stats::var(means) / batches
+}
+
+# Per coefficient, whether the runs' inclusion probabilities differ by more
+# than their Monte Carlo errors allow: Q = sum over runs of the squared
+# distance of a run's mean from the precision-weighted mean, over that run's
+# Monte Carlo variance, is about chi-square with runs - 1 degrees of freedom
+# when the runs agree. Returns the p-values (NA with one run). A run stuck at
+# a constant has variance 0 and is floored at 1e-12, so that runs stuck at
+# different values disagree and runs stuck at the same value agree.
+run_agreement_p_values <- function(fit) {
+  draws <- fit$draws$pip_draws
+  runs <- length(draws)
+  p <- length(fit$inclusion)
+  if (runs < 2 || nrow(draws[[1]]) < 4) return(rep(NA_real_, p))
+  means <- fit$inclusion_by_run
+  variances <- pmax(t(vapply(draws, function(d) apply(d, 2, batch_means_variance), numeric(p))),
+                    1e-12)
+  dim(variances) <- dim(means)
+  precision <- 1 / variances
+  centre <- colSums(means * precision) / colSums(precision)
+  q <- colSums((means - rep(centre, each = runs))^2 * precision)
+  stats::pchisq(q, df = runs - 1, lower.tail = FALSE)
 }

@@ -49,14 +49,21 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
 #'
 #' Two kinds of advice are printed. When an exchange rate falls outside
 #' `exchange_band`, a hint says how to change the temperature ladder. When
-#' the runs disagree on an inclusion probability by more than `disagreement`
-#' (largest minus smallest run), a warning line names the coefficients and
-#' what to try: the runs have not converged to the same answer.
+#' the runs disagree on an inclusion probability, a warning line names the
+#' coefficients and what to try: the runs have not converged to the same
+#' answer. Runs disagree when their estimates differ by more than their Monte
+#' Carlo errors allow (each run's error from batch means of its recorded
+#' inclusion probabilities; a chi-square test across runs at level 0.001,
+#' p-value in the column `agreement_p`) *and* by more than `disagreement`
+#' (largest minus smallest run), a difference too large to ignore. Runs that
+#' differ only as much as their effective sample sizes allow do not warn, in
+#' line with R-hat.
 #'
 #' @param object A fit returned by [mom_pt()].
 #' @param level Probability mass of the credible intervals. Default 0.95.
-#' @param disagreement Largest acceptable difference between runs in a
-#'   coefficient's inclusion probability. Default 0.1.
+#' @param disagreement Largest difference between runs in a coefficient's
+#'   inclusion probability that is ignored even when it exceeds the Monte
+#'   Carlo error. Default 0.1.
 #' @param exchange_band Exchange rates considered useful. Default 0.2 to 0.8.
 #' @param models How many of the most probable models to list. Default 5.
 #' @param ... Unused.
@@ -126,7 +133,10 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
       format(exchange_band[2])))
   }
 
-  disagreeing <- colnames(by_run)[nrow(by_run) > 1 & run_max - run_min > disagreement]
+  agreement <- run_agreement_p_values(object)
+  coefficients$agreement_p <- agreement
+  disagreeing <- colnames(by_run)[!is.na(agreement) & agreement < 0.001 &
+                                    run_max - run_min > disagreement]
   structure(list(
     call = object$call, coefficients = coefficients, level = level,
     intercept = object$coefficients[[1]], models = top_models(object, models),
@@ -204,7 +214,7 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   for (hint in x$hints) cat("\nHint:", hint, "\n")
   if (length(x$disagreeing)) {
     cat(sprintf(
-      "\nWarning: the runs disagree by more than %s on the inclusion probability of %s. The sampler has not converged there: increase n_iter, add chains (n_temps) or raise large_jump_prob.\n",
+      "\nWarning: the runs disagree, beyond their Monte Carlo error and by more than %s, on the inclusion probability of %s. The sampler has not converged there: increase n_iter, add chains (n_temps) or raise large_jump_prob.\n",
       format(x$disagreement), paste0("`", x$disagreeing, "`", collapse = ", ")))
   }
   cat("\n")

@@ -18,8 +18,9 @@
 
 \item{level}{Probability mass of the credible intervals. Default 0.95.}
 
-\item{disagreement}{Largest acceptable difference between runs in a
-coefficient's inclusion probability. Default 0.1.}
+\item{disagreement}{Largest difference between runs in a coefficient's
+inclusion probability that is ignored even when it exceeds the Monte
+Carlo error. Default 0.1.}
 
 \item{exchange_band}{Exchange rates considered useful. Default 0.2 to 0.8.}
 
@@ -54,9 +55,15 @@ mean shrinks it towards zero by the probability of being out.
 
 Two kinds of advice are printed. When an exchange rate falls outside
 \code{exchange_band}, a hint says how to change the temperature ladder. When
-the runs disagree on an inclusion probability by more than \code{disagreement}
-(largest minus smallest run), a warning line names the coefficients and
-what to try: the runs have not converged to the same answer.
+the runs disagree on an inclusion probability, a warning line names the
+coefficients and what to try: the runs have not converged to the same
+answer. Runs disagree when their estimates differ by more than their Monte
+Carlo errors allow (each run's error from batch means of its recorded
+inclusion probabilities; a chi-square test across runs at level 0.001,
+p-value in the column \code{agreement_p}) \emph{and} by more than \code{disagreement}
+(largest minus smallest run), a difference too large to ignore. Runs that
+differ only as much as their effective sample sizes allow do not warn, in
+line with R-hat.
 }
 \examples{
 set.seed(1)

@@ -147,7 +147,8 @@ test_that("summary reports rates, agreement and hints; print and plot run", {
                      large_jump_prob = 0)
   s <- summary(short, disagreement = 0.01)
   expect_true(length(s$disagreeing) > 0)
-  expect_match(capture.output(print(s)), "Warning: the runs disagree by more than 0.01", all = FALSE)
+  expect_match(capture.output(print(s)), "Warning: the runs disagree, beyond their Monte Carlo error and by more than 0.01",
+               all = FALSE)
 
   grDevices::pdf(NULL)
   withr::defer(grDevices::dev.off())
@@ -207,4 +208,27 @@ test_that("rough edges a new user meets are smoothed", {
     expect_length(help(topic, package = "tevka"), 1)
   }
   expect_false(is.null(utils::citation("tevka")$year))
+})
+
+test_that("runs disagree only beyond their Monte Carlo error", {
+  fit <- quick_fit(y ~ n1 + n2, data = known_answer_data(n = 40), n_runs = 4)
+  with_pips <- function(fit, means, n = 400) {
+    fit$draws$pip_draws <- lapply(seq_along(means), function(r) {
+      withr::with_seed(r, cbind(n1 = rbinom(n, 1, means[r]), n2 = rep(1, n)))
+    })
+    fit$inclusion_by_run <- do.call(rbind, lapply(fit$draws$pip_draws, colMeans))
+    fit$draws$beta_draws <- NULL
+    fit
+  }
+  # Independent 0/1 draws, 400 a run: a spread of 0.15 is far beyond their error...
+  apart <- summary(with_pips(fit, c(0.3, 0.3, 0.45, 0.3)))
+  expect_identical(apart$disagreeing, "n1")
+  # ...but from 12 draws a run the same spread is what chance gives.
+  noisy <- summary(with_pips(fit, c(0.3, 0.3, 0.45, 0.3), n = 12))
+  expect_gt(max(noisy$coefficients$max_run - noisy$coefficients$min_run), 0.1)
+  expect_identical(noisy$disagreeing, character(0))
+  stuck <- with_pips(fit, c(0.5, 0.5, 0.5, 0.5))
+  stuck$draws$pip_draws[[2]][, "n2"] <- 0
+  stuck$inclusion_by_run[2, "n2"] <- 0
+  expect_identical(summary(stuck)$disagreeing, "n2")
 })
