@@ -171,6 +171,34 @@ with \code{\link[=summary.mom_pt]{summary.mom_pt()}} or with coda through \code{
 All randomness comes from R's generator: a fit reproduces exactly after
 the same \code{\link[=set.seed]{set.seed()}}.
 }
+\section{What the numbers mean}{
+
+\emph{Recorded inclusion probabilities.} At every recorded iteration the
+sampler stores, for each coefficient, the probability that it belongs to
+the slab \emph{given its current value}: \eqn{w\,\mathrm{MOM}(eta_j) / (w\,
+\mathrm{MOM}(eta_j) + (1 - w) N(eta_j; 0, s^2))}, with \eqn{s} the
+spike's standard deviation. It is not a 0/1 indicator: averaging these
+conditional probabilities (a Rao-Blackwellised estimate) gives the same
+posterior inclusion probability as averaging indicators would, with less
+Monte Carlo noise, because the indicator's own coin flip is integrated
+out.
+
+\emph{A predictor that is probably out still has a coefficient.} The spike is
+a narrow normal, not a point mass, so a coefficient in the spike is small
+but not zero. On the sampler's scale its width is \code{spike_sd}; on the
+original scale (with \code{standardize = TRUE}) it is \code{spike_sd * sd(y) / sd(x_j)}, which is large for a predictor measured in small units. The
+posterior mean and interval of such a predictor can therefore sit away
+from zero while its inclusion probability is low: the data prefer a small
+effect, and the prior says small effects count as none.
+
+\emph{\code{standardize = FALSE}.} Then only centring is applied, and \code{spike_sd} and
+\code{tau} are in units of \code{y} per unit of each predictor: the same prior
+for every predictor whatever its units, which is sensible only when the
+predictors share a scale (indicators, or measurements in one unit). The
+defaults are meant for standardised effects; rescale them with your
+data's units when you switch standardising off.
+}
+
 \examples{
 set.seed(1)
 fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
