@@ -175,8 +175,8 @@ the same \code{\link[=set.seed]{set.seed()}}.
 
 \emph{Recorded inclusion probabilities.} At every recorded iteration the
 sampler stores, for each coefficient, the probability that it belongs to
-the slab \emph{given its current value}: \eqn{w\,\mathrm{MOM}(eta_j) / (w\,
-\mathrm{MOM}(eta_j) + (1 - w) N(eta_j; 0, s^2))}, with \eqn{s} the
+the slab \emph{given its current value}: \eqn{w\,\mathrm{MOM}(\beta_j) / (w\,
+\mathrm{MOM}(\beta_j) + (1 - w) N(\beta_j; 0, s^2))}, with \eqn{s} the
 spike's standard deviation. It is not a 0/1 indicator: averaging these
 conditional probabilities (a Rao-Blackwellised estimate) gives the same
 posterior inclusion probability as averaging indicators would, with less
