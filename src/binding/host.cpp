@@ -29,6 +29,13 @@ SEXP lookup_in_base_frame(SEXP sym) {
 #endif
 }
 
+SEXP allocate_zero_vector(void* length) {
+    SEXP v = Rf_allocVector(REALSXP, *static_cast<const int*>(length));
+    double* values = REAL(v);
+    for (R_xlen_t i = 0; i < XLENGTH(v); ++i) values[i] = 0.0;
+    return v;
+}
+
 SEXP allocate_zero_matrix(void* dims) {
     const int* rc = static_cast<const int*>(dims);
     SEXP m = Rf_allocMatrix(REALSXP, rc[0], rc[1]);
@@ -59,6 +66,10 @@ SEXP evaluate_order_call(void* call) {
 Rcpp::NumericMatrix new_zero_matrix(int rows, int cols) {
     int dims[2] = {rows, cols};
     return Rcpp::NumericMatrix(Rcpp::unwindProtect(&allocate_zero_matrix, dims));
+}
+
+Rcpp::NumericVector new_zero_vector(int length) {
+    return Rcpp::NumericVector(Rcpp::unwindProtect(&allocate_zero_vector, &length));
 }
 
 CoordinateOrder::CoordinateOrder(int p) : p_(p) {

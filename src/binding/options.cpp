@@ -2,6 +2,7 @@
 // repeated names and values of the wrong kind are errors that name the option.
 #include "binding/options.h"
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,20 @@ int as_whole_number(SEXP value, const char* name, int min) {
     return static_cast<int>(x);
 }
 
+// A finite number of at least `min` (strictly above it when `strict`).
+double as_number(SEXP value, const char* name, double min, bool strict) {
+    double x = NA_REAL;
+    if (Rf_xlength(value) == 1) {
+        if (TYPEOF(value) == INTSXP && INTEGER(value)[0] != NA_INTEGER) x = INTEGER(value)[0];
+        if (TYPEOF(value) == REALSXP) x = REAL(value)[0];
+    }
+    const bool in_range = strict ? x > min : x >= min;
+    if (!(std::isfinite(x) && in_range))
+        reject(tfm::format("Option `%s` must be a finite number %s %g.", name,
+                           strict ? "above" : "of at least", min));
+    return x;
+}
+
 }  // namespace
 
 SamplerOptions as_sampler_options(SEXP options) {
@@ -48,6 +63,12 @@ SamplerOptions as_sampler_options(SEXP options) {
             out.first_run = as_whole_number(value, name, 0);
         } else if (std::strcmp(name, "total_runs") == 0) {
             out.total_runs = as_whole_number(value, name, 1);
+        } else if (std::strcmp(name, "learn_sigma2") == 0) {
+            out.learn_sigma2 = as_flag(value, name);
+        } else if (std::strcmp(name, "sigma_floor") == 0) {
+            out.sigma_floor = as_number(value, name, 0.0, false);
+        } else if (std::strcmp(name, "sigma_scale") == 0) {
+            out.sigma_scale = as_number(value, name, 0.0, true);
         } else {
             reject(tfm::format("Unknown option `%s`.", name));
         }

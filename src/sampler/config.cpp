@@ -133,6 +133,10 @@ SamplerConfig make_config(const Rcpp::NumericVector& beta_init, const Rcpp::Nume
     cfg.n_saved = (n_iter - burn_in) / thin;
     cfg.t_log_const = std::lgamma(cfg.t_exponent) - std::lgamma(0.5 * nu) -
                       0.5 * std::log((nu * 3.141592653589793) * sigma2);
+    cfg.t_lgamma_diff = std::lgamma(cfg.t_exponent) - std::lgamma(0.5 * nu);
+    cfg.learn_sigma2 = false;
+    cfg.sigma_floor_sq = 0.0;
+    cfg.sigma_inv_scale_sq = 1.0;
 
     cfg.log_w = std::log(prior_inclusion);
     cfg.log1m_w = std::log1p(-prior_inclusion);
@@ -142,15 +146,20 @@ SamplerConfig make_config(const Rcpp::NumericVector& beta_init, const Rcpp::Nume
     return cfg;
 }
 
-void check_options(const SamplerConfig& cfg, const SamplerOptions& options) {
-    if (options.total_runs < 0) {
-        if (options.first_run != 0)
-            reject("Option `first_run` needs option `total_runs`, the number of runs in all.");
-        return;
-    }
-    if (static_cast<std::int64_t>(options.first_run) + cfg.n_runs > options.total_runs)
+void configure_options(SamplerConfig& cfg, const SamplerOptions& options) {
+    if (options.total_runs < 0 && options.first_run != 0)
+        reject("Option `first_run` needs option `total_runs`, the number of runs in all.");
+    if (options.total_runs >= 0 &&
+        static_cast<std::int64_t>(options.first_run) + cfg.n_runs > options.total_runs)
         reject(tfm::format("Runs %d to %d were asked for, but option `total_runs` is %d.",
                            options.first_run + 1,
                            static_cast<std::int64_t>(options.first_run) + cfg.n_runs,
                            options.total_runs));
+    if (options.learn_sigma2 && !(std::isfinite(cfg.nu) && cfg.nu > 0.0 &&
+                                  std::isfinite(cfg.sigma2) && cfg.sigma2 > 0.0))
+        reject("Learning the error scale needs a finite positive `nu` and a finite positive "
+               "starting `sigma2`.");
+    cfg.learn_sigma2 = options.learn_sigma2;
+    cfg.sigma_floor_sq = options.sigma_floor * options.sigma_floor;
+    cfg.sigma_inv_scale_sq = 1.0 / (options.sigma_scale * options.sigma_scale);
 }

@@ -38,6 +38,13 @@ struct SamplerConfig {
     double t_exponent;
     double t_inv_nu_sigma2;
     double t_log_const;
+    double t_lgamma_diff;  // lgamma(t_exponent) - lgamma(nu / 2), for other scales
+
+    // The error scale: fixed at sigma2 unless learnt, under a prior whose
+    // constants are the floor squared and the inverse of the scale squared.
+    bool learn_sigma2;
+    double sigma_floor_sq;
+    double sigma_inv_scale_sq;
 
     // Prior constants that are the same at every evaluation within a call:
     // log(w), log1p(-w), -log(2 pi)/2 - 3 log(tau), and tau^2.
@@ -67,7 +74,7 @@ SamplerConfig make_config(const Rcpp::NumericVector& beta_init, const Rcpp::Nume
                           int swap_every);
 
 // Checks that the options fit the configuration (the runs asked for lie within
-// total_runs). Draws nothing.
-void check_options(const SamplerConfig& cfg, const SamplerOptions& options);
+// total_runs) and takes over what the sampler reads from them. Draws nothing.
+void configure_options(SamplerConfig& cfg, const SamplerOptions& options);
 
 #endif

@@ -1,6 +1,7 @@
 // Drives the runs. The order of every random draw is fixed here: the chains'
 // starting jitter, then per iteration and chain the coordinate order followed
-// by that chain's updates, then the exchange sweep's uniforms.
+// by that chain's updates (and, when the error scale is learnt, its scale
+// update), then the exchange sweep's uniforms.
 #include "sampler/driver.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "sampler/exchange.h"
 #include "sampler/record.h"
 #include "sampler/run_state.h"
+#include "sampler/scale.h"
 #include "sampler/target.h"
 #include "sampler/update.h"
 
@@ -61,6 +63,7 @@ void sweep_chains(const SamplerConfig& cfg, CoordinateOrder& order, ChainState& 
         const int* entries = order.draw();
         for (int pos = 0; pos < cfg.p; ++pos)
             update_coordinate(cfg, chains, run, k, entries[pos] - 1);
+        if (cfg.learn_sigma2) update_scale(cfg, chains, run, k);
     }
 }
 
@@ -68,7 +71,10 @@ void run_iteration(const SamplerConfig& cfg, CoordinateOrder& order, ChainState&
                    RunState& run) {
     const int t = run.t;
     sweep_chains(cfg, order, chains, run);
-    if (t <= cfg.burn_in && t % 50 == 0) adapt_proposal_scales(cfg, run);
+    if (t <= cfg.burn_in && t % 50 == 0) {
+        adapt_proposal_scales(cfg, run);
+        if (cfg.learn_sigma2) adapt_scale_steps(cfg, run);
+    }
     if (t % cfg.swap_every == 0) {
         run.swap_parity = 1 - run.swap_parity;
         if (cfg.n_temps - 1 > run.swap_parity) exchange_sweep(cfg, chains, run, run.swap_parity);
@@ -97,6 +103,7 @@ void run_sampler(const SamplerConfig& cfg, const SamplerOptions& options, Coordi
         }
         result.pip_draws[r] = run.run_draws;
         if (run.records_coefficients()) result.coefficient_draws[r] = run.coefficient_draws;
+        if (run.learns_sigma2()) result.sigma2_draws[r] = run.sigma2_draws;
         summarise_run(cfg, run, result, r);
     }
 }

@@ -18,6 +18,10 @@ void swap_chain_states(ChainState& chains, int a, int b) {
     std::swap(chains.loglik[a], chains.loglik[b]);
     std::swap(chains.logprior[a], chains.logprior[b]);
     std::swap(chains.logpost[a], chains.logpost[b]);
+    std::swap(chains.log_sigma2[a], chains.log_sigma2[b]);
+    std::swap(chains.sigma_logprior[a], chains.sigma_logprior[b]);
+    std::swap(chains.t_log_const[a], chains.t_log_const[b]);
+    std::swap(chains.t_inv_nu_sigma2[a], chains.t_inv_nu_sigma2[b]);
 }
 
 }  // namespace

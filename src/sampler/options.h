@@ -12,6 +12,13 @@ struct SamplerOptions {
     // exactly as it would inside one call making all runs. -1: n_runs.
     int first_run = 0;
     int total_runs = -1;
+    // Learn the error scale: after each chain's coordinate updates, one
+    // Metropolis update of log(sigma2), which then starts at the call's
+    // sigma2. Its prior (scale.h) has a floor sigma_floor and a half-Cauchy
+    // scale sigma_scale, both in units of y.
+    bool learn_sigma2 = false;
+    double sigma_floor = 0.0;
+    double sigma_scale = 1.0;
 };
 
 #endif

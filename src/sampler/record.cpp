@@ -39,6 +39,7 @@ void record_draw(const SamplerConfig& cfg, ChainState& chains, RunState& run) {
         double* coefficients = run.coefficient_draws.begin();
         for (int j = 0; j < cfg.p; ++j) coefficients[run.saved_count + rows * j] = beta[j];
     }
+    if (run.learns_sigma2()) run.sigma2_draws[run.saved_count] = std::exp(chains.log_sigma2[0]);
     ++run.saved_count;
 }
 
@@ -53,4 +54,7 @@ void summarise_run(const SamplerConfig& cfg, const RunState& run, SamplerResult&
     }
     for (int m = 0; m < cfg.n_temps - 1; ++m)
         result.swap_acceptance(r, m) = rate_or_na(run.swap_accepts[m], run.swap_attempts[m]);
+    if (run.learns_sigma2())
+        for (int k = 0; k < cfg.n_temps; ++k)
+            result.sigma2_acceptance(r, k) = rate_or_na(run.sigma_accepts[k], run.sigma_attempts[k]);
 }

@@ -6,13 +6,16 @@
 
 namespace {
 
-const char* const result_names[] = {"pip_draws",   "beta_means",      "local_acceptance",
-                                    "large_jump_acceptance", "swap_acceptance",
-                                    "proposal_scales", "beta_draws"};
-
 struct ResultParts {
-    SEXP parts[7];
+    SEXP parts[9];
+    const char* names[9];
     int count;
+
+    void add(const char* name, SEXP part) {
+        names[count] = name;
+        parts[count] = part;
+        ++count;
+    }
 };
 
 SEXP assemble_list(void* data) {
@@ -21,7 +24,7 @@ SEXP assemble_list(void* data) {
     SEXP names = PROTECT(Rf_allocVector(STRSXP, in->count));
     for (int i = 0; i < in->count; ++i) {
         SET_VECTOR_ELT(list, i, in->parts[i]);
-        SET_STRING_ELT(names, i, Rf_mkChar(result_names[i]));
+        SET_STRING_ELT(names, i, Rf_mkChar(in->names[i]));
     }
     Rf_setAttrib(list, R_NamesSymbol, names);
     UNPROTECT(2);
@@ -35,7 +38,8 @@ SEXP allocate_list(void* length) {
 }  // namespace
 
 SamplerResult::SamplerResult(const SamplerConfig& cfg, const SamplerOptions& options)
-    : has_coefficient_draws(options.record_coefficients) {
+    : has_coefficient_draws(options.record_coefficients),
+      has_sigma2_draws(options.learn_sigma2) {
     int runs = cfg.n_runs;
     pip_draws = Rcpp::List(Rcpp::unwindProtect(&allocate_list, &runs));
     beta_means = new_zero_matrix(cfg.n_runs, cfg.p);
@@ -45,12 +49,25 @@ SamplerResult::SamplerResult(const SamplerConfig& cfg, const SamplerOptions& opt
     proposal_scales = new_zero_matrix(cfg.n_runs, cfg.n_temps);
     if (has_coefficient_draws)
         coefficient_draws = Rcpp::List(Rcpp::unwindProtect(&allocate_list, &runs));
+    if (has_sigma2_draws) {
+        sigma2_draws = Rcpp::List(Rcpp::unwindProtect(&allocate_list, &runs));
+        sigma2_acceptance = new_zero_matrix(cfg.n_runs, cfg.n_temps);
+    }
 }
 
 SEXP build_result(const SamplerResult& result) {
-    ResultParts parts = {{result.pip_draws, result.beta_means, result.local_acceptance,
-                          result.large_jump_acceptance, result.swap_acceptance,
-                          result.proposal_scales, result.coefficient_draws},
-                         result.has_coefficient_draws ? 7 : 6};
+    ResultParts parts;
+    parts.count = 0;
+    parts.add("pip_draws", result.pip_draws);
+    parts.add("beta_means", result.beta_means);
+    parts.add("local_acceptance", result.local_acceptance);
+    parts.add("large_jump_acceptance", result.large_jump_acceptance);
+    parts.add("swap_acceptance", result.swap_acceptance);
+    parts.add("proposal_scales", result.proposal_scales);
+    if (result.has_coefficient_draws) parts.add("beta_draws", result.coefficient_draws);
+    if (result.has_sigma2_draws) {
+        parts.add("sigma2_draws", result.sigma2_draws);
+        parts.add("sigma2_acceptance", result.sigma2_acceptance);
+    }
     return Rcpp::unwindProtect(&assemble_list, &parts);
 }

@@ -18,6 +18,11 @@ struct SamplerResult {
     // With recorded coefficients only: element r is run r's n_saved x p matrix.
     bool has_coefficient_draws;
     Rcpp::List coefficient_draws;
+    // With a learnt error scale only: element r is run r's n_saved recorded
+    // values of sigma2, and the acceptance rates of its updates (R x K).
+    bool has_sigma2_draws;
+    Rcpp::List sigma2_draws;
+    Rcpp::NumericMatrix sigma2_acceptance;
 
     explicit SamplerResult(const SamplerConfig& cfg,
                            const SamplerOptions& options = SamplerOptions());
@@ -25,7 +30,8 @@ struct SamplerResult {
 
 // The named list handed back to R; it holds the containers themselves, no
 // copies. The six elements of the plain sampler come first, in their order;
-// "beta_draws" follows when coefficients were recorded.
+// "beta_draws" follows when coefficients were recorded, "sigma2_draws" and
+// "sigma2_acceptance" when the error scale was learnt.
 SEXP build_result(const SamplerResult& result);
 
 #endif

@@ -3,6 +3,7 @@
 #include "sampler/run_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "binding/host.h"
 
@@ -21,7 +22,18 @@ RunState::RunState(const SamplerConfig& cfg, const SamplerOptions& options)
       swap_attempts(cfg.n_temps - 1),
       beta_sums(cfg.p),
       burn_in_(cfg.burn_in),
-      record_coefficients_(options.record_coefficients) {}
+      record_coefficients_(options.record_coefficients),
+      learn_sigma2_(options.learn_sigma2),
+      // The posterior sd of log(sigma2) is about sqrt(2 / n); adaptation
+      // takes the step from there.
+      initial_sigma_step_(2.4 * std::sqrt(2.0 / std::max(cfg.n, 1))) {
+    if (learn_sigma2_) {
+        for (std::vector<std::int64_t>* counter :
+             {&sigma_accepts, &sigma_attempts, &sigma_batch_accepts, &sigma_batch_attempts})
+            counter->resize(cfg.n_temps);
+        sigma_step.resize(cfg.n_temps);
+    }
+}
 
 void RunState::reset(const SamplerConfig& cfg) {
     t = 1;
@@ -34,5 +46,12 @@ void RunState::reset(const SamplerConfig& cfg) {
         std::fill(counter->begin(), counter->end(), 0);
     run_draws = new_zero_matrix(cfg.n_saved, cfg.p);
     if (record_coefficients_) coefficient_draws = new_zero_matrix(cfg.n_saved, cfg.p);
+    if (learn_sigma2_) {
+        std::fill(sigma_step.begin(), sigma_step.end(), initial_sigma_step_);
+        for (std::vector<std::int64_t>* counter :
+             {&sigma_accepts, &sigma_attempts, &sigma_batch_accepts, &sigma_batch_attempts})
+            std::fill(counter->begin(), counter->end(), 0);
+        sigma2_draws = new_zero_vector(cfg.n_saved);
+    }
     std::fill(beta_sums.begin(), beta_sums.end(), 0.0);
 }

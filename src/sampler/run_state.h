@@ -29,6 +29,15 @@ struct RunState {
     std::vector<double> beta_sums;  // p
     // n_saved x p when coefficients are recorded; otherwise empty.
     Rcpp::NumericMatrix coefficient_draws;
+    // When the error scale is learnt: its random-walk step on the log scale
+    // and counters (as for the coefficients, per chain position), and chain
+    // 0's sigma2 at every recording (n_saved); otherwise empty.
+    std::vector<double> sigma_step;
+    std::vector<std::int64_t> sigma_accepts;
+    std::vector<std::int64_t> sigma_attempts;
+    std::vector<std::int64_t> sigma_batch_accepts;
+    std::vector<std::int64_t> sigma_batch_attempts;
+    Rcpp::NumericVector sigma2_draws;
 
     RunState(const SamplerConfig& cfg, const SamplerOptions& options);
 
@@ -37,10 +46,13 @@ struct RunState {
 
     bool in_burn_in() const { return t <= burn_in_; }
     bool records_coefficients() const { return record_coefficients_; }
+    bool learns_sigma2() const { return learn_sigma2_; }
 
 private:
     int burn_in_;
     bool record_coefficients_;
+    bool learn_sigma2_;
+    double initial_sigma_step_;
 };
 
 #endif

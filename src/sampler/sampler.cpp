@@ -45,10 +45,10 @@ SEXP mom_pt_sample_cpp(Rcpp::NumericVector beta_init, Rcpp::NumericVector y,
                        double tau, double prior_inclusion, int n_iter, int burn_in, int thin,
                        int n_runs, int n_temps, double large_jump_prob, int swap_every,
                        const SamplerOptions& options) {
-    const SamplerConfig cfg =
+    SamplerConfig cfg =
         make_config(beta_init, y, X, inverse_temperatures, coef_scales, nu, sigma2, spike_sd, tau,
                     prior_inclusion, n_iter, burn_in, thin, n_runs, n_temps, large_jump_prob,
                     swap_every);
-    check_options(cfg, options);
+    configure_options(cfg, options);
     return sample_runs(cfg, options);
 }

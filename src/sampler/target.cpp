@@ -31,17 +31,15 @@ double extended_sum(const double* terms, int n) {
 }
 
 // obs_loglik of every residual.
-void residual_terms(const SamplerConfig& cfg, const double* resid, double* terms) {
-    const ObsLoglik obs_loglik(cfg);
-    for (int i = 0; i < cfg.n; ++i) terms[i] = obs_loglik(resid[i]);
+void residual_terms(const ObsLoglik obs_loglik, int n, const double* resid, double* terms) {
+    for (int i = 0; i < n; ++i) terms[i] = obs_loglik(resid[i]);
 }
 
 // The proposed residuals resid[i] - x[i] * delta and their terms. Both are
 // kept, so that accepting the change only swaps buffers.
-void shifted_terms(const SamplerConfig& cfg, const double* resid, const double* x, double delta,
-                   double* proposed_resid, double* proposed_terms) {
-    const ObsLoglik obs_loglik(cfg);
-    for (int i = 0; i < cfg.n; ++i) {
+void shifted_terms(const ObsLoglik obs_loglik, int n, const double* resid, const double* x,
+                   double delta, double* proposed_resid, double* proposed_terms) {
+    for (int i = 0; i < n; ++i) {
         const double r = resid[i] - x[i] * delta;
         proposed_resid[i] = r;
         proposed_terms[i] = obs_loglik(r);
@@ -58,11 +56,9 @@ constexpr int kSparseBlock = 16;
 // of the next block of rows are computed before the current block is added,
 // so that their log1p calls run while the accumulator's chain of additions,
 // the cost here, is busy.
-double sparse_shifted_loglik(const SamplerConfig& cfg, const double* resid, const double* cached,
-                             const double* x, double delta, const int* rows, std::size_t count,
-                             double* proposed) {
-    const int n = cfg.n;
-    const ObsLoglik obs_loglik(cfg);
+double sparse_shifted_loglik(const ObsLoglik obs_loglik, int n, const double* resid,
+                             const double* cached, const double* x, double delta, const int* rows,
+                             std::size_t count, double* proposed) {
     std::copy(cached, cached + n, proposed);
     std::size_t q = 0;
     auto evaluate_rows_below = [&](int end) {
@@ -102,6 +98,10 @@ ChainState::ChainState(const SamplerConfig& cfg)
       logpost(K),
       resid(K),
       terms(K),
+      log_sigma2(K, std::log(cfg.sigma2)),
+      sigma_logprior(K, 0.0),
+      t_log_const(K, cfg.t_log_const),
+      t_inv_nu_sigma2(K, cfg.t_inv_nu_sigma2),
       resid_buffers_(static_cast<std::size_t>(K + 1) * n),
       term_buffers_(static_cast<std::size_t>(K + 1) * n) {
     for (int k = 0; k < K; ++k) {
@@ -121,6 +121,10 @@ double coef_log_prior(const SamplerConfig& cfg, double b) {
 
 void init_chain_caches(const SamplerConfig& cfg, ChainState& chains) {
     for (int k = 0; k < chains.K; ++k) {
+        // Every run starts each chain at the call's error scale.
+        chains.log_sigma2[k] = std::log(cfg.sigma2);
+        chains.t_log_const[k] = cfg.t_log_const;
+        chains.t_inv_nu_sigma2[k] = cfg.t_inv_nu_sigma2;
         const double* beta = chains.chain_beta(k);
         double* resid = chains.resid[k];
         // Fitted values accumulate column by column, so each observation's sum
@@ -132,7 +136,7 @@ void init_chain_caches(const SamplerConfig& cfg, ChainState& chains) {
             for (int i = 0; i < cfg.n; ++i) resid[i] += x[i] * b;
         }
         for (int i = 0; i < cfg.n; ++i) resid[i] = cfg.y[i] - resid[i];
-        residual_terms(cfg, resid, chains.terms[k]);
+        residual_terms(ObsLoglik(cfg, chains, k), cfg.n, resid, chains.terms[k]);
         chains.loglik[k] = extended_sum(chains.terms[k], cfg.n);
 
         double* prior = chains.chain_coef_logprior(k);
@@ -143,6 +147,10 @@ void init_chain_caches(const SamplerConfig& cfg, ChainState& chains) {
         }
         chains.logprior[k] = logprior;
         chains.logpost[k] = chains.logprior[k] + chains.loglik[k];
+        if (cfg.learn_sigma2) {
+            chains.sigma_logprior[k] = sigma2_log_prior(cfg, chains.log_sigma2[k]);
+            chains.logpost[k] = chains.logpost[k] + chains.sigma_logprior[k];
+        }
     }
 }
 
@@ -156,17 +164,18 @@ CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Ch
     if (uses_cached_terms(cfg, j, proposal.delta)) {
         const std::size_t first = cfg.nonzero_start[j];
         proposal.loglik = sparse_shifted_loglik(
-            cfg, chains.resid[k], chains.terms[k], x, proposal.delta,
+            ObsLoglik(cfg, chains, k), cfg.n, chains.resid[k], chains.terms[k], x, proposal.delta,
             cfg.nonzero_rows.data() + first, cfg.nonzero_start[j + 1] - first,
             chains.proposed_terms);
     } else {
-        shifted_terms(cfg, chains.resid[k], x, proposal.delta, chains.proposed_resid,
-                      chains.proposed_terms);
+        shifted_terms(ObsLoglik(cfg, chains, k), cfg.n, chains.resid[k], x, proposal.delta,
+                      chains.proposed_resid, chains.proposed_terms);
         proposal.loglik = extended_sum(chains.proposed_terms, cfg.n);
     }
     proposal.coef_logprior = coef_log_prior(cfg, new_value);
     proposal.logprior = (chains.logprior[k] - chains.coef_logprior[kj]) + proposal.coef_logprior;
     proposal.logpost = proposal.loglik + proposal.logprior;
+    if (cfg.learn_sigma2) proposal.logpost = proposal.logpost + chains.sigma_logprior[k];
     return proposal;
 }
 
@@ -190,5 +199,35 @@ void commit_coordinate_change(const SamplerConfig& cfg, ChainState& chains, int 
     chains.loglik[k] = proposal.loglik;
     chains.chain_coef_logprior(k)[j] = proposal.coef_logprior;
     chains.logprior[k] = proposal.logprior;
+    chains.logpost[k] = proposal.logpost;
+}
+
+void scale_constants(const SamplerConfig& cfg, double log_sigma2, double& t_log_const,
+                     double& t_inv_nu_sigma2) {
+    const double sigma2 = std::exp(log_sigma2);
+    t_inv_nu_sigma2 = 1.0 / (cfg.nu * sigma2);
+    t_log_const = cfg.t_lgamma_diff - 0.5 * std::log((cfg.nu * 3.141592653589793) * sigma2);
+}
+
+ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& chains, int k,
+                                    double log_sigma2, double sigma_logprior) {
+    ScaleProposal proposal;
+    proposal.log_sigma2 = log_sigma2;
+    scale_constants(cfg, log_sigma2, proposal.t_log_const, proposal.t_inv_nu_sigma2);
+    const ObsLoglik obs_loglik(proposal.t_log_const, cfg.t_exponent, proposal.t_inv_nu_sigma2);
+    residual_terms(obs_loglik, cfg.n, chains.resid[k], chains.proposed_terms);
+    proposal.loglik = extended_sum(chains.proposed_terms, cfg.n);
+    proposal.sigma_logprior = sigma_logprior;
+    proposal.logpost = (proposal.loglik + chains.logprior[k]) + sigma_logprior;
+    return proposal;
+}
+
+void commit_scale_change(ChainState& chains, int k, const ScaleProposal& proposal) {
+    chains.log_sigma2[k] = proposal.log_sigma2;
+    chains.t_log_const[k] = proposal.t_log_const;
+    chains.t_inv_nu_sigma2[k] = proposal.t_inv_nu_sigma2;
+    std::swap(chains.terms[k], chains.proposed_terms);
+    chains.loglik[k] = proposal.loglik;
+    chains.sigma_logprior[k] = proposal.sigma_logprior;
     chains.logpost[k] = proposal.logpost;
 }

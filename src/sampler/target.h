@@ -26,6 +26,12 @@ struct ChainState {
     std::vector<double> logpost;        // K
     std::vector<double*> resid;         // K pointers to n residuals
     std::vector<double*> terms;         // K pointers to n obs_loglik(resid)
+    // The chain's error scale and the Student-t constants that follow from
+    // it: the call's sigma2 for every chain unless the scale is learnt.
+    std::vector<double> log_sigma2;       // K
+    std::vector<double> sigma_logprior;   // K, log prior of log_sigma2 (0 when fixed)
+    std::vector<double> t_log_const;      // K
+    std::vector<double> t_inv_nu_sigma2;  // K
     double* proposed_resid;             // n residuals of the last dense evaluation
     double* proposed_terms;             // n terms of the last evaluation
 
@@ -41,6 +47,16 @@ private:
     std::vector<double> term_buffers_;   // (K + 1) x n
 };
 
+// A proposed error scale for one chain, and what its caches would become.
+struct ScaleProposal {
+    double log_sigma2;
+    double t_log_const;
+    double t_inv_nu_sigma2;
+    double loglik;
+    double sigma_logprior;
+    double logpost;
+};
+
 struct CoordinateProposal {
     double new_value;
     double delta;
@@ -50,15 +66,20 @@ struct CoordinateProposal {
     double logpost;
 };
 
-// Student-t log density of one residual. The loops over observations hold a
-// local copy, so that its three constants stay in registers.
+// Student-t log density of one residual under chain k's scale. The loops over
+// observations hold a local copy, so that its three constants stay in
+// registers.
 struct ObsLoglik {
     double log_const;
     double exponent;
     double inv_nu_sigma2;
 
-    explicit ObsLoglik(const SamplerConfig& cfg)
-        : log_const(cfg.t_log_const), exponent(cfg.t_exponent), inv_nu_sigma2(cfg.t_inv_nu_sigma2) {}
+    ObsLoglik(const SamplerConfig& cfg, const ChainState& chains, int k)
+        : log_const(chains.t_log_const[k]),
+          exponent(cfg.t_exponent),
+          inv_nu_sigma2(chains.t_inv_nu_sigma2[k]) {}
+    ObsLoglik(double log_const_, double exponent_, double inv_nu_sigma2_)
+        : log_const(log_const_), exponent(exponent_), inv_nu_sigma2(inv_nu_sigma2_) {}
 
     double operator()(double r) const {
         return log_const - exponent * std::log1p((r * r) * inv_nu_sigma2);
@@ -84,6 +105,16 @@ inline double slab_log_term(const SamplerConfig& cfg, double b) {
 
 double coef_log_prior(const SamplerConfig& cfg, double b);
 
+// Log prior density of theta = log(sigma2) when the scale is learnt: a
+// half-Cauchy on sigma of scale sigma_scale, times exp(-(sigma_floor /
+// sigma)^2), which vanishes faster than any power of sigma at 0 (up to a
+// constant; theta's Jacobian included).
+inline double sigma2_log_prior(const SamplerConfig& cfg, double theta) {
+    const double floor_term = cfg.sigma_floor_sq * std::exp(-theta);
+    const double cauchy_term = std::log1p(std::exp(theta) * cfg.sigma_inv_scale_sq);
+    return (0.5 * theta - floor_term) - cauchy_term;
+}
+
 void init_chain_caches(const SamplerConfig& cfg, ChainState& chains);
 
 // Leaves the chain unchanged; only the scratch buffers proposed_resid and
@@ -93,5 +124,17 @@ CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Ch
 
 void commit_coordinate_change(const SamplerConfig& cfg, ChainState& chains, int k, int j,
                               const CoordinateProposal& proposal);
+
+// The Student-t constants of an error scale sigma2 = exp(log_sigma2), in the
+// order the call's own constants are derived.
+void scale_constants(const SamplerConfig& cfg, double log_sigma2, double& t_log_const,
+                     double& t_inv_nu_sigma2);
+
+// Chain k with its error scale at log_sigma2 (its prior term given): all n
+// terms afresh, into the scratch buffer proposed_terms. Changes nothing else.
+ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& chains, int k,
+                                    double log_sigma2, double sigma_logprior);
+
+void commit_scale_change(ChainState& chains, int k, const ScaleProposal& proposal);
 
 #endif
