@@ -134,6 +134,7 @@ SamplerConfig make_config(const Rcpp::NumericVector& beta_init, const Rcpp::Nume
     cfg.t_log_const = std::lgamma(cfg.t_exponent) - std::lgamma(0.5 * nu) -
                       0.5 * std::log((nu * 3.141592653589793) * sigma2);
     cfg.t_lgamma_diff = std::lgamma(cfg.t_exponent) - std::lgamma(0.5 * nu);
+    cfg.normal_errors = false;
     cfg.learn_sigma2 = false;
     cfg.sigma_floor_sq = 0.0;
     cfg.sigma_inv_scale_sq = 1.0;
@@ -155,10 +156,15 @@ void configure_options(SamplerConfig& cfg, const SamplerOptions& options) {
                            options.first_run + 1,
                            static_cast<std::int64_t>(options.first_run) + cfg.n_runs,
                            options.total_runs));
-    if (options.learn_sigma2 && !(std::isfinite(cfg.nu) && cfg.nu > 0.0 &&
-                                  std::isfinite(cfg.sigma2) && cfg.sigma2 > 0.0))
-        reject("Learning the error scale needs a finite positive `nu` and a finite positive "
-               "starting `sigma2`.");
+    if (options.learn_sigma2 && !(cfg.nu > 0.0 && std::isfinite(cfg.sigma2) && cfg.sigma2 > 0.0))
+        reject("Learning the error scale needs a positive `nu` and a finite positive starting "
+               "`sigma2`.");
+    if (std::isinf(cfg.nu) && cfg.nu > 0.0) {
+        cfg.normal_errors = true;
+        cfg.t_exponent = 1.0;
+        cfg.t_inv_nu_sigma2 = 0.5 / cfg.sigma2;
+        cfg.t_log_const = -0.9189385332046727 - 0.5 * std::log(cfg.sigma2);
+    }
     cfg.learn_sigma2 = options.learn_sigma2;
     cfg.sigma_floor_sq = options.sigma_floor * options.sigma_floor;
     cfg.sigma_inv_scale_sq = 1.0 / (options.sigma_scale * options.sigma_scale);

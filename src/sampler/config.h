@@ -39,6 +39,9 @@ struct SamplerConfig {
     double t_inv_nu_sigma2;
     double t_log_const;
     double t_lgamma_diff;  // lgamma(t_exponent) - lgamma(nu / 2), for other scales
+    // Normal errors: nu is infinite (allowed by the package's own routine only);
+    // the Student-t constants above then hold the normal density's.
+    bool normal_errors;
 
     // The error scale: fixed at sigma2 unless learnt, under a prior whose
     // constants are the floor squared and the inverse of the scale squared.

@@ -205,6 +205,11 @@ void commit_coordinate_change(const SamplerConfig& cfg, ChainState& chains, int 
 void scale_constants(const SamplerConfig& cfg, double log_sigma2, double& t_log_const,
                      double& t_inv_nu_sigma2) {
     const double sigma2 = std::exp(log_sigma2);
+    if (cfg.normal_errors) {
+        t_inv_nu_sigma2 = 0.5 / sigma2;
+        t_log_const = -0.9189385332046727 - 0.5 * std::log(sigma2);
+        return;
+    }
     t_inv_nu_sigma2 = 1.0 / (cfg.nu * sigma2);
     t_log_const = cfg.t_lgamma_diff - 0.5 * std::log((cfg.nu * 3.141592653589793) * sigma2);
 }
@@ -214,7 +219,7 @@ ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& 
     ScaleProposal proposal;
     proposal.log_sigma2 = log_sigma2;
     scale_constants(cfg, log_sigma2, proposal.t_log_const, proposal.t_inv_nu_sigma2);
-    const ObsLoglik obs_loglik(proposal.t_log_const, cfg.t_exponent, proposal.t_inv_nu_sigma2);
+    const ObsLoglik obs_loglik(cfg, proposal.t_log_const, proposal.t_inv_nu_sigma2);
     residual_terms(obs_loglik, cfg.n, chains.resid[k], chains.proposed_terms);
     proposal.loglik = extended_sum(chains.proposed_terms, cfg.n);
     proposal.sigma_logprior = sigma_logprior;

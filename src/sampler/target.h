@@ -69,20 +69,29 @@ struct CoordinateProposal {
 // Student-t log density of one residual under chain k's scale. The loops over
 // observations hold a local copy, so that its three constants stay in
 // registers.
+// With normal errors (nu infinite) the constants are those of the normal
+// density, exponent is 1 and inv_nu_sigma2 is 1 / (2 sigma2), and the term is
+// log_const - r^2 inv_nu_sigma2.
 struct ObsLoglik {
     double log_const;
     double exponent;
     double inv_nu_sigma2;
+    bool normal;
 
     ObsLoglik(const SamplerConfig& cfg, const ChainState& chains, int k)
         : log_const(chains.t_log_const[k]),
           exponent(cfg.t_exponent),
-          inv_nu_sigma2(chains.t_inv_nu_sigma2[k]) {}
-    ObsLoglik(double log_const_, double exponent_, double inv_nu_sigma2_)
-        : log_const(log_const_), exponent(exponent_), inv_nu_sigma2(inv_nu_sigma2_) {}
+          inv_nu_sigma2(chains.t_inv_nu_sigma2[k]),
+          normal(cfg.normal_errors) {}
+    ObsLoglik(const SamplerConfig& cfg, double log_const_, double inv_nu_sigma2_)
+        : log_const(log_const_),
+          exponent(cfg.t_exponent),
+          inv_nu_sigma2(inv_nu_sigma2_),
+          normal(cfg.normal_errors) {}
 
     double operator()(double r) const {
-        return log_const - exponent * std::log1p((r * r) * inv_nu_sigma2);
+        const double z = (r * r) * inv_nu_sigma2;
+        return log_const - exponent * (normal ? z : std::log1p(z));
     }
 };
 

@@ -194,6 +194,7 @@ oracle_evaluate_coordinate_change <- function(st, cfg, k, j, new_value) {
   coef_logprior <- oracle_coef_log_prior(new_value, cfg)
   logprior <- (st$logprior[k] - st$coef_logprior[k, j]) + coef_logprior
   logpost <- loglik + logprior
+  if (isTRUE(cfg$learn_sigma2)) logpost <- logpost + st$sigma_logprior[k]
   list(new_value = new_value, delta = delta, loglik = loglik,
        coef_logprior = coef_logprior, logprior = logprior, logpost = logpost)
 }
@@ -348,6 +349,13 @@ oracle_exchange_sweep <- function(st, cfg, parity) {
       tmp <- st$logpost[a]
       st$logpost[a] <- st$logpost[b]
       st$logpost[b] <- tmp
+      if (isTRUE(cfg$learn_sigma2)) {
+        for (field in c("log_sigma2", "sigma_logprior", "t_log_const", "t_inv_nu_sigma2")) {
+          tmp <- st[[field]][a]
+          st[[field]][a] <- st[[field]][b]
+          st[[field]][b] <- tmp
+        }
+      }
       if (after_burn_in) st$swap_accepts[a] <- st$swap_accepts[a] + 1
     }
     m0 <- m0 + 2
@@ -384,6 +392,7 @@ oracle_record_draw <- function(st, cfg) {
     st$beta_sums[j] <- st$beta_sums[j] + b
   }
   if (cfg$record_coefficients) st$coefficient_draws[row, ] <- st$beta[1, ]
+  if (isTRUE(cfg$learn_sigma2)) st$sigma2_draws[row] <- exp(st$log_sigma2[1])
   st$saved_count <- st$saved_count + 1
   invisible(st)
 }
@@ -408,6 +417,12 @@ oracle_summarise_run <- function(st, cfg, res, r) {
     res$swap_acceptance[r, m] <-
       oracle_rate_or_na(st$swap_accepts[m], st$swap_attempts[m])
   }
+  if (isTRUE(cfg$learn_sigma2)) {
+    for (k in seq_len(cfg$K)) {
+      res$sigma2_acceptance[r, k] <-
+        oracle_rate_or_na(st$sigma_accepts[k], st$sigma_attempts[k])
+    }
+  }
   invisible(res)
 }
 
@@ -427,7 +442,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           n_iter, burn_in, thin, n_runs, n_temps,
                           large_jump_prob, swap_every,
                           t_log_const = c_t_log_const(nu, sigma2),
-                          record_coefficients = FALSE) {
+                          record_coefficients = FALSE,
+                          learn_sigma2 = FALSE, sigma_floor = 0, sigma_scale = 1) {
   storage.mode(X) <- "double"
   cfg <- list(
     beta_init = as.double(beta_init),
@@ -449,6 +465,10 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     swap_every = as.integer(swap_every)
   )
   cfg$record_coefficients <- record_coefficients
+  cfg$learn_sigma2 <- learn_sigma2
+  cfg$sigma_floor_sq <- sigma_floor * sigma_floor
+  cfg$sigma_inv_scale_sq <- 1 / (sigma_scale * sigma_scale)
+  if (learn_sigma2) cfg$t_lgamma_diff <- c_t_lgamma_diff(cfg$nu)
 
   # Sizes and derived constants (no draw).
   cfg$p <- length(cfg$beta_init)
@@ -472,6 +492,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   res <- new.env(parent = emptyenv())
   res$pip_draws <- vector("list", R)
   res$beta_draws <- vector("list", R)
+  res$sigma2_draws <- vector("list", R)
+  res$sigma2_acceptance <- matrix(0, nrow = R, ncol = K)
   res$beta_means <- matrix(0, nrow = R, ncol = p)
   res$local_acceptance <- matrix(0, nrow = R, ncol = K)
   res$large_jump_acceptance <- matrix(0, nrow = R, ncol = K)
@@ -489,6 +511,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     st$logprior <- numeric(K)
     st$logpost <- numeric(K)
     oracle_init_chain_caches(st, cfg)
+    if (cfg$learn_sigma2) oracle_init_scales(st, cfg)
 
     st$proposal_scale <- rep(2.4, K)
     st$move_accepts <- numeric(K)
@@ -504,6 +527,12 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     st$saved_count <- 0L
     st$run_draws <- matrix(0, nrow = cfg$n_saved, ncol = p)
     st$beta_sums <- numeric(p)
+    st$sigma_step <- rep(2.4 * sqrt(2 / max(n, 1)), K)
+    st$sigma_accepts <- numeric(K)
+    st$sigma_attempts <- numeric(K)
+    st$sigma_batch_accepts <- numeric(K)
+    st$sigma_batch_attempts <- numeric(K)
+    st$sigma2_draws <- numeric(cfg$n_saved)
     st$coefficient_draws <- matrix(0, nrow = cfg$n_saved, ncol = p)
 
     if (cfg$n_iter >= 1L) {
@@ -512,13 +541,19 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
         # sweep: one coordinate order per chain, then its updates in order
         for (k in seq_len(K)) {
           perm <- oracle_coordinate_order(sample_int_fn, p)
+          # the chain's own error scale, when it is learnt
+          call_cfg <- cfg
+          if (cfg$learn_sigma2) cfg <- oracle_chain_cfg(call_cfg, st, k)
           for (pos in seq_len(p)) {
             oracle_update_coordinate(st, cfg, k, perm[pos])
           }
+          cfg <- call_cfg
+          if (cfg$learn_sigma2) oracle_update_scale(st, cfg, k)
         }
         # burn-in adaptation every 50 iterations
         if (t <= cfg$burn_in && t %% 50L == 0L) {
           oracle_adapt_proposal_scales(st, cfg)
+          if (cfg$learn_sigma2) oracle_adapt_scale_steps(st, cfg)
         }
         # exchange schedule: zero remainder (negative intervals schedule at
         # multiples of their magnitude); the parity flips even when no pair
@@ -538,6 +573,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
 
     res$pip_draws[[r]] <- st$run_draws
     res$beta_draws[[r]] <- st$coefficient_draws
+    res$sigma2_draws[[r]] <- st$sigma2_draws
     oracle_summarise_run(st, cfg, res, r)
   }
 
@@ -550,5 +586,112 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     proposal_scales = res$proposal_scales
   )
   if (record_coefficients) out$beta_draws <- res$beta_draws
+  if (learn_sigma2) {
+    out$sigma2_draws <- res$sigma2_draws
+    out$sigma2_acceptance <- res$sigma2_acceptance
+  }
   out
+}
+
+# -----------------------------------------------------------------------------
+# A learnt error scale
+# -----------------------------------------------------------------------------
+
+# lgamma((1 + nu) / 2) - lgamma(nu / 2) with the C library's lgamma.
+c_t_lgamma_diff <- function(nu) {
+  fn <- .tevka_oracle_cache$t_lgamma_diff
+  if (is.null(fn)) {
+    fn <- Rcpp::cppFunction('
+      double tevka_oracle_t_lgamma_diff(double nu) {
+        double one_plus_nu = 1.0 + nu;
+        double t_exponent = one_plus_nu * 0.5;
+        double half_nu = 0.5 * nu;
+        double lg_exponent = ::lgamma(t_exponent);
+        double lg_half_nu = ::lgamma(half_nu);
+        double result = lg_exponent - lg_half_nu;
+        return result;
+      }', includes = "#include <cmath>", env = new.env())
+    .tevka_oracle_cache$t_lgamma_diff <- fn
+  }
+  fn(nu)
+}
+
+# Log prior of theta = log(sigma2): half-Cauchy on sigma times
+# exp(-(floor / sigma)^2), theta's Jacobian included.
+oracle_sigma2_log_prior <- function(theta, cfg) {
+  (0.5 * theta - cfg$sigma_floor_sq * exp(-theta)) - log1p(exp(theta) * cfg$sigma_inv_scale_sq)
+}
+
+# The Student-t constants of sigma2 = exp(theta).
+oracle_scale_constants <- function(theta, cfg) {
+  sigma2 <- exp(theta)
+  list(t_inv_nu_sigma2 = 1 / (cfg$nu * sigma2),
+       t_log_const = cfg$t_lgamma_diff - 0.5 * log((cfg$nu * 3.141592653589793) * sigma2))
+}
+
+# Every chain starts a run at the call's sigma2 and constants, and its log
+# posterior gains the scale's prior.
+oracle_init_scales <- function(st, cfg) {
+  st$log_sigma2 <- rep(log(cfg$sigma2), cfg$K)
+  st$t_log_const <- rep(cfg$t_log_const, cfg$K)
+  st$t_inv_nu_sigma2 <- rep(cfg$t_inv_nu_sigma2, cfg$K)
+  st$sigma_logprior <- vapply(st$log_sigma2, oracle_sigma2_log_prior, 0, cfg = cfg)
+  st$logpost <- st$logpost + st$sigma_logprior
+  invisible(st)
+}
+
+# cfg with chain k's Student-t constants.
+oracle_chain_cfg <- function(cfg, st, k) {
+  cfg$t_log_const <- st$t_log_const[k]
+  cfg$t_inv_nu_sigma2 <- st$t_inv_nu_sigma2[k]
+  cfg
+}
+
+# Random-walk Metropolis update of chain k's log(sigma2): a normal, and a
+# uniform only when the proposed log posterior is finite.
+oracle_update_scale <- function(st, cfg, k) {
+  itemp <- cfg$inverse_temperatures[k]
+  s <- 1.0 / suppressWarnings(sqrt(itemp))
+  theta <- st$log_sigma2[k] + oracle_draw_normal(st$sigma_step[k] * s)
+  constants <- oracle_scale_constants(theta, cfg)
+  loglik <- oracle_loglik_sum(st$resid[seq_len(cfg$n), k], modifyList(cfg, constants))
+  sigma_logprior <- oracle_sigma2_log_prior(theta, cfg)
+  logpost <- (loglik + st$logprior[k]) + sigma_logprior
+  accepted <- FALSE
+  if (is.finite(logpost)) {
+    u <- oracle_draw_uniform()
+    a <- (logpost - st$logpost[k]) * itemp
+    if (!is.na(a) && a > log(u)) {
+      st$log_sigma2[k] <- theta
+      st$t_log_const[k] <- constants$t_log_const
+      st$t_inv_nu_sigma2[k] <- constants$t_inv_nu_sigma2
+      st$loglik[k] <- loglik
+      st$sigma_logprior[k] <- sigma_logprior
+      st$logpost[k] <- logpost
+      accepted <- TRUE
+    }
+  }
+  if (st$t <= cfg$burn_in) {
+    st$sigma_batch_attempts[k] <- st$sigma_batch_attempts[k] + 1
+    if (accepted) st$sigma_batch_accepts[k] <- st$sigma_batch_accepts[k] + 1
+  } else {
+    st$sigma_attempts[k] <- st$sigma_attempts[k] + 1
+    if (accepted) st$sigma_accepts[k] <- st$sigma_accepts[k] + 1
+  }
+  invisible(st)
+}
+
+oracle_adapt_scale_steps <- function(st, cfg) {
+  for (k in seq_len(cfg$K)) {
+    rate <- if (st$sigma_batch_attempts[k] > 0) {
+      st$sigma_batch_accepts[k] / st$sigma_batch_attempts[k]
+    } else {
+      0
+    }
+    d <- min(0.5, max(rate - 0.44, -0.5))
+    st$sigma_step[k] <- exp(d) * st$sigma_step[k]
+    st$sigma_batch_attempts[k] <- 0
+    st$sigma_batch_accepts[k] <- 0
+  }
+  invisible(st)
 }
