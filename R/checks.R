@@ -51,6 +51,29 @@ check_positive <- function(value, name) {
   if (value <= 0) stop_arg("`%s` must be positive, not %s.", name, format(value))
 }
 
+# Degrees of freedom: positive, and Inf (normal errors) allowed.
+check_nu <- function(nu) {
+  if (!is.numeric(nu) || length(nu) != 1 || is.na(nu) || !(nu > 0)) {
+    stop_arg("`nu` must be a single positive number (Inf for normal errors), not %s.",
+             describe(nu))
+  }
+}
+
+# c(floor = , scale = ) of the error scale's prior, as multiples of the
+# response's robust spread: 0 <= floor < scale.
+check_sigma_prior <- function(value) {
+  if (!is.numeric(value) || length(value) != 2 || anyNA(value) || any(!is.finite(value)) ||
+      !setequal(names(value), c("floor", "scale"))) {
+    stop_arg("`sigma_prior` must be a named numeric vector c(floor = , scale = ), not %s.",
+             describe(value))
+  }
+  if (value[["floor"]] < 0 || value[["scale"]] <= value[["floor"]]) {
+    stop_arg("`sigma_prior` needs 0 <= floor < scale, not floor = %s, scale = %s.",
+             format(value[["floor"]]), format(value[["scale"]]))
+  }
+  value
+}
+
 check_open_unit <- function(value, name) {
   check_number(value, name)
   if (value <= 0 || value >= 1) {

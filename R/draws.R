@@ -36,12 +36,23 @@ inclusion_draws_by_run <- function(fit) {
   })
 }
 
-# The draws asked for by `what`, one matrix per run: coefficients and/or
-# inclusion probabilities (named "inclusion[<predictor>]").
+# Draws of the error scale sigma in units of y, one single-column matrix per
+# run; NULL when the scale was fixed.
+scale_draws_by_run <- function(fit) {
+  if (is.null(fit$draws$sigma2_draws)) return(NULL)
+  lapply(fit$draws$sigma2_draws, function(s2) {
+    matrix(sqrt(s2) * fit$scaling$y_scale, ncol = 1, dimnames = list(NULL, "sigma"))
+  })
+}
+
+# The draws asked for by `what`, one matrix per run: coefficients, the error
+# scale `sigma` (when it was learnt) and/or inclusion probabilities (named
+# "inclusion[<predictor>]").
 draws_by_run <- function(fit, what) {
-  what <- match.arg(what, c("coefficients", "inclusion"), several.ok = TRUE)
+  what <- match.arg(what, c("coefficients", "scale", "inclusion"), several.ok = TRUE)
   parts <- list()
   if ("coefficients" %in% what) parts$coefficients <- coefficient_draws_by_run(fit)
+  if ("scale" %in% what) parts$scale <- scale_draws_by_run(fit)
   if ("inclusion" %in% what) {
     parts$inclusion <- lapply(inclusion_draws_by_run(fit), function(d) {
       colnames(d) <- sprintf("inclusion[%s]", colnames(d))
@@ -63,8 +74,10 @@ recorded_iterations <- function(fit) {
 #'
 #' All recorded draws of a [mom_pt()] fit, runs stacked one after another.
 #' Coefficients are on the original scale, the intercept of every draw
-#' recovered from the means (as for [coef.mom_pt()]); inclusion draws are the
-#' recorded inclusion probabilities, named `inclusion[<predictor>]`.
+#' recovered from the means (as for [coef.mom_pt()]); `sigma` is the error
+#' scale in units of the response (when it was learnt, the default); inclusion
+#' draws are the recorded inclusion probabilities, named
+#' `inclusion[<predictor>]`.
 #'
 #' `posterior::as_draws_df()` and `posterior::as_draws_array()` (methods
 #' registered when the posterior package is installed) treat each run as a
@@ -72,7 +85,8 @@ recorded_iterations <- function(fit) {
 #' work on a fit directly.
 #'
 #' @param x A fit returned by [mom_pt()].
-#' @param what `"coefficients"` (the default), `"inclusion"` or both.
+#' @param what Any of `"coefficients"`, `"scale"` and `"inclusion"`; by
+#'   default the coefficients and, when it was learnt, the error scale.
 #' @param row.names,optional Ignored; present for compatibility with the
 #'   generic.
 #' @param ... Unused.
@@ -89,14 +103,14 @@ recorded_iterations <- function(fit) {
 #'   posterior::summarise_draws(posterior::as_draws_df(fit))
 #' }
 #' @export
-as.matrix.mom_pt <- function(x, what = "coefficients", ...) {
+as.matrix.mom_pt <- function(x, what = c("coefficients", "scale"), ...) {
   check_no_dots(...)
   do.call(rbind, draws_by_run(x, what))
 }
 
 #' @rdname as.matrix.mom_pt
 #' @export
-as.data.frame.mom_pt <- function(x, row.names = NULL, optional = FALSE, what = "coefficients",
+as.data.frame.mom_pt <- function(x, row.names = NULL, optional = FALSE, what = c("coefficients", "scale"),
                                  ...) {
   check_no_dots(...)
   by_run <- draws_by_run(x, what)
@@ -126,7 +140,7 @@ require_posterior <- function() {
 
 #' @rdname as.matrix.mom_pt
 #' @exportS3Method posterior::as_draws_array
-as_draws_array.mom_pt <- function(x, what = "coefficients", ...) {
+as_draws_array.mom_pt <- function(x, what = c("coefficients", "scale"), ...) {
   check_no_dots(...)
   require_posterior()
   posterior::as_draws_array(draws_as_array(x, what))
@@ -134,7 +148,7 @@ as_draws_array.mom_pt <- function(x, what = "coefficients", ...) {
 
 #' @rdname as.matrix.mom_pt
 #' @exportS3Method posterior::as_draws_df
-as_draws_df.mom_pt <- function(x, what = "coefficients", ...) {
+as_draws_df.mom_pt <- function(x, what = c("coefficients", "scale"), ...) {
   check_no_dots(...)
   require_posterior()
   posterior::as_draws_df(posterior::as_draws_array(draws_as_array(x, what)))
@@ -142,6 +156,6 @@ as_draws_df.mom_pt <- function(x, what = "coefficients", ...) {
 
 #' @rdname as.matrix.mom_pt
 #' @exportS3Method posterior::as_draws
-as_draws.mom_pt <- function(x, what = "coefficients", ...) {
+as_draws.mom_pt <- function(x, what = c("coefficients", "scale"), ...) {
   as_draws_df.mom_pt(x, what = what, ...)
 }

@@ -27,6 +27,32 @@
 #' All randomness comes from R's generator: a fit reproduces exactly after
 #' the same [set.seed()].
 #'
+#' @section The error scale:
+#' With `sigma2 = NULL` (the default) the scale \eqn{\sigma} of the errors is
+#' a parameter of the model. Every chain updates \eqn{\log\sigma^2} once per
+#' iteration, after its coefficients, by a random-walk Metropolis step
+#' (adapted during burn-in, tempered like the rest), starting from a robust
+#' estimate: the median absolute deviation of the least-squares residuals
+#' over `qt(0.75, nu)`. Its prior is
+#' \deqn{p(\sigma) \propto \frac{1}{1 + (\sigma/s)^2}
+#'   \exp\{-(\sigma_0/\sigma)^2\},}
+#' with \eqn{s} = `sigma_prior["scale"]` and \eqn{\sigma_0} =
+#' `sigma_prior["floor"]` times the robust spread of the response (its
+#' median absolute deviation, `mad()`). Above a few multiples of the floor
+#' this is a half-Cauchy prior of scale \eqn{s}: weakly informative, heavy
+#' tailed, the usual choice for a scale. The floor matters when a set of
+#' coefficients can fit the data exactly (always possible when there are at
+#' least as many predictors as observations): the likelihood then grows like
+#' \eqn{\sigma^{-n}} as \eqn{\sigma \to 0}, and without the floor the
+#' posterior would put mass on ever smaller scales and interpolating fits. The
+#' factor \eqn{\exp\{-(\sigma_0/\sigma)^2\}} vanishes faster than any
+#' power of \eqn{\sigma}, so the posterior, raised to any inverse
+#' temperature \eqn{c > 0} as the tempered chains see it, stays proper:
+#' \eqn{(\sigma^{-n} e^{-(\sigma_0/\sigma)^2})^c \to 0}. The default
+#' floor, 1% of the response's spread, says that errors below a hundredth of
+#' the response's variation are implausible; it has almost no effect on
+#' scales above 3% of the spread.
+#'
 #' @section What the numbers mean:
 #' *Recorded inclusion probabilities.* At every recorded iteration the
 #' sampler stores, for each coefficient, the probability that it belongs to
@@ -62,13 +88,15 @@
 #' @param data A data frame holding the variables of `formula`.
 #' @param y The numeric response, one value per row of `x`.
 #' @param nu Degrees of freedom of the Student-t errors. The default 4 has
-#'   heavy tails (robust to outliers) but a finite variance.
+#'   heavy tails (robust to outliers) but a finite variance. `Inf` gives
+#'   normal errors, computed as such (for comparisons with normal-error
+#'   methods).
 #' @param sigma2 Squared scale of the Student-t errors, in squared units of
-#'   `y`. `NULL` (the default) estimates it from the data: the squared median
-#'   absolute deviation of the least-squares residuals (of the centred
-#'   response when there are too few observations for least squares),
-#'   divided by the Student-t quantile `qt(0.75, nu)` so that it estimates
-#'   the scale of a Student-t, not of a normal.
+#'   `y`. `NULL` (the default) learns it with the coefficients (see "The error
+#'   scale" below); a number fixes it.
+#' @param sigma_prior When the error scale is learnt: its prior's `floor` and
+#'   `scale`, as multiples of the response's robust spread (see "The error
+#'   scale"). Default `c(floor = 0.01, scale = 1)`.
 #' @param spike_sd Standard deviation of the spike. The default 0.05 treats
 #'   standardised effects of a few hundredths as zero.
 #' @param tau Scale of the MOM slab. The default 0.35 puts the slab's modes at
@@ -210,7 +238,7 @@ mom_pt.default <- function(x, y, ...,
                            coef_scales = NULL, beta_init = NULL,
                            n_iter = 3000, burn_in = 1000, thin = 1, n_runs = 4,
                            large_jump_prob = 0.1, swap_every = 1, standardize = TRUE,
-                           keep_draws = TRUE) {
+                           keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1)) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   check_unsupported(...)
@@ -219,7 +247,7 @@ mom_pt.default <- function(x, y, ...,
   y <- as_response(y, nrow(x))
   check_flag(standardize, "standardize")
   check_flag(keep_draws, "keep_draws")
-  check_positive(nu, "nu")
+  check_nu(nu)
   check_positive(spike_sd, "spike_sd")
   check_positive(tau, "tau")
   check_open_unit(prior_inclusion, "prior_inclusion")
@@ -251,8 +279,11 @@ mom_pt.default <- function(x, y, ...,
   p <- ncol(xs)
   warn_about_collinearity(xs)
 
-  if (is.null(sigma2)) {
-    sigma2 <- default_sigma2(xs, ys, nu) * scaling$y_scale^2
+  learn_sigma2 <- is.null(sigma2)
+  if (learn_sigma2) {
+    sigma_prior <- check_sigma_prior(sigma_prior)
+    spread <- robust_spread(ys)
+    sigma2 <- starting_sigma2(xs, ys, nu) * scaling$y_scale^2
   } else {
     check_positive(sigma2, "sigma2")
   }
@@ -271,7 +302,10 @@ mom_pt.default <- function(x, y, ...,
     inverse_temperatures = as.numeric(inverse_temperatures), coef_scales = coef_scales,
     beta_init = beta_init, n_iter = n_iter, burn_in = burn_in, thin = thin,
     n_runs = n_runs, large_jump_prob = large_jump_prob, swap_every = swap_every,
-    standardize = standardize, sigma2_original = sigma2, keep_draws = keep_draws)
+    standardize = standardize, sigma2_original = sigma2, keep_draws = keep_draws,
+    learn_sigma2 = learn_sigma2,
+    sigma_floor = if (learn_sigma2) sigma_prior[["floor"]] * spread,
+    sigma_scale = if (learn_sigma2) sigma_prior[["scale"]] * spread)
 
   draws <- run_sampler(xs, ys, settings)
   new_mom_pt(call, draws, settings, scaling, x, y)
@@ -281,7 +315,17 @@ run_sampler <- function(x, y, s) {
   mom_pt_sample_cpp(
     s$beta_init, y, x, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2, s$spike_sd,
     s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, s$n_runs, s$n_temps,
-    s$large_jump_prob, s$swap_every, options = list(record_coefficients = s$keep_draws))
+    s$large_jump_prob, s$swap_every, options = sampler_options(s))
+}
+
+# What the fit asks of the sampler beyond the plain routine.
+sampler_options <- function(s) {
+  options <- list(record_coefficients = s$keep_draws)
+  if (s$learn_sigma2) {
+    options <- c(options, list(learn_sigma2 = TRUE, sigma_floor = s$sigma_floor,
+                               sigma_scale = s$sigma_scale))
+  }
+  options
 }
 
 new_mom_pt <- function(call, draws, settings, scaling, x, y) {
@@ -367,6 +411,21 @@ warn_about_collinearity <- function(xs) {
 default_ladder <- function(p, n_temps) {
   ratio <- min(0.95, max(0.5, 1 - 0.9 / sqrt(p)))
   ratio^(seq_len(n_temps) - 1)
+}
+
+# A robust spread of the (sampler-scale) response: its median absolute
+# deviation, scaled to estimate a normal's sd, or its sd when over half the
+# values are equal.
+robust_spread <- function(y) {
+  spread <- stats::mad(y)
+  if (!(spread > 0)) spread <- stats::sd(y)
+  spread
+}
+
+# Where a learnt error scale starts: the fixed default where it exists, else
+# (predictors that fit y exactly) a quarter of y's robust spread, squared.
+starting_sigma2 <- function(x, y, nu) {
+  tryCatch(default_sigma2(x, y, nu), error = function(e) (robust_spread(y) / 4)^2)
 }
 
 # Squared Student-t scale from the median absolute deviation of the

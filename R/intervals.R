@@ -46,7 +46,7 @@ confint.mom_pt <- function(object, parm, level = 0.95, ...) {
   check_no_dots(...)
   probs <- interval_probs(level)
   require_draws(object, "Credible intervals")
-  draws <- as.matrix.mom_pt(object)
+  draws <- as.matrix.mom_pt(object, what = "coefficients")
   if (!missing(parm)) draws <- draws[, select_coefficients(parm, colnames(draws)), drop = FALSE]
   out <- t(column_quantiles(draws, probs))
   dimnames(out) <- list(colnames(draws), percent_labels(probs))
@@ -64,20 +64,23 @@ select_coefficients <- function(parm, names) {
   positions
 }
 
-# One Student-t error quantile per draw, on the original scale. The
-# probabilities follow the golden-ratio sequence, which spreads them evenly
-# over (0, 1) in any stretch of draws; paired with the posterior draws they
-# sample the predictive distribution without touching R's generator.
+# One error quantile per draw, on the original scale, at that draw's error
+# scale (learnt, or fixed). The probabilities follow the golden-ratio
+# sequence, which spreads them evenly over (0, 1) in any stretch of draws;
+# paired with the posterior draws they sample the predictive distribution
+# without touching R's generator.
 error_quantiles <- function(fit, draws) {
   golden <- (sqrt(5) - 1) / 2
   u <- (seq_len(draws) * golden) %% 1
-  stats::qt(u, df = fit$settings$nu) * sqrt(fit$settings$sigma2_original)
+  sigma <- scale_draws_by_run(fit)
+  sigma <- if (is.null(sigma)) sqrt(fit$settings$sigma2_original) else unlist(sigma)
+  stats::qt(u, df = fit$settings$nu) * sigma
 }
 
 # fit, lwr and upr for the rows of `x`.
 predict_intervals <- function(fit, x, interval, level) {
   probs <- interval_probs(level)
-  coefficients <- as.matrix.mom_pt(fit)
+  coefficients <- as.matrix.mom_pt(fit, what = "coefficients")
   noise <- if (interval == "prediction") error_quantiles(fit, nrow(coefficients)) else
     numeric(nrow(coefficients))
   storage.mode(x) <- "double"

@@ -19,9 +19,9 @@
 print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   s <- x$settings
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
-  cat(sprintf("Student-t (nu = %s) regression, %d observations, %d predictors; %d runs x %d recorded draws.\n\n",
-              format(s$nu), x$nobs, length(x$inclusion), s$n_runs,
-              nrow(x$draws$pip_draws[[1]])))
+  cat(sprintf("%s regression, %d observations, %d predictors; %d runs x %d recorded draws.\n\n",
+              if (is.infinite(s$nu)) "Normal-error" else sprintf("Student-t (nu = %s)", format(s$nu)),
+              x$nobs, length(x$inclusion), s$n_runs, nrow(x$draws$pip_draws[[1]])))
   table <- rbind("Posterior mean" = x$coefficients,
                  "Inclusion prob." = c(NA, x$inclusion))
   print(table, digits = digits, na.print = "", quote = FALSE)
@@ -139,11 +139,21 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
                                     run_max - run_min > disagreement]
   structure(list(
     call = object$call, coefficients = coefficients, level = level,
+    scale = scale_summary(object, probs),
     intercept = object$coefficients[[1]], models = top_models(object, models),
     chains = chains, pairs = pairs,
     disagreeing = disagreeing, disagreement = disagreement, hints = hints,
     nobs = object$nobs, settings = s, n_saved = nrow(d$pip_draws[[1]])
   ), class = "summary.mom_pt")
+}
+
+# The error scale sigma in units of y: its posterior mean and interval when it
+# was learnt, its value when fixed.
+scale_summary <- function(fit, probs) {
+  sigma <- scale_draws_by_run(fit)
+  if (is.null(sigma)) return(list(learnt = FALSE, value = sqrt(fit$settings$sigma2_original)))
+  sigma <- do.call(rbind, sigma)
+  list(learnt = TRUE, mean = mean(sigma), interval = drop(column_quantiles(sigma, probs)))
 }
 
 # Posterior mean of each coefficient given inclusion, on the original scale:
@@ -181,13 +191,22 @@ format_coefficients <- function(table, digits, level) {
   out
 }
 
+# "scale sigma = 4.1 (95% interval 3.8 to 4.4), learnt" or "... fixed".
+format_scale <- function(scale, level, digits) {
+  if (!scale$learnt) return(sprintf("scale sigma fixed at %s", format(signif(scale$value, digits))))
+  sprintf("scale sigma %s (%s%% interval %s to %s), learnt from the data",
+          format(signif(scale$mean, digits)), format(100 * level),
+          format(signif(scale$interval[1], digits)), format(signif(scale$interval[2], digits)))
+}
+
 #' @export
 print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   s <- x$settings
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
-  cat(sprintf("Student-t errors: nu = %s, scale^2 = %s (sampler scale); spike sd = %s, slab tau = %s, prior inclusion = %s\n",
-              format(s$nu), format(signif(s$sigma2, digits)), format(s$spike_sd),
-              format(s$tau), format(s$prior_inclusion)))
+  cat(sprintf("%s errors: %s\n", if (is.infinite(s$nu)) "Normal" else sprintf("Student-t (nu = %s)", format(s$nu)),
+              format_scale(x$scale, x$level, digits)))
+  cat(sprintf("Prior: spike sd = %s, slab tau = %s, prior inclusion = %s (standardised effects)\n",
+              format(s$spike_sd), format(s$tau), format(s$prior_inclusion)))
   cat(sprintf("%d observations; %d runs x %d recorded draws (n_iter = %d, burn_in = %d, thin = %d)\n\n",
               x$nobs, s$n_runs, x$n_saved, s$n_iter, s$burn_in, s$thin))
 
@@ -231,7 +250,8 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
 #' `interval = "credible"` gives an equal-tailed credible interval of the
 #' mean response at each row (model-averaged over the recorded draws);
 #' `interval = "prediction"` one of a new observation at that row, which adds
-#' the fitted Student-t error (its `nu` and scale) to every draw of the mean.
+#' the fitted Student-t error (its `nu`, and the draw's error scale when it
+#' was learnt) to every draw of the mean.
 #' The error quantiles paired with the draws follow a fixed low-discrepancy
 #' sequence, so prediction intervals are reproducible and `predict()` draws
 #' no random numbers.

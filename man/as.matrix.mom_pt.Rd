@@ -8,26 +8,27 @@
 \alias{as_draws.mom_pt}
 \title{Posterior draws of a fit}
 \usage{
-\method{as.matrix}{mom_pt}(x, what = "coefficients", ...)
+\method{as.matrix}{mom_pt}(x, what = c("coefficients", "scale"), ...)
 
 \method{as.data.frame}{mom_pt}(
   x,
   row.names = NULL,
   optional = FALSE,
-  what = "coefficients",
+  what = c("coefficients", "scale"),
   ...
 )
 
-as_draws_array.mom_pt(x, what = "coefficients", ...)
+as_draws_array.mom_pt(x, what = c("coefficients", "scale"), ...)
 
-as_draws_df.mom_pt(x, what = "coefficients", ...)
+as_draws_df.mom_pt(x, what = c("coefficients", "scale"), ...)
 
-as_draws.mom_pt(x, what = "coefficients", ...)
+as_draws.mom_pt(x, what = c("coefficients", "scale"), ...)
 }
 \arguments{
 \item{x}{A fit returned by \code{\link[=mom_pt]{mom_pt()}}.}
 
-\item{what}{\code{"coefficients"} (the default), \code{"inclusion"} or both.}
+\item{what}{Any of \code{"coefficients"}, \code{"scale"} and \code{"inclusion"}; by
+default the coefficients and, when it was learnt, the error scale.}
 
 \item{...}{Unused.}
 
@@ -43,8 +44,10 @@ at) in front. \code{as_draws_df()}, \code{as_draws_array()}: posterior's formats
 \description{
 All recorded draws of a \code{\link[=mom_pt]{mom_pt()}} fit, runs stacked one after another.
 Coefficients are on the original scale, the intercept of every draw
-recovered from the means (as for \code{\link[=coef.mom_pt]{coef.mom_pt()}}); inclusion draws are the
-recorded inclusion probabilities, named \verb{inclusion[<predictor>]}.
+recovered from the means (as for \code{\link[=coef.mom_pt]{coef.mom_pt()}}); \code{sigma} is the error
+scale in units of the response (when it was learnt, the default); inclusion
+draws are the recorded inclusion probabilities, named
+\verb{inclusion[<predictor>]}.
 }
 \details{
 \code{posterior::as_draws_df()} and \code{posterior::as_draws_array()} (methods

@@ -30,7 +30,8 @@ mom_pt(x, ...)
   large_jump_prob = 0.1,
   swap_every = 1,
   standardize = TRUE,
-  keep_draws = TRUE
+  keep_draws = TRUE,
+  sigma_prior = c(floor = 0.01, scale = 1)
 )
 }
 \arguments{
@@ -54,14 +55,13 @@ them deliberately.}
 \item{y}{The numeric response, one value per row of \code{x}.}
 
 \item{nu}{Degrees of freedom of the Student-t errors. The default 4 has
-heavy tails (robust to outliers) but a finite variance.}
+heavy tails (robust to outliers) but a finite variance. \code{Inf} gives
+normal errors, computed as such (for comparisons with normal-error
+methods).}
 
 \item{sigma2}{Squared scale of the Student-t errors, in squared units of
-\code{y}. \code{NULL} (the default) estimates it from the data: the squared median
-absolute deviation of the least-squares residuals (of the centred
-response when there are too few observations for least squares),
-divided by the Student-t quantile \code{qt(0.75, nu)} so that it estimates
-the scale of a Student-t, not of a normal.}
+\code{y}. \code{NULL} (the default) learns it with the coefficients (see "The error
+scale" below); a number fixes it.}
 
 \item{spike_sd}{Standard deviation of the spike. The default 0.05 treats
 standardised effects of a few hundredths as zero.}
@@ -127,6 +127,10 @@ draw and run: 8 x \code{p} x \code{(n_iter - burn_in) / thin} x \code{n_runs} by
 for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws.
 With \code{FALSE} only the inclusion probabilities are recorded (the same
 amount again) and the interval methods stop with a message.}
+
+\item{sigma_prior}{When the error scale is learnt: its prior's \code{floor} and
+\code{scale}, as multiples of the response's robust spread (see "The error
+scale"). Default \code{c(floor = 0.01, scale = 1)}.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
@@ -171,6 +175,34 @@ with \code{\link[=summary.mom_pt]{summary.mom_pt()}} or with coda through \code{
 All randomness comes from R's generator: a fit reproduces exactly after
 the same \code{\link[=set.seed]{set.seed()}}.
 }
+\section{The error scale}{
+
+With \code{sigma2 = NULL} (the default) the scale \eqn{\sigma} of the errors is
+a parameter of the model. Every chain updates \eqn{\log\sigma^2} once per
+iteration, after its coefficients, by a random-walk Metropolis step
+(adapted during burn-in, tempered like the rest), starting from a robust
+estimate: the median absolute deviation of the least-squares residuals
+over \code{qt(0.75, nu)}. Its prior is
+\deqn{p(\sigma) \propto \frac{1}{1 + (\sigma/s)^2}
+  \exp\{-(\sigma_0/\sigma)^2\},}
+with \eqn{s} = \code{sigma_prior["scale"]} and \eqn{\sigma_0} =
+\code{sigma_prior["floor"]} times the robust spread of the response (its
+median absolute deviation, \code{mad()}). Above a few multiples of the floor
+this is a half-Cauchy prior of scale \eqn{s}: weakly informative, heavy
+tailed, the usual choice for a scale. The floor matters when a set of
+coefficients can fit the data exactly (always possible when there are at
+least as many predictors as observations): the likelihood then grows like
+\eqn{\sigma^{-n}} as \eqn{\sigma \to 0}, and without the floor the
+posterior would put mass on ever smaller scales and interpolating fits. The
+factor \eqn{\exp\{-(\sigma_0/\sigma)^2\}} vanishes faster than any
+power of \eqn{\sigma}, so the posterior, raised to any inverse
+temperature \eqn{c > 0} as the tempered chains see it, stays proper:
+\eqn{(\sigma^{-n} e^{-(\sigma_0/\sigma)^2})^c \to 0}. The default
+floor, 1\% of the response's spread, says that errors below a hundredth of
+the response's variation are implausible; it has almost no effect on
+scales above 3\% of the spread.
+}
+
 \section{What the numbers mean}{
 
 \emph{Recorded inclusion probabilities.} At every recorded iteration the
