@@ -98,3 +98,12 @@ run_agreement_p_values <- function(fit) {
   q <- colSums((means - rep(centre, each = runs))^2 * precision)
   stats::pchisq(q, df = runs - 1, lower.tail = FALSE)
 }
+
+# Coefficients whose runs disagree: beyond their Monte Carlo error (p-value
+# below 0.001) and by more than `disagreement` between the extreme runs.
+disagreeing_coefficients <- function(fit, disagreement = 0.1) {
+  by_run <- fit$inclusion_by_run
+  spread <- apply(by_run, 2, max) - apply(by_run, 2, min)
+  agreement <- run_agreement_p_values(fit)
+  colnames(by_run)[!is.na(agreement) & agreement < 0.001 & spread > disagreement]
+}

@@ -125,10 +125,16 @@
 #'   empty model; every chain except the first of the first run is jittered
 #'   from there.
 #' @param n_iter Iterations per run (each iteration updates every coefficient
-#'   of every chain once). Default 3000.
+#'   of every chain once). `NULL` (the default) chooses the length: 3000
+#'   iterations, doubled (a fresh fit each time) while the runs disagree
+#'   beyond their Monte Carlo error (see [summary.mom_pt()]), up to
+#'   `max_iter`. A number fixes it.
 #' @param burn_in Iterations discarded at the start of each run, during which
-#'   the proposal scales adapt every 50 iterations. Default 1000; must be
-#'   smaller than `n_iter`.
+#'   the proposal scales adapt every 50 iterations; must be smaller than
+#'   `n_iter`. `NULL` (the default) uses a third of `n_iter`.
+#' @param max_iter With `n_iter = NULL`: the longest run length tried.
+#'   Default 24000, eight times the first; a fit that still disagrees there
+#'   says so in its summary.
 #' @param thin Record every `thin`-th iteration after burn-in. Default 1.
 #' @param n_runs Independent runs, each started afresh. The default 4 allows a
 #'   convergence check across runs.
@@ -236,9 +242,10 @@ mom_pt.default <- function(x, y, ...,
                            nu = 4, sigma2 = NULL, spike_sd = 0.05, tau = 0.35,
                            prior_inclusion = 0.5, n_temps = 4, inverse_temperatures = NULL,
                            coef_scales = NULL, beta_init = NULL,
-                           n_iter = 3000, burn_in = 1000, thin = 1, n_runs = 4,
+                           n_iter = NULL, burn_in = NULL, thin = 1, n_runs = 4,
                            large_jump_prob = 0.1, swap_every = 1, standardize = TRUE,
-                           keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1)) {
+                           keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
+                           max_iter = 24000) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   check_unsupported(...)
@@ -257,8 +264,14 @@ mom_pt.default <- function(x, y, ...,
   } else {
     check_ladder(inverse_temperatures, n_temps)
   }
+  auto_length <- is.null(n_iter)
+  if (auto_length) {
+    max_iter <- check_count(max_iter, "max_iter", min = 3000)
+    n_iter <- 3000L
+  }
   n_iter <- check_count(n_iter, "n_iter", min = 1)
-  burn_in <- check_count(burn_in, "burn_in", min = 0)
+  auto_burn_in <- is.null(burn_in)
+  burn_in <- if (auto_burn_in) n_iter %/% 3L else check_count(burn_in, "burn_in", min = 0)
   thin <- check_count(thin, "thin", min = 1)
   n_runs <- check_count(n_runs, "n_runs", min = 1)
   swap_every <- check_count(swap_every, "swap_every", min = 1)
@@ -307,8 +320,15 @@ mom_pt.default <- function(x, y, ...,
     sigma_floor = if (learn_sigma2) sigma_prior[["floor"]] * spread,
     sigma_scale = if (learn_sigma2) sigma_prior[["scale"]] * spread)
 
-  draws <- run_sampler(xs, ys, settings)
-  new_mom_pt(call, draws, settings, scaling, x, y)
+  repeat {
+    fit <- new_mom_pt(call, run_sampler(xs, ys, settings), settings, scaling, x, y)
+    if (!auto_length || 2L * settings$n_iter > max_iter ||
+        !length(disagreeing_coefficients(fit))) break
+    settings$n_iter <- 2L * settings$n_iter
+    if (auto_burn_in) settings$burn_in <- settings$n_iter %/% 3L
+  }
+  fit$settings$auto_length <- auto_length
+  fit
 }
 
 run_sampler <- function(x, y, s) {

@@ -133,10 +133,8 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
       format(exchange_band[2])))
   }
 
-  agreement <- run_agreement_p_values(object)
-  coefficients$agreement_p <- agreement
-  disagreeing <- colnames(by_run)[!is.na(agreement) & agreement < 0.001 &
-                                    run_max - run_min > disagreement]
+  coefficients$agreement_p <- run_agreement_p_values(object)
+  disagreeing <- disagreeing_coefficients(object, disagreement)
   structure(list(
     call = object$call, coefficients = coefficients, level = level,
     scale = scale_summary(object, probs),
@@ -207,8 +205,10 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
               format_scale(x$scale, x$level, digits)))
   cat(sprintf("Prior: spike sd = %s, slab tau = %s, prior inclusion = %s (standardised effects)\n",
               format(s$spike_sd), format(s$tau), format(s$prior_inclusion)))
-  cat(sprintf("%d observations; %d runs x %d recorded draws (n_iter = %d, burn_in = %d, thin = %d)\n\n",
-              x$nobs, s$n_runs, x$n_saved, s$n_iter, s$burn_in, s$thin))
+  cat(sprintf("%d observations; %d runs x %d recorded draws (n_iter = %d%s, burn_in = %d, thin = %d)\n\n",
+              x$nobs, s$n_runs, x$n_saved, s$n_iter,
+              if (isTRUE(s$auto_length)) ", chosen for agreement between runs" else "",
+              s$burn_in, s$thin))
 
   cat("Coefficients, most probable first (posterior means on the original scale):\n")
   print(format_coefficients(x$coefficients, digits, x$level), right = TRUE)
