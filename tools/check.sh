@@ -7,7 +7,9 @@ R="${R:-R}"
 out="${CHECK_DIR:-check}"
 rm -rf "${out}"
 mkdir -p "${out}"
-"${R}" CMD build --no-build-vignettes . >/dev/null
+# The build knits the vignette into inst/doc (installing the package into a
+# temporary library to do so), as a CRAN submission would.
+"${R}" CMD build . >/dev/null
 tarball=$(ls -t tevka_*.tar.gz | head -n 1)
 mv "${tarball}" "${out}/"
 cd "${out}"
