@@ -43,8 +43,8 @@ as.mcmc.list.mom_pt <- function(x, what = "inclusion", ...) {
 # effective sample size; NULL without coda. NA where a statistic says nothing:
 # a single run, too few draws, or a probability that stays within `still` of a
 # constant in every run (a coefficient firmly in or out), where both
-# statistics would only measure rounding noise.
-convergence_statistics <- function(fit, still = 1e-3) {
+# statistics would only measure noise in the last decimals.
+convergence_statistics <- function(fit, still = 0.01) {
   p <- length(fit$inclusion)
   out <- data.frame(rhat = rep(NA_real_, p), ess = rep(NA_real_, p),
                     row.names = names(fit$inclusion))

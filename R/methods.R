@@ -22,9 +22,10 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   cat(sprintf("%s regression, %d observations, %d predictors; %d runs x %d recorded draws.\n\n",
               if (is.infinite(s$nu)) "Normal-error" else sprintf("Student-t (nu = %s)", format(s$nu)),
               x$nobs, length(x$inclusion), s$n_runs, nrow(x$draws$pip_draws[[1]])))
-  table <- rbind("Posterior mean" = x$coefficients,
-                 "Inclusion prob." = c(NA, x$inclusion))
-  print(table, digits = digits, na.print = "", quote = FALSE)
+  means <- vapply(signif(x$coefficients, digits), format, "")
+  table <- rbind("Posterior mean" = means,
+                 "Inclusion prob." = c("", formatC(x$inclusion, digits = 3, format = "f")))
+  print(table, quote = FALSE, right = TRUE)
   cat("\n")
   invisible(x)
 }
@@ -180,8 +181,6 @@ format_coefficients <- function(table, digits, level) {
     out[[labels[2]]] <- number(table$upper)
   }
   out[["sd (runs)"]] <- prob(table$sd_across_runs)
-  out[["min run"]] <- prob(table$min_run)
-  out[["max run"]] <- prob(table$max_run)
   if (!is.null(table$rhat)) {
     out[["R-hat"]] <- ifelse(is.na(table$rhat), "-", formatC(table$rhat, digits = 2, format = "f"))
     out[["ESS"]] <- ifelse(is.na(table$ess), "-", formatC(round(table$ess), format = "d"))
@@ -456,7 +455,8 @@ plot_coefficients <- function(fit, level, scale, ...) {
   }
   order <- rev(order(-fit$inclusion))
   p <- length(order)
-  palette <- grDevices::hcl.colors(11, "Blues 3", rev = TRUE)
+  # From light to dark, none so light that an interval fades into the page.
+  palette <- grDevices::hcl.colors(11, "viridis", rev = TRUE)
   colours <- palette[1 + round(10 * fit$inclusion[order])]
   xlab <- if (scale == "standardised") "Standardised coefficient" else "Coefficient"
   old <- graphics::par(mar = pmax(graphics::par("mar"), c(0, max(nchar(names(means))) * 0.5 + 1, 0, 0)))
@@ -485,7 +485,8 @@ plot_running_means <- function(fit, coefs, ...) {
   draws <- fit$draws$pip_draws
   s <- fit$settings
   iterations <- s$burn_in + s$thin * seq_len(nrow(draws[[1]]))
-  colours <- grDevices::hcl.colors(length(coefs), "Dark 3")
+  colours <- if (length(coefs) <= 8) grDevices::palette.colors(length(coefs) + 1)[-1] else
+    grDevices::hcl.colors(length(coefs), "Dark 3")
   # The legend gets a margin of its own on the right, so that it covers none
   # of the lines' right-hand ends, where convergence is judged.
   xlim <- range(iterations) + c(0, 0.3 * diff(range(iterations)))

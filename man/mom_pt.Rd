@@ -23,15 +23,16 @@ mom_pt(x, ...)
   inverse_temperatures = NULL,
   coef_scales = NULL,
   beta_init = NULL,
-  n_iter = 3000,
-  burn_in = 1000,
+  n_iter = NULL,
+  burn_in = NULL,
   thin = 1,
   n_runs = 4,
   large_jump_prob = 0.1,
   swap_every = 1,
   standardize = TRUE,
   keep_draws = TRUE,
-  sigma_prior = c(floor = 0.01, scale = 1)
+  sigma_prior = c(floor = 0.01, scale = 1),
+  max_iter = 24000
 )
 }
 \arguments{
@@ -98,11 +99,14 @@ empty model; every chain except the first of the first run is jittered
 from there.}
 
 \item{n_iter}{Iterations per run (each iteration updates every coefficient
-of every chain once). Default 3000.}
+of every chain once). \code{NULL} (the default) chooses the length: 3000
+iterations, doubled (a fresh fit each time) while the runs disagree
+beyond their Monte Carlo error (see \code{\link[=summary.mom_pt]{summary.mom_pt()}}), up to
+\code{max_iter}. A number fixes it.}
 
 \item{burn_in}{Iterations discarded at the start of each run, during which
-the proposal scales adapt every 50 iterations. Default 1000; must be
-smaller than \code{n_iter}.}
+the proposal scales adapt every 50 iterations; must be smaller than
+\code{n_iter}. \code{NULL} (the default) uses a third of \code{n_iter}.}
 
 \item{thin}{Record every \code{thin}-th iteration after burn-in. Default 1.}
 
@@ -131,6 +135,10 @@ amount again) and the interval methods stop with a message.}
 \item{sigma_prior}{When the error scale is learnt: its prior's \code{floor} and
 \code{scale}, as multiples of the response's robust spread (see "The error
 scale"). Default \code{c(floor = 0.01, scale = 1)}.}
+
+\item{max_iter}{With \code{n_iter = NULL}: the longest run length tried.
+Default 24000, eight times the first; a fit that still disagrees there
+says so in its summary.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
