@@ -135,6 +135,27 @@ native_case <- function(seed) {
   list(target = "native", args = args, seed = seed)
 }
 
+# The package's own routine: a native case with an options list, valid or odd.
+sampler_case <- function(seed) {
+  case <- native_case(seed)
+  odd_options <- list(
+    record_coefficients = list(TRUE, FALSE, NA, 1, "yes"),
+    learn_sigma2 = list(TRUE, FALSE, NA),
+    first_run = list(0L, 1L, -1L, 0.5, NA_integer_, 2^31),
+    total_runs = list(1L, 2L, 3L, 0L, NA_real_),
+    sigma_floor = list(0, 0.01, -1, Inf, NaN, "a"),
+    sigma_scale = list(1, 0.5, 0, -1, Inf, NA_real_),
+    unknown = list(1))
+  options <- list(record_coefficients = TRUE, learn_sigma2 = runif(1) < 0.5)
+  for (name in sample(names(odd_options), sample(0:3, 1))) {
+    options[name] <- list(pick(odd_options[[name]]))
+  }
+  if (runif(1) < 0.05) options <- pick(list(NULL, "a", list(1), list(TRUE)))
+  case$args$options <- options
+  case$target <- "sampler"
+  case
+}
+
 fit_case <- function(seed) {
   set.seed(seed)
   n <- sample(c(0:4, 8, 20), 1)
@@ -154,7 +175,9 @@ fit_case <- function(seed) {
     coef_scales = list(1, -1, c(1, 2, 3, 4, 5, 6), NA), beta_init = list(0, NA, 1:9),
     n_iter = odd_counts, burn_in = odd_counts, thin = odd_counts, n_runs = odd_counts,
     large_jump_prob = c(odd_constants, list(0, 1, 1.5)), swap_every = odd_counts,
-    standardize = list(TRUE, FALSE, NA, "yes"), n_iters = list(10))
+    standardize = list(TRUE, FALSE, NA, "yes"), n_iters = list(10),
+    keep_draws = list(TRUE, FALSE, NA), sigma_prior = list(c(floor = 0, scale = 1), c(1, 2), NA),
+    max_iter = list(3000, 100, NA), weights = list(1))
   for (name in sample(names(odd_settings), sample(0:3, 1))) {
     settings[name] <- list(pick(odd_settings[[name]]))
   }
@@ -178,7 +201,8 @@ seeds <- sample.int(.Machine$integer.max, n_calls)
 failures <- list()
 started <- Sys.time()
 for (i in seq_len(n_calls)) {
-  case <- if (i %% 4 == 0) fit_case(seeds[i]) else native_case(seeds[i])
+  case <- switch(i %% 4 + 1, fit_case(seeds[i]), native_case(seeds[i]), sampler_case(seeds[i]),
+                 native_case(seeds[i]))
   problem <- run_contract_case(case, on_error = note_message)
   if (!is.null(problem)) {
     case$problem <- problem

@@ -14,7 +14,9 @@ early_messages <- c(
   "^Not a matrix\\.$",
   "^`[a-zA-Z_.0-9]+(\\[1\\])?` ",
   "^Predictors? `", "^Factors? `", "^At least 3 observations", "^Unused arguments?: ",
-  "^[0-9]+ of [0-9]+ rows have missing values", "^Cannot choose a default `sigma2`"
+  "^[0-9]+ of [0-9]+ rows have missing values", "^Cannot choose a default `sigma2`",
+  "^Option `", "^Unknown option `", "^Runs [0-9]+ to [0-9]+ were asked for",
+  "^Learning the error scale needs"
 )
 # Messages that can come after draws have been made.
 late_messages <- c(
@@ -46,6 +48,22 @@ well_formed_native <- function(res, args) {
   NULL
 }
 
+# The package's own routine: the plain routine's six elements first, then
+# what its options switched on, one element per run where it is per run.
+well_formed_sampler <- function(res, args) {
+  options <- args$options
+  extras <- c(if (isTRUE(options$record_coefficients)) "beta_draws",
+              if (isTRUE(options$learn_sigma2)) c("sigma2_draws", "sigma2_acceptance"))
+  if (!is.list(res) || !identical(names(res), c(result_names, extras))) return("names")
+  problem <- well_formed_native(res[result_names], args)
+  if (!is.null(problem)) return(problem)
+  for (m in res$beta_draws) if (!identical(dim(m), dim(res$pip_draws[[1]]))) return("coefficient draws")
+  for (v in res$sigma2_draws) {
+    if (length(v) != nrow(res$pip_draws[[1]]) || any(!is.na(v) & v <= 0)) return("scale draws")
+  }
+  NULL
+}
+
 well_formed_fit <- function(fit, args) {
   if (!inherits(fit, "mom_pt")) return("class")
   p <- length(fit$inclusion)
@@ -59,9 +77,14 @@ well_formed_fit <- function(fit, args) {
 }
 
 contract_targets <- list(native = function(...) tevka:::mom_parallel_tempering_cpp(...),
+                         sampler = function(...) tevka:::mom_pt_sample_cpp(...),
                          fit = function(...) tevka::mom_pt(...))
+contract_checks <- list(native = function(res, args) well_formed_native(res, args),
+                        sampler = function(res, args) well_formed_sampler(res, args),
+                        fit = function(res, args) well_formed_fit(res, args))
 
-# Runs one case (a list with `target`, "native" or "fit", `args` and `seed`)
+# Runs one case (a list with `target`, "native", "sampler" or "fit", `args` and
+# `seed`)
 # under a half-second time limit, which the sampler honours at its sample.int
 # evaluations. Returns NULL when the call keeps the contract, else what broke.
 # `on_error` sees every error message.
@@ -86,8 +109,7 @@ run_contract_case <- function(case, on_error = function(message) NULL) {
     if (matches_any(message, late_messages)) return(NULL)
     return(paste("unexpected error:", message))
   }
-  check <- if (case$target == "native") well_formed_native else well_formed_fit
-  problem <- check(outcome$value, case$args)
+  problem <- contract_checks[[case$target]](outcome$value, case$args)
   if (!is.null(problem)) paste("malformed result:", problem) else NULL
 }
 
