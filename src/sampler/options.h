@@ -12,6 +12,9 @@ struct SamplerOptions {
     // exactly as it would inside one call making all runs. -1: n_runs.
     int first_run = 0;
     int total_runs = -1;
+    // Threads that compute the per-observation terms of a proposal (see
+    // row_workers.h); results do not depend on it. The plain routine uses 1.
+    int threads = 1;
 };
 
 #endif

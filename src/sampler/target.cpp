@@ -19,33 +19,65 @@ const double* design_column(const SamplerConfig& cfg, int j) {
     return cfg.X + static_cast<std::size_t>(j) * cfg.n;
 }
 
-// The log-likelihood sum: the terms in row order, accumulated in 80-bit
-// extended precision and rounded to double once. It runs as a pass of its own,
-// after the terms are stored, so that the accumulator stays in a register
-// instead of being spilled around every log1p call, and the log1p calls of
-// successive rows can overlap.
-double extended_sum(const double* terms, int n) {
-    long double sum = 0.0L;
-    for (int i = 0; i < n; ++i) sum += terms[i];
-    return static_cast<double>(sum);
-}
+// The proposed residuals resid[i] - x[i] * delta and their terms, for a
+// RowTask. Both are kept, so that accepting the change only swaps buffers.
+struct ShiftedRows {
+    ObsLoglik obs_loglik;
+    const double* resid;
+    const double* x;
+    double delta;
+    double* proposed_resid;
+    double* proposed_terms;
+};
 
-// obs_loglik of every residual.
-void residual_terms(const SamplerConfig& cfg, const double* resid, double* terms) {
-    const ObsLoglik obs_loglik(cfg);
-    for (int i = 0; i < cfg.n; ++i) terms[i] = obs_loglik(resid[i]);
-}
-
-// The proposed residuals resid[i] - x[i] * delta and their terms. Both are
-// kept, so that accepting the change only swaps buffers.
-void shifted_terms(const SamplerConfig& cfg, const double* resid, const double* x, double delta,
-                   double* proposed_resid, double* proposed_terms) {
-    const ObsLoglik obs_loglik(cfg);
-    for (int i = 0; i < cfg.n; ++i) {
+void fill_shifted_rows(const void* context, int begin, int end) {
+    const ShiftedRows& job = *static_cast<const ShiftedRows*>(context);
+    // Local copies, so that no store through the output pointers makes the
+    // loop reload them.
+    const ObsLoglik obs_loglik = job.obs_loglik;
+    const double* resid = job.resid;
+    const double* x = job.x;
+    const double delta = job.delta;
+    double* proposed_resid = job.proposed_resid;
+    double* proposed_terms = job.proposed_terms;
+    for (int i = begin; i < end; ++i) {
         const double r = resid[i] - x[i] * delta;
         proposed_resid[i] = r;
         proposed_terms[i] = obs_loglik(r);
     }
+}
+
+// obs_loglik of every residual, for a RowTask.
+struct ResidualRows {
+    ObsLoglik obs_loglik;
+    const double* resid;
+    double* terms;
+};
+
+void fill_residual_rows(const void* context, int begin, int end) {
+    const ResidualRows& job = *static_cast<const ResidualRows*>(context);
+    const ObsLoglik obs_loglik = job.obs_loglik;
+    const double* resid = job.resid;
+    double* terms = job.terms;
+    for (int i = begin; i < end; ++i) terms[i] = obs_loglik(resid[i]);
+}
+
+// Fills the n terms with task (on the workers' threads too) and returns the
+// log-likelihood sum: the terms in row order, accumulated in 80-bit extended
+// precision and rounded to double once. The sum runs as passes of its own,
+// over blocks of terms already stored, so that the accumulator stays in a
+// register instead of being spilled around every log1p call, and the log1p
+// calls of successive rows can overlap; with workers, the calling thread sums
+// its own block while they fill theirs.
+double filled_loglik(RowWorkers& workers, RowTask task, const void* context,
+                     const double* terms) {
+    long double sum = 0.0L;
+    workers.fill_then_consume(task, context, [&sum, terms](int begin, int end) {
+        long double block_sum = sum;
+        for (int i = begin; i < end; ++i) block_sum += terms[i];
+        sum = block_sum;
+    });
+    return static_cast<double>(sum);
 }
 
 // Rows per block of the sparse evaluation.
@@ -119,7 +151,7 @@ double coef_log_prior(const SamplerConfig& cfg, double b) {
     return t + std::log1p(std::exp(s - t));
 }
 
-void init_chain_caches(const SamplerConfig& cfg, ChainState& chains) {
+void init_chain_caches(const SamplerConfig& cfg, ChainState& chains, RowWorkers& workers) {
     for (int k = 0; k < chains.K; ++k) {
         const double* beta = chains.chain_beta(k);
         double* resid = chains.resid[k];
@@ -132,8 +164,8 @@ void init_chain_caches(const SamplerConfig& cfg, ChainState& chains) {
             for (int i = 0; i < cfg.n; ++i) resid[i] += x[i] * b;
         }
         for (int i = 0; i < cfg.n; ++i) resid[i] = cfg.y[i] - resid[i];
-        residual_terms(cfg, resid, chains.terms[k]);
-        chains.loglik[k] = extended_sum(chains.terms[k], cfg.n);
+        const ResidualRows job{ObsLoglik(cfg), resid, chains.terms[k]};
+        chains.loglik[k] = filled_loglik(workers, &fill_residual_rows, &job, chains.terms[k]);
 
         double* prior = chains.chain_coef_logprior(k);
         double logprior = 0.0;
@@ -147,7 +179,8 @@ void init_chain_caches(const SamplerConfig& cfg, ChainState& chains) {
 }
 
 CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const ChainState& chains,
-                                              int k, int j, double new_value) {
+                                              RowWorkers& workers, int k, int j,
+                                              double new_value) {
     const std::size_t kj = static_cast<std::size_t>(k) * chains.p + j;
     const double* x = design_column(cfg, j);
     CoordinateProposal proposal;
@@ -160,9 +193,10 @@ CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Ch
             cfg.nonzero_rows.data() + first, cfg.nonzero_start[j + 1] - first,
             chains.proposed_terms);
     } else {
-        shifted_terms(cfg, chains.resid[k], x, proposal.delta, chains.proposed_resid,
-                      chains.proposed_terms);
-        proposal.loglik = extended_sum(chains.proposed_terms, cfg.n);
+        const ShiftedRows job{ObsLoglik(cfg), chains.resid[k], x, proposal.delta,
+                              chains.proposed_resid, chains.proposed_terms};
+        proposal.loglik =
+            filled_loglik(workers, &fill_shifted_rows, &job, chains.proposed_terms);
     }
     proposal.coef_logprior = coef_log_prior(cfg, new_value);
     proposal.logprior = (chains.logprior[k] - chains.coef_logprior[kj]) + proposal.coef_logprior;

@@ -10,6 +10,7 @@
 
 #include "binding/host.h"
 #include "sampler/config.h"
+#include "sampler/row_workers.h"
 
 // State of the K chains of one run. Chain k's coefficients are beta[k*p + j].
 // Its residuals and their Student-t terms are n-vectors reached through the
@@ -84,12 +85,15 @@ inline double slab_log_term(const SamplerConfig& cfg, double b) {
 
 double coef_log_prior(const SamplerConfig& cfg, double b);
 
-void init_chain_caches(const SamplerConfig& cfg, ChainState& chains);
+// The per-observation terms are computed by `workers` and the calling thread.
+void init_chain_caches(const SamplerConfig& cfg, ChainState& chains, RowWorkers& workers);
 
 // Leaves the chain unchanged; only the scratch buffers proposed_resid and
-// proposed_terms are written.
+// proposed_terms are written. A dense evaluation's terms are computed by
+// `workers` and the calling thread; a sparse one runs on the calling thread.
 CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const ChainState& chains,
-                                              int k, int j, double new_value);
+                                              RowWorkers& workers, int k, int j,
+                                              double new_value);
 
 void commit_coordinate_change(const SamplerConfig& cfg, ChainState& chains, int k, int j,
                               const CoordinateProposal& proposal);
