@@ -16,6 +16,10 @@
 #include <functional>
 #include <system_error>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 namespace {
 
 enum SlotState : int { kIdle, kPosted, kRunning, kDone, kClaimed };
@@ -32,6 +36,27 @@ inline void cpu_relax() {
 #endif
 }
 
+// Blocks every signal on the calling thread while it lives, so that threads
+// started meanwhile inherit a full mask: a signal for the process (an
+// interrupt from the user) is then always handled by R's own thread.
+class BlockedSignals {
+public:
+#ifndef _WIN32
+    BlockedSignals() {
+        sigset_t all;
+        sigfillset(&all);
+        blocked_ = pthread_sigmask(SIG_SETMASK, &all, &saved_) == 0;
+    }
+    ~BlockedSignals() {
+        if (blocked_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+
+private:
+    sigset_t saved_;
+    bool blocked_;
+#endif
+};
+
 }  // namespace
 
 RowWorkers::RowWorkers(int requested, int n)
@@ -43,6 +68,7 @@ RowWorkers::RowWorkers(int requested, int n)
     slots_.reset(new Slot[helpers]);
     for (int w = 0; w < helpers; ++w) slots_[w].state.store(kIdle, std::memory_order_relaxed);
     workers_.reserve(helpers);
+    const BlockedSignals blocked;
     for (int w = 0; w < helpers; ++w) {
         try {
             workers_.emplace_back(&RowWorkers::work, this, std::ref(slots_[w]));
