@@ -17,7 +17,7 @@ y <- X[, 1] + rnorm(n)
 args <- list(c(0.1, 0), y, X, c(1, 0.7), c(0.3, 0.3), 4, 1, 0.05, 0.5, 0.4,
              6L, 2L, 1L, 2L, 2L, 0.3, 1L)
 native <- function(a = args) do.call(tevka:::mom_parallel_tempering_cpp, a)
-n_split <- 4000
+n_split <- 1000
 X_split <- matrix(rnorm(n_split * 2), n_split)
 split_args <- replace(args, c(2:3, 14), list(X_split[, 1] + rnorm(n_split), X_split, 1L))
 threaded <- function() {

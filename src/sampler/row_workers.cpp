@@ -60,7 +60,7 @@ private:
 }  // namespace
 
 RowWorkers::RowWorkers(int requested, int n)
-    : n_(n), caller_end_(n), step_(1), stop_(false), sleepers_(0) {
+    : n_(n), first_caller_end_(n), step_(1), balance_count_(0), stop_(false), sleepers_(0) {
     // Each thread gets at least kMinRowsToSplit / 2 rows.
     const int usable = requested < 2 ? 1 : std::min(requested, n / (kMinRowsToSplit / 2));
     if (usable < 2) return;
@@ -81,7 +81,7 @@ RowWorkers::RowWorkers(int requested, int n)
     // it starts with a little less than an equal share and the shares then
     // follow the measured balance (see finish).
     const std::int64_t t = threads();
-    caller_end_ = static_cast<int>(static_cast<std::int64_t>(n) * 10 / (10 * t + 1));
+    first_caller_end_ = static_cast<int>(static_cast<std::int64_t>(n) * 10 / (10 * t + 1));
     step_ = std::max(1, n / 256);
 }
 
@@ -92,10 +92,19 @@ RowWorkers::~RowWorkers() {
     for (std::thread& worker : workers_) worker.join();
 }
 
-void RowWorkers::post(RowTask task, const void* context) {
+RowWorkers::Balance& RowWorkers::balance_for(RowTask task) {
+    for (int b = 0; b < balance_count_; ++b)
+        if (balances_[b].task == task) return balances_[b];
+    const int size = static_cast<int>(sizeof balances_ / sizeof balances_[0]);
+    if (balance_count_ == size) return balances_[size - 1];
+    balances_[balance_count_] = Balance{task, first_caller_end_};
+    return balances_[balance_count_++];
+}
+
+void RowWorkers::post(RowTask task, const void* context, int caller_end) {
     const int helpers = static_cast<int>(workers_.size());
-    const int rows = n_ - caller_end_;
-    int begin = caller_end_;
+    const int rows = n_ - caller_end;
+    int begin = caller_end;
     for (int w = 0; w < helpers; ++w) {
         Slot& slot = slots_[w];
         const int end = (w == helpers - 1) ? n_ : begin + rows / helpers;
@@ -114,7 +123,7 @@ void RowWorkers::post(RowTask task, const void* context) {
     }
 }
 
-void RowWorkers::finish(std::size_t w) {
+void RowWorkers::finish(std::size_t w, Balance& balance) {
     Slot& slot = slots_[w];
     int expected = kPosted;
     if (slot.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel)) {
@@ -135,8 +144,8 @@ void RowWorkers::finish(std::size_t w) {
     // The first worker set the pace: when this thread had to wait for it, this
     // thread takes more rows next time; when the worker was done first, fewer.
     const int low = n_ / (2 * threads());
-    caller_end_ = waited ? std::min(caller_end_ + step_, n_ - low)
-                         : std::max(caller_end_ - step_, low);
+    balance.caller_end = waited ? std::min(balance.caller_end + step_, n_ - low)
+                                : std::max(balance.caller_end - step_, low);
 }
 
 bool RowWorkers::has_job(const Slot& slot) const {

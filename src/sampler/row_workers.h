@@ -23,9 +23,12 @@
 using RowTask = void (*)(const void* context, int begin, int end);
 
 // Below this many observations a proposal's terms are computed on one thread
-// whatever the option `threads` says: the hand-over to a worker would cost
-// more than it saves (measured with bench/threads.R, see README.md).
-constexpr int kMinRowsToSplit = 4000;
+// whatever the option `threads` says, and each thread gets at least half this
+// many rows: below it the hand-over to a worker costs about what it saves
+// (measured with bench/threads.R and a build that always splits, see
+// README.md: two threads are 1.04 times as fast as one at n = 250, 1.25 at
+// 500, 1.48 at 1000, 1.85 at 4000).
+constexpr int kMinRowsToSplit = 1000;
 
 class RowWorkers {
 public:
@@ -49,11 +52,12 @@ public:
             consume(0, n_);
             return;
         }
-        post(task, context);
-        task(context, 0, caller_end_);
-        consume(0, caller_end_);
+        Balance& balance = balance_for(task);
+        post(task, context, balance.caller_end);
+        task(context, 0, balance.caller_end);
+        consume(0, balance.caller_end);
         for (std::size_t w = 0; w < workers_.size(); ++w) {
-            finish(w);
+            finish(w, balance);
             consume(slots_[w].begin, slots_[w].end);
         }
     }
@@ -71,15 +75,25 @@ private:
         char pad_after[64];
     };
 
-    void post(RowTask task, const void* context);
-    void finish(std::size_t w);
+    // Where the calling thread's rows end, for one task: tasks differ in the
+    // balance of filling and summing, so each keeps its own.
+    struct Balance {
+        RowTask task;
+        int caller_end;
+    };
+
+    Balance& balance_for(RowTask task);
+    void post(RowTask task, const void* context, int caller_end);
+    void finish(std::size_t w, Balance& balance);
     void work(Slot& slot);
     void wait_for_job(Slot& slot);
     bool has_job(const Slot& slot) const;
 
     int n_;
-    int caller_end_;  // the calling thread fills rows [0, caller_end_)
-    int step_;        // rows by which caller_end_ moves to balance the threads
+    int first_caller_end_;  // where a task's balance starts
+    int step_;              // rows by which a balance moves
+    Balance balances_[4];
+    int balance_count_;
     std::unique_ptr<Slot[]> slots_;
     std::vector<std::thread> workers_;
     std::atomic<bool> stop_;

@@ -8,6 +8,11 @@
 // their term, under any finite change; their cached terms are reused and only
 // the other rows are evaluated afresh. Every term still enters the 80-bit sum
 // in row order, so the result is the same to the bit.
+//
+// With worker threads (row_workers.h) the terms of a proposal are computed in
+// blocks of rows on several threads, and the calling thread adds them up, in
+// row order, as the blocks are done: the same terms in the same order, so the
+// same result whatever the number of threads.
 #include "sampler/target.h"
 
 #include <algorithm>
@@ -80,22 +85,54 @@ double filled_loglik(RowWorkers& workers, RowTask task, const void* context,
     return static_cast<double>(sum);
 }
 
-// Rows per block of the sparse evaluation.
+// The proposed terms for a finite delta and a column whose nonzero rows are
+// rows[0 .. count), for a RowTask. Elsewhere the residual, and so its term,
+// does not change: the proposed terms are the cached ones there, and only the
+// listed rows are evaluated afresh.
+struct SparseRows {
+    ObsLoglik obs_loglik;
+    const double* resid;
+    const double* cached;
+    const double* x;
+    double delta;
+    const int* rows;
+    std::size_t count;
+    double* proposed;
+};
+
+void fill_sparse_rows(const void* context, int begin, int end) {
+    const SparseRows& job = *static_cast<const SparseRows*>(context);
+    const ObsLoglik obs_loglik = job.obs_loglik;
+    const double* resid = job.resid;
+    const double* x = job.x;
+    const double delta = job.delta;
+    double* proposed = job.proposed;
+    std::copy(job.cached + begin, job.cached + end, proposed + begin);
+    const int* rows_end = job.rows + job.count;
+    for (const int* q = std::lower_bound(job.rows, rows_end, begin); q != rows_end && *q < end;
+         ++q) {
+        const int i = *q;
+        proposed[i] = obs_loglik(resid[i] - x[i] * delta);
+    }
+}
+
+// Rows per block of the sparse evaluation on one thread.
 constexpr int kSparseBlock = 16;
 
-// The log-likelihood of the proposed residuals for a finite delta, for a
-// column whose nonzero rows are rows[0 .. count). Elsewhere the residual, and
-// so its term, does not change: the proposed terms start as a copy of the
-// cached ones and only the listed rows are evaluated afresh. The fresh terms
-// of the next block of rows are computed before the current block is added,
-// so that their log1p calls run while the accumulator's chain of additions,
-// the cost here, is busy.
-double sparse_shifted_loglik(const SamplerConfig& cfg, const double* resid, const double* cached,
-                             const double* x, double delta, const int* rows, std::size_t count,
-                             double* proposed) {
-    const int n = cfg.n;
-    const ObsLoglik obs_loglik(cfg);
-    std::copy(cached, cached + n, proposed);
+// The log-likelihood of the sparse evaluation `job` on the calling thread
+// alone. The proposed terms start as a copy of the cached ones; the fresh
+// terms of the next block of rows are computed before the current block is
+// added, so that their log1p calls run while the accumulator's chain of
+// additions, the cost here, is busy.
+double sparse_shifted_loglik(const SparseRows& job, int n) {
+    const ObsLoglik obs_loglik = job.obs_loglik;
+    const double* resid = job.resid;
+    const double* x = job.x;
+    const double delta = job.delta;
+    const int* rows = job.rows;
+    const std::size_t count = job.count;
+    double* proposed = job.proposed;
+    std::copy(job.cached, job.cached + n, proposed);
     std::size_t q = 0;
     auto evaluate_rows_below = [&](int end) {
         for (; q < count && rows[q] < end; ++q) {
@@ -113,6 +150,16 @@ double sparse_shifted_loglik(const SamplerConfig& cfg, const double* resid, cons
         for (int i = start; i < end; ++i) sum += proposed[i];
     }
     return static_cast<double>(sum);
+}
+
+// A sparse column's evaluation is shared with the workers when at least a
+// fifth of its rows are nonzero. With fewer, the sum over all n rows, which
+// stays on the calling thread, is most of the cost, and the single-thread
+// evaluation above, which overlaps it with the log1p calls, is faster
+// (bench/threads.R: with 80% zeros two threads are 1.25 times as fast as one,
+// with 90% zeros 0.92 times).
+bool shares_sparse_rows(const RowWorkers& workers, std::size_t count, int n) {
+    return workers.threads() > 1 && count * 5 >= static_cast<std::size_t>(n);
 }
 
 // The sparse evaluation needs x * delta to be exactly zero where x is zero,
@@ -188,10 +235,18 @@ CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Ch
     proposal.delta = new_value - chains.beta[kj];
     if (uses_cached_terms(cfg, j, proposal.delta)) {
         const std::size_t first = cfg.nonzero_start[j];
-        proposal.loglik = sparse_shifted_loglik(
-            cfg, chains.resid[k], chains.terms[k], x, proposal.delta,
-            cfg.nonzero_rows.data() + first, cfg.nonzero_start[j + 1] - first,
-            chains.proposed_terms);
+        const SparseRows job{ObsLoglik(cfg),
+                             chains.resid[k],
+                             chains.terms[k],
+                             x,
+                             proposal.delta,
+                             cfg.nonzero_rows.data() + first,
+                             cfg.nonzero_start[j + 1] - first,
+                             chains.proposed_terms};
+        proposal.loglik =
+            shares_sparse_rows(workers, job.count, cfg.n)
+                ? filled_loglik(workers, &fill_sparse_rows, &job, chains.proposed_terms)
+                : sparse_shifted_loglik(job, cfg.n);
     } else {
         const ShiftedRows job{ObsLoglik(cfg), chains.resid[k], x, proposal.delta,
                               chains.proposed_resid, chains.proposed_terms};

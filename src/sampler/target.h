@@ -89,8 +89,8 @@ double coef_log_prior(const SamplerConfig& cfg, double b);
 void init_chain_caches(const SamplerConfig& cfg, ChainState& chains, RowWorkers& workers);
 
 // Leaves the chain unchanged; only the scratch buffers proposed_resid and
-// proposed_terms are written. A dense evaluation's terms are computed by
-// `workers` and the calling thread; a sparse one runs on the calling thread.
+// proposed_terms are written. The terms are computed by `workers` and the
+// calling thread, except for a column with more than 80% zeros (target.cpp).
 CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const ChainState& chains,
                                               RowWorkers& workers, int k, int j,
                                               double new_value);

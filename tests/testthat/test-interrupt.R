@@ -56,7 +56,7 @@ test_that("an interrupted call with worker threads leaves a usable session", {
   skip_on_cran()
   skip_on_os("windows")
   skip_if_not_installed("callr")
-  result <- interrupt_child("mom_pt_sample_cpp", 4000, list(threads = 2L))
+  result <- interrupt_child("mom_pt_sample_cpp", 1000, list(threads = 2L))
   expect_identical(result$outcome, "interrupted")
   expect_identical(result$after, result$fresh)
 })

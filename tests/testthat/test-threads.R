@@ -4,7 +4,7 @@
 
 # Observations from which two threads are used: kMinRowsToSplit in
 # src/sampler/row_workers.h (the thread-count test below fails if they differ).
-split_rows <- 4000L
+split_rows <- 1000L
 
 call_threaded <- function(args, threads, ...) {
   do.call(tevka:::mom_pt_sample_cpp,
@@ -26,8 +26,10 @@ thread_cases <- list(
                                                           K = 2), threads = c(2L, 3L, 8L)),
   "mixed dense and sparse" = list(args = mixed_args(split_rows + 100L, n_runs = 2L),
                                   threads = 2L),
-  "sparse only" = list(args = native_args(n = split_rows + 100L, p = 3, zeros = 0.8),
-                       threads = 2L),
+  "sparse, shared with the workers" = list(args = native_args(n = split_rows + 100L, p = 3,
+                                                              zeros = 0.6), threads = 2L),
+  "sparse, on the calling thread" = list(args = native_args(n = split_rows + 100L, p = 3,
+                                                            zeros = 0.9), threads = 2L),
   "NaN chain" = list(args = native_args(n = split_rows, p = 3, prior_inclusion = 1,
                                         beta_init = c(0, 0.2, 0)), threads = 2L),
   "below the split" = list(args = native_args(n = split_rows - 1L, p = 3), threads = 2L),
