@@ -61,8 +61,7 @@ private:
 
 RowWorkers::RowWorkers(int requested, int n)
     : n_(n), first_caller_end_(n), step_(1), balance_count_(0), stop_(false), sleepers_(0) {
-    // Each thread gets at least kMinRowsToSplit / 2 rows.
-    const int usable = requested < 2 ? 1 : std::min(requested, n / (kMinRowsToSplit / 2));
+    const int usable = std::min({requested, kMaxThreads, n / (kMinRowsToSplit / 2)});
     if (usable < 2) return;
     const int helpers = usable - 1;
     slots_.reset(new Slot[helpers]);

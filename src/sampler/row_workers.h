@@ -30,10 +30,15 @@ using RowTask = void (*)(const void* context, int begin, int end);
 // 500, 1.48 at 1000, 1.85 at 4000).
 constexpr int kMinRowsToSplit = 1000;
 
+// At most this many threads fill rows, whatever the option asks for.
+constexpr int kMaxThreads = 64;
+
 class RowWorkers {
 public:
-    // Starts requested - 1 workers when requested > 1 and n >= kMinRowsToSplit,
-    // otherwise none. If the system refuses a thread, runs with those started.
+    // Starts requested - 1 workers (at most kMaxThreads - 1, and fewer when n
+    // is too small to give each thread kMinRowsToSplit / 2 rows), so none below
+    // n = kMinRowsToSplit. If the system refuses a thread, runs with those
+    // started.
     RowWorkers(int requested, int n);
     ~RowWorkers();
     RowWorkers(const RowWorkers&) = delete;

@@ -88,6 +88,10 @@ test_that("workers run only above the split and are gone after every call", {
   expect_identical(during(native_args(n = split_rows - 1L, p = 2), 2L), 0L)
   expect_identical(during(native_args(n = 3L * split_rows %/% 2L, p = 2), 3L), 2L)
   expect_identical(during(native_args(n = 3L * split_rows %/% 2L, p = 2), 99L), 2L)
+  expect_identical(during(native_args(n = 3L * split_rows %/% 2L, p = 2),
+                          .Machine$integer.max), 2L)
+  expect_identical(during(native_args(n = 80L * split_rows, p = 1, n_iter = 2L, burn_in = 0L),
+                          .Machine$integer.max), 63L)
   expect_identical(during(native_args(n = split_rows, p = 2), 1L), 0L)
   expect_identical(thread_count(), before)
 })
