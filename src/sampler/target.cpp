@@ -152,14 +152,18 @@ double sparse_shifted_loglik(const SparseRows& job, int n) {
     return static_cast<double>(sum);
 }
 
-// A sparse column's evaluation is shared with the workers when at least a
-// fifth of its rows are nonzero. With fewer, the sum over all n rows, which
-// stays on the calling thread, is most of the cost, and the single-thread
-// evaluation above, which overlaps it with the log1p calls, is faster
-// (bench/threads.R: with 80% zeros two threads are 1.25 times as fast as one,
-// with 90% zeros 0.92 times).
+// A sparse column's evaluation is shared with the workers when its nonzero
+// rows, the ones with a log1p call, are at least kMinRowsToSplit and at least
+// a fifth of all rows. With fewer, the copy and the sum over all n rows, which
+// stays on the calling thread, are most of the cost, and the single-thread
+// evaluation above, which overlaps the sum with the log1p calls, is as fast
+// or faster. Measured with two threads against one, sharing every sparse
+// column (K = 4, p = 10): at n = 20000, 1.41 times as fast with 60% zeros,
+// 1.23 with 75%, 1.12 with 80%, 1.04 with 85%; at n = 2000, 1.19 with 60%
+// zeros, 1.04 with 70%, 0.96 with 75%, 0.87 with 80%.
 bool shares_sparse_rows(const RowWorkers& workers, std::size_t count, int n) {
-    return workers.threads() > 1 && count * 5 >= static_cast<std::size_t>(n);
+    return workers.threads() > 1 && count >= static_cast<std::size_t>(kMinRowsToSplit) &&
+           count * 5 >= static_cast<std::size_t>(n);
 }
 
 // The sparse evaluation needs x * delta to be exactly zero where x is zero,

@@ -90,7 +90,8 @@ void init_chain_caches(const SamplerConfig& cfg, ChainState& chains, RowWorkers&
 
 // Leaves the chain unchanged; only the scratch buffers proposed_resid and
 // proposed_terms are written. The terms are computed by `workers` and the
-// calling thread, except for a column with more than 80% zeros (target.cpp).
+// calling thread, except for a sparse column with few nonzero rows (see
+// shares_sparse_rows in target.cpp).
 CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const ChainState& chains,
                                               RowWorkers& workers, int k, int j,
                                               double new_value);
