@@ -71,9 +71,14 @@ time_cell <- function(n, p = 10L, zeros = 0, seconds = 0.4, reps = 5L) {
 }
 
 set.seed(2026)
-cells <- list(list(n = 1000L), list(n = split_rows %/% 2L), list(n = split_rows - 1L),
-              list(n = split_rows), list(n = 2L * split_rows), list(n = 20000L),
-              list(n = 20000L, zeros = 0.9, seconds = 0.15))
+# Dense cells at n = 1000, around the split threshold and at n = 20000; then
+# two sparse designs at n = 20000: 70% zeros (columns shared with the
+# workers) and 90% zeros (columns evaluated on the calling thread).
+dense_n <- sort(unique(c(1000L, split_rows %/% 2L, split_rows - 1L, split_rows,
+                         2L * split_rows, 20000L)))
+cells <- c(lapply(dense_n, function(n) list(n = n)),
+           list(list(n = 20000L, zeros = 0.7, seconds = 0.2),
+                list(n = 20000L, zeros = 0.9, seconds = 0.15)))
 table <- do.call(rbind, lapply(cells, function(cell) do.call(time_cell, cell)))
 
 options(width = 150)
