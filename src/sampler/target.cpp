@@ -24,31 +24,35 @@ const double* design_column(const SamplerConfig& cfg, int j) {
     return cfg.X + static_cast<std::size_t>(j) * cfg.n;
 }
 
-// The proposed residuals resid[i] - x[i] * delta and their terms, for a
-// RowTask. Both are kept, so that accepting the change only swaps buffers.
-struct ShiftedRows {
+// The proposed residual of row i when one coefficient changes by delta, and
+// the Student-t term of a residual. The row loops hold a local copy, so that
+// no store through their output pointers makes them reload it.
+struct ShiftedResidual {
     ObsLoglik obs_loglik;
     const double* resid;
     const double* x;
     double delta;
+
+    double at(int i) const { return resid[i] - x[i] * delta; }
+};
+
+// The proposed residuals and their terms, for a RowTask. Both are kept, so
+// that accepting the change only swaps buffers.
+struct ShiftedRows {
+    ShiftedResidual shifted;
     double* proposed_resid;
     double* proposed_terms;
 };
 
 void fill_shifted_rows(const void* context, int begin, int end) {
     const ShiftedRows& job = *static_cast<const ShiftedRows*>(context);
-    // Local copies, so that no store through the output pointers makes the
-    // loop reload them.
-    const ObsLoglik obs_loglik = job.obs_loglik;
-    const double* resid = job.resid;
-    const double* x = job.x;
-    const double delta = job.delta;
+    const ShiftedResidual shifted = job.shifted;
     double* proposed_resid = job.proposed_resid;
     double* proposed_terms = job.proposed_terms;
     for (int i = begin; i < end; ++i) {
-        const double r = resid[i] - x[i] * delta;
+        const double r = shifted.at(i);
         proposed_resid[i] = r;
-        proposed_terms[i] = obs_loglik(r);
+        proposed_terms[i] = shifted.obs_loglik(r);
     }
 }
 
@@ -90,11 +94,8 @@ double filled_loglik(RowWorkers& workers, RowTask task, const void* context,
 // does not change: the proposed terms are the cached ones there, and only the
 // listed rows are evaluated afresh.
 struct SparseRows {
-    ObsLoglik obs_loglik;
-    const double* resid;
+    ShiftedResidual shifted;
     const double* cached;
-    const double* x;
-    double delta;
     const int* rows;
     std::size_t count;
     double* proposed;
@@ -102,17 +103,14 @@ struct SparseRows {
 
 void fill_sparse_rows(const void* context, int begin, int end) {
     const SparseRows& job = *static_cast<const SparseRows*>(context);
-    const ObsLoglik obs_loglik = job.obs_loglik;
-    const double* resid = job.resid;
-    const double* x = job.x;
-    const double delta = job.delta;
+    const ShiftedResidual shifted = job.shifted;
     double* proposed = job.proposed;
     std::copy(job.cached + begin, job.cached + end, proposed + begin);
     const int* rows_end = job.rows + job.count;
     for (const int* q = std::lower_bound(job.rows, rows_end, begin); q != rows_end && *q < end;
          ++q) {
         const int i = *q;
-        proposed[i] = obs_loglik(resid[i] - x[i] * delta);
+        proposed[i] = shifted.obs_loglik(shifted.at(i));
     }
 }
 
@@ -125,10 +123,7 @@ constexpr int kSparseBlock = 16;
 // added, so that their log1p calls run while the accumulator's chain of
 // additions, the cost here, is busy.
 double sparse_shifted_loglik(const SparseRows& job, int n) {
-    const ObsLoglik obs_loglik = job.obs_loglik;
-    const double* resid = job.resid;
-    const double* x = job.x;
-    const double delta = job.delta;
+    const ShiftedResidual shifted = job.shifted;
     const int* rows = job.rows;
     const std::size_t count = job.count;
     double* proposed = job.proposed;
@@ -137,7 +132,7 @@ double sparse_shifted_loglik(const SparseRows& job, int n) {
     auto evaluate_rows_below = [&](int end) {
         for (; q < count && rows[q] < end; ++q) {
             const int i = rows[q];
-            proposed[i] = obs_loglik(resid[i] - x[i] * delta);
+            proposed[i] = shifted.obs_loglik(shifted.at(i));
         }
     };
     auto block_end = [n](int start) { return n - start > kSparseBlock ? start + kSparseBlock : n; };
@@ -237,23 +232,17 @@ CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Ch
     CoordinateProposal proposal;
     proposal.new_value = new_value;
     proposal.delta = new_value - chains.beta[kj];
+    const ShiftedResidual shifted{ObsLoglik(cfg), chains.resid[k], x, proposal.delta};
     if (uses_cached_terms(cfg, j, proposal.delta)) {
         const std::size_t first = cfg.nonzero_start[j];
-        const SparseRows job{ObsLoglik(cfg),
-                             chains.resid[k],
-                             chains.terms[k],
-                             x,
-                             proposal.delta,
-                             cfg.nonzero_rows.data() + first,
-                             cfg.nonzero_start[j + 1] - first,
-                             chains.proposed_terms};
+        const SparseRows job{shifted, chains.terms[k], cfg.nonzero_rows.data() + first,
+                             cfg.nonzero_start[j + 1] - first, chains.proposed_terms};
         proposal.loglik =
             shares_sparse_rows(workers, job.count, cfg.n)
                 ? filled_loglik(workers, &fill_sparse_rows, &job, chains.proposed_terms)
                 : sparse_shifted_loglik(job, cfg.n);
     } else {
-        const ShiftedRows job{ObsLoglik(cfg), chains.resid[k], x, proposal.delta,
-                              chains.proposed_resid, chains.proposed_terms};
+        const ShiftedRows job{shifted, chains.proposed_resid, chains.proposed_terms};
         proposal.loglik =
             filled_loglik(workers, &fill_shifted_rows, &job, chains.proposed_terms);
     }
