@@ -84,6 +84,7 @@
 #'   exchanges at every iteration; an exchange costs little.
 #' @param standardize Scale the predictors (and the response) to unit
 #'   standard deviation before fitting? Default `TRUE`.
+#' @param keep_draws Keep the recorded coefficient draws? Default `TRUE`.
 #' @param subset,na.action For the formula method: rows to use, and what to
 #'   do with missing values. The default `na.fail` stops with a count of the
 #'   incomplete rows instead of dropping them silently; pass `na.omit` to drop

@@ -29,7 +29,8 @@ mom_pt(x, ...)
   n_runs = 4,
   large_jump_prob = 0.1,
   swap_every = 1,
-  standardize = TRUE
+  standardize = TRUE,
+  keep_draws = TRUE
 )
 }
 \arguments{
@@ -117,6 +118,8 @@ exchanges at every iteration; an exchange costs little.}
 
 \item{standardize}{Scale the predictors (and the response) to unit
 standard deviation before fitting? Default \code{TRUE}.}
+
+\item{keep_draws}{Keep the recorded coefficient draws? Default \code{TRUE}.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
