@@ -1,7 +1,9 @@
 # A few small calls that reach every path that holds R objects: a plain call,
 # several runs, a call stopped by an error inside sample.int, a call stopped by
-# a coercion warning, a rejected call, and a full fit with its summary. Each
-# result is compared with one made before the checker was switched on.
+# a coercion warning, a rejected call, a full fit with its summary, and a call
+# with a worker thread (n at the split, src/sampler/row_workers.h), finished
+# and stopped by an error inside sample.int. Each result is compared with one
+# made before the checker was switched on.
 #
 #   Rscript tools/small-calls.R             plain (valgrind runs it this way)
 #   Rscript tools/small-calls.R --gctorture  with gctorture(TRUE) around the calls
@@ -15,6 +17,12 @@ y <- X[, 1] + rnorm(n)
 args <- list(c(0.1, 0), y, X, c(1, 0.7), c(0.3, 0.3), 4, 1, 0.05, 0.5, 0.4,
              6L, 2L, 1L, 2L, 2L, 0.3, 1L)
 native <- function(a = args) do.call(tevka:::mom_parallel_tempering_cpp, a)
+n_split <- 1000
+X_split <- matrix(rnorm(n_split * 2), n_split)
+split_args <- replace(args, c(2:3, 14), list(X_split[, 1] + rnorm(n_split), X_split, 1L))
+threaded <- function() {
+  do.call(tevka:::mom_pt_sample_cpp, c(split_args, list(options = list(threads = 2L))))
+}
 data <- data.frame(y = y, a = X[, 1], b = X[, 2], g = factor(rep(c("u", "v"), n / 2)))
 fit_small <- function() mom_pt(y ~ ., data = data, n_iter = 6, burn_in = 2, n_runs = 2)
 
@@ -46,6 +54,16 @@ calls <- list(
     tryCatch(native(replace(args, 11, list(1e10))), warning = conditionMessage)
   },
   rejected = function() tryCatch(native(replace(args, 13, list(0L))), error = conditionMessage),
+  threaded = threaded,
+  threaded_error = function() {
+    original <- get("sample.int", envir = baseenv())
+    count <- 0
+    with_sample_int(function(n) {
+      count <<- count + 1
+      if (count == 5) stop("stopped inside sample.int")
+      original(n)
+    }, function() tryCatch(threaded(), error = conditionMessage))
+  },
   fit = function() {
     fit <- fit_small()
     list(coef(fit), utils::capture.output(summary(fit)))

@@ -69,6 +69,8 @@ SamplerOptions as_sampler_options(SEXP options) {
             out.sigma_floor = as_number(value, name, 0.0, false);
         } else if (std::strcmp(name, "sigma_scale") == 0) {
             out.sigma_scale = as_number(value, name, 0.0, true);
+        } else if (std::strcmp(name, "threads") == 0) {
+            out.threads = as_whole_number(value, name, 1);
         } else {
             reject(tfm::format("Unknown option `%s`.", name));
         }

@@ -58,19 +58,19 @@ void adapt_proposal_scales(const SamplerConfig& cfg, RunState& run) {
 }
 
 void sweep_chains(const SamplerConfig& cfg, CoordinateOrder& order, ChainState& chains,
-                  RunState& run) {
+                  RowWorkers& workers, RunState& run) {
     for (int k = 0; k < cfg.n_temps; ++k) {
         const int* entries = order.draw();
         for (int pos = 0; pos < cfg.p; ++pos)
-            update_coordinate(cfg, chains, run, k, entries[pos] - 1);
-        if (cfg.learn_sigma2) update_scale(cfg, chains, run, k);
+            update_coordinate(cfg, chains, workers, run, k, entries[pos] - 1);
+        if (cfg.learn_sigma2) update_scale(cfg, chains, workers, run, k);
     }
 }
 
 void run_iteration(const SamplerConfig& cfg, CoordinateOrder& order, ChainState& chains,
-                   RunState& run) {
+                   RowWorkers& workers, RunState& run) {
     const int t = run.t;
-    sweep_chains(cfg, order, chains, run);
+    sweep_chains(cfg, order, chains, workers, run);
     if (t <= cfg.burn_in && t % 50 == 0) {
         adapt_proposal_scales(cfg, run);
         if (cfg.learn_sigma2) adapt_scale_steps(cfg, run);
@@ -87,17 +87,21 @@ void run_iteration(const SamplerConfig& cfg, CoordinateOrder& order, ChainState&
 void run_sampler(const SamplerConfig& cfg, const SamplerOptions& options, CoordinateOrder& order,
                  SamplerResult& result) {
     ChainState chains(cfg);
+    // Declared after the chains whose buffers its workers fill, so that on any
+    // exit, an R error or interrupt unwinding through here included, the
+    // workers are stopped and joined before those buffers go.
+    RowWorkers workers(options.threads, cfg.n);
     RunState run(cfg, options);
     std::vector<char> included(cfg.p);
     const int total_runs = options.total_runs < 0 ? cfg.n_runs : options.total_runs;
     for (int r = 0; r < cfg.n_runs; ++r) {
         initialise_chains(cfg, chains, included, options.first_run + r, total_runs);
-        init_chain_caches(cfg, chains);
+        init_chain_caches(cfg, chains, workers);
         run.reset(cfg);
         // Stops at n_iter itself, so that n_iter = INT_MAX cannot overflow t.
         if (cfg.n_iter >= 1) {
             for (run.t = 1;; ++run.t) {
-                run_iteration(cfg, order, chains, run);
+                run_iteration(cfg, order, chains, workers, run);
                 if (run.t == cfg.n_iter) break;
             }
         }

@@ -19,6 +19,9 @@ struct SamplerOptions {
     bool learn_sigma2 = false;
     double sigma_floor = 0.0;
     double sigma_scale = 1.0;
+    // Threads that compute the per-observation terms of a proposal (see
+    // row_workers.h); results do not depend on it. The plain routine uses 1.
+    int threads = 1;
 };
 
 #endif

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
-void update_scale(const SamplerConfig& cfg, ChainState& chains, RunState& run, int k) {
+void update_scale(const SamplerConfig& cfg, ChainState& chains, RowWorkers& workers, RunState& run,
+                  int k) {
     const double inverse_temperature = cfg.inverse_temperatures[k];
     const double temperature_factor = 1.0 / std::sqrt(inverse_temperature);
     const double sd = run.sigma_step[k] * temperature_factor;
     const double theta = chains.log_sigma2[k] + draw_normal(sd);
     const ScaleProposal proposal =
-        evaluate_scale_change(cfg, chains, k, theta, sigma2_log_prior(cfg, theta));
+        evaluate_scale_change(cfg, chains, workers, k, theta, sigma2_log_prior(cfg, theta));
 
     bool accepted = false;
     if (std::isfinite(proposal.logpost)) {

@@ -10,7 +10,8 @@
 // A random-walk proposal on log(sigma2) with the chain's step widened by its
 // temperature, tested on the tempered posterior. Draws a normal, and a
 // uniform unless the proposed log posterior is not finite.
-void update_scale(const SamplerConfig& cfg, ChainState& chains, RunState& run, int k);
+void update_scale(const SamplerConfig& cfg, ChainState& chains, RowWorkers& workers, RunState& run,
+                  int k);
 
 // Moves each chain's step towards an acceptance rate of 0.44, as the
 // coefficients' local scales are adapted.

@@ -8,6 +8,11 @@
 // their term, under any finite change; their cached terms are reused and only
 // the other rows are evaluated afresh. Every term still enters the 80-bit sum
 // in row order, so the result is the same to the bit.
+//
+// With worker threads (row_workers.h) the terms of a proposal are computed in
+// blocks of rows on several threads, and the calling thread adds them up, in
+// row order, as the blocks are done: the same terms in the same order, so the
+// same result whatever the number of threads.
 #include "sampler/target.h"
 
 #include <algorithm>
@@ -19,52 +24,115 @@ const double* design_column(const SamplerConfig& cfg, int j) {
     return cfg.X + static_cast<std::size_t>(j) * cfg.n;
 }
 
-// The log-likelihood sum: the terms in row order, accumulated in 80-bit
-// extended precision and rounded to double once. It runs as a pass of its own,
-// after the terms are stored, so that the accumulator stays in a register
-// instead of being spilled around every log1p call, and the log1p calls of
-// successive rows can overlap.
-double extended_sum(const double* terms, int n) {
-    long double sum = 0.0L;
-    for (int i = 0; i < n; ++i) sum += terms[i];
-    return static_cast<double>(sum);
-}
+// The proposed residual of row i when one coefficient changes by delta, and
+// the Student-t term of a residual. The row loops hold a local copy, so that
+// no store through their output pointers makes them reload it.
+struct ShiftedResidual {
+    ObsLoglik obs_loglik;
+    const double* resid;
+    const double* x;
+    double delta;
 
-// obs_loglik of every residual.
-void residual_terms(const ObsLoglik obs_loglik, int n, const double* resid, double* terms) {
-    for (int i = 0; i < n; ++i) terms[i] = obs_loglik(resid[i]);
-}
+    double at(int i) const { return resid[i] - x[i] * delta; }
+};
 
-// The proposed residuals resid[i] - x[i] * delta and their terms. Both are
-// kept, so that accepting the change only swaps buffers.
-void shifted_terms(const ObsLoglik obs_loglik, int n, const double* resid, const double* x,
-                   double delta, double* proposed_resid, double* proposed_terms) {
-    for (int i = 0; i < n; ++i) {
-        const double r = resid[i] - x[i] * delta;
+// The proposed residuals and their terms, for a RowTask. Both are kept, so
+// that accepting the change only swaps buffers.
+struct ShiftedRows {
+    ShiftedResidual shifted;
+    double* proposed_resid;
+    double* proposed_terms;
+};
+
+void fill_shifted_rows(const void* context, int begin, int end) {
+    const ShiftedRows& job = *static_cast<const ShiftedRows*>(context);
+    const ShiftedResidual shifted = job.shifted;
+    double* proposed_resid = job.proposed_resid;
+    double* proposed_terms = job.proposed_terms;
+    for (int i = begin; i < end; ++i) {
+        const double r = shifted.at(i);
         proposed_resid[i] = r;
-        proposed_terms[i] = obs_loglik(r);
+        proposed_terms[i] = shifted.obs_loglik(r);
     }
 }
 
-// Rows per block of the sparse evaluation.
+// obs_loglik of every residual, for a RowTask.
+struct ResidualRows {
+    ObsLoglik obs_loglik;
+    const double* resid;
+    double* terms;
+};
+
+void fill_residual_rows(const void* context, int begin, int end) {
+    const ResidualRows& job = *static_cast<const ResidualRows*>(context);
+    const ObsLoglik obs_loglik = job.obs_loglik;
+    const double* resid = job.resid;
+    double* terms = job.terms;
+    for (int i = begin; i < end; ++i) terms[i] = obs_loglik(resid[i]);
+}
+
+// Fills the n terms with task (on the workers' threads too) and returns the
+// log-likelihood sum: the terms in row order, accumulated in 80-bit extended
+// precision and rounded to double once. The sum runs as passes of its own,
+// over blocks of terms already stored, so that the accumulator stays in a
+// register instead of being spilled around every log1p call, and the log1p
+// calls of successive rows can overlap; with workers, the calling thread sums
+// its own block while they fill theirs.
+double filled_loglik(RowWorkers& workers, RowTask task, const void* context,
+                     const double* terms) {
+    long double sum = 0.0L;
+    workers.fill_then_consume(task, context, [&sum, terms](int begin, int end) {
+        long double block_sum = sum;
+        for (int i = begin; i < end; ++i) block_sum += terms[i];
+        sum = block_sum;
+    });
+    return static_cast<double>(sum);
+}
+
+// The proposed terms for a finite delta and a column whose nonzero rows are
+// rows[0 .. count), for a RowTask. Elsewhere the residual, and so its term,
+// does not change: the proposed terms are the cached ones there, and only the
+// listed rows are evaluated afresh.
+struct SparseRows {
+    ShiftedResidual shifted;
+    const double* cached;
+    const int* rows;
+    std::size_t count;
+    double* proposed;
+};
+
+void fill_sparse_rows(const void* context, int begin, int end) {
+    const SparseRows& job = *static_cast<const SparseRows*>(context);
+    const ShiftedResidual shifted = job.shifted;
+    double* proposed = job.proposed;
+    std::copy(job.cached + begin, job.cached + end, proposed + begin);
+    const int* rows_end = job.rows + job.count;
+    for (const int* q = std::lower_bound(job.rows, rows_end, begin); q != rows_end && *q < end;
+         ++q) {
+        const int i = *q;
+        proposed[i] = shifted.obs_loglik(shifted.at(i));
+    }
+}
+
+// Rows per block of the sparse evaluation on one thread.
 constexpr int kSparseBlock = 16;
 
-// The log-likelihood of the proposed residuals for a finite delta, for a
-// column whose nonzero rows are rows[0 .. count). Elsewhere the residual, and
-// so its term, does not change: the proposed terms start as a copy of the
-// cached ones and only the listed rows are evaluated afresh. The fresh terms
-// of the next block of rows are computed before the current block is added,
-// so that their log1p calls run while the accumulator's chain of additions,
-// the cost here, is busy.
-double sparse_shifted_loglik(const ObsLoglik obs_loglik, int n, const double* resid,
-                             const double* cached, const double* x, double delta, const int* rows,
-                             std::size_t count, double* proposed) {
-    std::copy(cached, cached + n, proposed);
+// The log-likelihood of the sparse evaluation `job` on the calling thread
+// alone. The proposed terms start as a copy of the cached ones; the fresh
+// terms of the next block of rows are computed before the current block is
+// added, so that their log1p calls run while the accumulator's chain of
+// additions, the cost here, is busy.
+double sparse_shifted_loglik(const SparseRows& job, int n) {
+    const ShiftedResidual shifted = job.shifted;
+    const int* rows = job.rows;
+    const std::size_t count = job.count;
+    double* proposed = job.proposed;
+    std::copy(job.cached, job.cached + n, proposed);
     std::size_t q = 0;
     auto evaluate_rows_below = [&](int end) {
         for (; q < count && rows[q] < end; ++q) {
             const int i = rows[q];
-            proposed[i] = obs_loglik(resid[i] - x[i] * delta);
+            proposed[i] = shifted.obs_loglik(shifted.at(i));
         }
     };
     auto block_end = [n](int start) { return n - start > kSparseBlock ? start + kSparseBlock : n; };
@@ -77,6 +145,20 @@ double sparse_shifted_loglik(const ObsLoglik obs_loglik, int n, const double* re
         for (int i = start; i < end; ++i) sum += proposed[i];
     }
     return static_cast<double>(sum);
+}
+
+// A sparse column's evaluation is shared with the workers when its nonzero
+// rows, the ones with a log1p call, are at least kMinRowsToSplit and at least
+// a fifth of all rows. With fewer, the copy and the sum over all n rows, which
+// stays on the calling thread, are most of the cost, and the single-thread
+// evaluation above, which overlaps the sum with the log1p calls, is as fast
+// or faster. Measured with two threads against one, sharing every sparse
+// column (K = 4, p = 10): at n = 20000, 1.41 times as fast with 60% zeros,
+// 1.23 with 75%, 1.12 with 80%, 1.04 with 85%; at n = 2000, 1.19 with 60%
+// zeros, 1.04 with 70%, 0.96 with 75%, 0.87 with 80%.
+bool shares_sparse_rows(const RowWorkers& workers, std::size_t count, int n) {
+    return workers.threads() > 1 && count >= static_cast<std::size_t>(kMinRowsToSplit) &&
+           count * 5 >= static_cast<std::size_t>(n);
 }
 
 // The sparse evaluation needs x * delta to be exactly zero where x is zero,
@@ -119,7 +201,7 @@ double coef_log_prior(const SamplerConfig& cfg, double b) {
     return t + std::log1p(std::exp(s - t));
 }
 
-void init_chain_caches(const SamplerConfig& cfg, ChainState& chains) {
+void init_chain_caches(const SamplerConfig& cfg, ChainState& chains, RowWorkers& workers) {
     for (int k = 0; k < chains.K; ++k) {
         // Every run starts each chain at the call's error scale.
         chains.log_sigma2[k] = std::log(cfg.sigma2);
@@ -136,8 +218,8 @@ void init_chain_caches(const SamplerConfig& cfg, ChainState& chains) {
             for (int i = 0; i < cfg.n; ++i) resid[i] += x[i] * b;
         }
         for (int i = 0; i < cfg.n; ++i) resid[i] = cfg.y[i] - resid[i];
-        residual_terms(ObsLoglik(cfg, chains, k), cfg.n, resid, chains.terms[k]);
-        chains.loglik[k] = extended_sum(chains.terms[k], cfg.n);
+        const ResidualRows job{ObsLoglik(cfg, chains, k), resid, chains.terms[k]};
+        chains.loglik[k] = filled_loglik(workers, &fill_residual_rows, &job, chains.terms[k]);
 
         double* prior = chains.chain_coef_logprior(k);
         double logprior = 0.0;
@@ -155,22 +237,26 @@ void init_chain_caches(const SamplerConfig& cfg, ChainState& chains) {
 }
 
 CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const ChainState& chains,
-                                              int k, int j, double new_value) {
+                                              RowWorkers& workers, int k, int j,
+                                              double new_value) {
     const std::size_t kj = static_cast<std::size_t>(k) * chains.p + j;
     const double* x = design_column(cfg, j);
     CoordinateProposal proposal;
     proposal.new_value = new_value;
     proposal.delta = new_value - chains.beta[kj];
+    const ShiftedResidual shifted{ObsLoglik(cfg, chains, k), chains.resid[k], x, proposal.delta};
     if (uses_cached_terms(cfg, j, proposal.delta)) {
         const std::size_t first = cfg.nonzero_start[j];
-        proposal.loglik = sparse_shifted_loglik(
-            ObsLoglik(cfg, chains, k), cfg.n, chains.resid[k], chains.terms[k], x, proposal.delta,
-            cfg.nonzero_rows.data() + first, cfg.nonzero_start[j + 1] - first,
-            chains.proposed_terms);
+        const SparseRows job{shifted, chains.terms[k], cfg.nonzero_rows.data() + first,
+                             cfg.nonzero_start[j + 1] - first, chains.proposed_terms};
+        proposal.loglik =
+            shares_sparse_rows(workers, job.count, cfg.n)
+                ? filled_loglik(workers, &fill_sparse_rows, &job, chains.proposed_terms)
+                : sparse_shifted_loglik(job, cfg.n);
     } else {
-        shifted_terms(ObsLoglik(cfg, chains, k), cfg.n, chains.resid[k], x, proposal.delta,
-                      chains.proposed_resid, chains.proposed_terms);
-        proposal.loglik = extended_sum(chains.proposed_terms, cfg.n);
+        const ShiftedRows job{shifted, chains.proposed_resid, chains.proposed_terms};
+        proposal.loglik =
+            filled_loglik(workers, &fill_shifted_rows, &job, chains.proposed_terms);
     }
     proposal.coef_logprior = coef_log_prior(cfg, new_value);
     proposal.logprior = (chains.logprior[k] - chains.coef_logprior[kj]) + proposal.coef_logprior;
@@ -214,14 +300,15 @@ void scale_constants(const SamplerConfig& cfg, double log_sigma2, double& t_log_
     t_log_const = cfg.t_lgamma_diff - 0.5 * std::log((cfg.nu * 3.141592653589793) * sigma2);
 }
 
-ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& chains, int k,
-                                    double log_sigma2, double sigma_logprior) {
+ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& chains,
+                                    RowWorkers& workers, int k, double log_sigma2,
+                                    double sigma_logprior) {
     ScaleProposal proposal;
     proposal.log_sigma2 = log_sigma2;
     scale_constants(cfg, log_sigma2, proposal.t_log_const, proposal.t_inv_nu_sigma2);
-    const ObsLoglik obs_loglik(cfg, proposal.t_log_const, proposal.t_inv_nu_sigma2);
-    residual_terms(obs_loglik, cfg.n, chains.resid[k], chains.proposed_terms);
-    proposal.loglik = extended_sum(chains.proposed_terms, cfg.n);
+    const ResidualRows job{ObsLoglik(cfg, proposal.t_log_const, proposal.t_inv_nu_sigma2),
+                           chains.resid[k], chains.proposed_terms};
+    proposal.loglik = filled_loglik(workers, &fill_residual_rows, &job, chains.proposed_terms);
     proposal.sigma_logprior = sigma_logprior;
     proposal.logpost = (proposal.loglik + chains.logprior[k]) + sigma_logprior;
     return proposal;

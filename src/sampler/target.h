@@ -10,6 +10,7 @@
 
 #include "binding/host.h"
 #include "sampler/config.h"
+#include "sampler/row_workers.h"
 
 // State of the K chains of one run. Chain k's coefficients are beta[k*p + j].
 // Its residuals and their Student-t terms are n-vectors reached through the
@@ -124,12 +125,16 @@ inline double sigma2_log_prior(const SamplerConfig& cfg, double theta) {
     return (0.5 * theta - floor_term) - cauchy_term;
 }
 
-void init_chain_caches(const SamplerConfig& cfg, ChainState& chains);
+// The per-observation terms are computed by `workers` and the calling thread.
+void init_chain_caches(const SamplerConfig& cfg, ChainState& chains, RowWorkers& workers);
 
 // Leaves the chain unchanged; only the scratch buffers proposed_resid and
-// proposed_terms are written.
+// proposed_terms are written. The terms are computed by `workers` and the
+// calling thread, except for a sparse column with few nonzero rows (see
+// shares_sparse_rows in target.cpp).
 CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const ChainState& chains,
-                                              int k, int j, double new_value);
+                                              RowWorkers& workers, int k, int j,
+                                              double new_value);
 
 void commit_coordinate_change(const SamplerConfig& cfg, ChainState& chains, int k, int j,
                               const CoordinateProposal& proposal);
@@ -141,8 +146,9 @@ void scale_constants(const SamplerConfig& cfg, double log_sigma2, double& t_log_
 
 // Chain k with its error scale at log_sigma2 (its prior term given): all n
 // terms afresh, into the scratch buffer proposed_terms. Changes nothing else.
-ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& chains, int k,
-                                    double log_sigma2, double sigma_logprior);
+ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& chains,
+                                    RowWorkers& workers, int k, double log_sigma2,
+                                    double sigma_logprior);
 
 void commit_scale_change(ChainState& chains, int k, const ScaleProposal& proposal);
 

@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-void update_coordinate(const SamplerConfig& cfg, ChainState& chains, RunState& run, int k, int j) {
+void update_coordinate(const SamplerConfig& cfg, ChainState& chains, RowWorkers& workers,
+                       RunState& run, int k, int j) {
     const double u = draw_uniform();
     const double inverse_temperature = cfg.inverse_temperatures[k];
     const double temperature_factor = 1.0 / std::sqrt(inverse_temperature);
@@ -15,7 +16,7 @@ void update_coordinate(const SamplerConfig& cfg, ChainState& chains, RunState& r
                                  : (cfg.coef_scales[j] * run.proposal_scale[k]) * temperature_factor;
     const double current = chains.chain_beta(k)[j];
     const double proposed = current + draw_normal(sd);
-    const CoordinateProposal proposal = evaluate_coordinate_change(cfg, chains, k, j, proposed);
+    const CoordinateProposal proposal = evaluate_coordinate_change(cfg, chains, workers, k, j, proposed);
 
     bool accepted = false;
     if (std::isfinite(proposal.logpost)) {

@@ -6,6 +6,7 @@
 #include "sampler/run_state.h"
 #include "sampler/target.h"
 
-void update_coordinate(const SamplerConfig& cfg, ChainState& chains, RunState& run, int k, int j);
+void update_coordinate(const SamplerConfig& cfg, ChainState& chains, RowWorkers& workers,
+                       RunState& run, int k, int j);
 
 #endif

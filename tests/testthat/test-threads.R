@@ -1,0 +1,133 @@
+# Option `threads`: helper threads compute a proposal's per-observation terms,
+# the calling thread sums them in row order, so every result and the generator
+# state are those of one thread.
+
+# Observations from which two threads are used: kMinRowsToSplit in
+# src/sampler/row_workers.h (the thread-count test below fails if they differ).
+split_rows <- 1000L
+
+call_threaded <- function(args, threads, ...) {
+  do.call(tevka:::mom_pt_sample_cpp,
+          c(args, list(options = list(threads = threads, record_coefficients = TRUE, ...))))
+}
+
+# A design whose first column is dense and whose others are mostly zeros, so
+# that a call takes both the threaded dense path and the sparse one.
+mixed_args <- function(n, ...) {
+  args <- native_args(n = n, p = 4, K = 3, zeros = 0.7, ...)
+  args$X[, 1] <- seq(-2, 2, length.out = n)
+  args
+}
+
+thread_cases <- list(
+  "dense, above the split" = list(args = native_args(n = split_rows + 500L, p = 3, K = 3,
+                                                     n_runs = 2L), threads = c(2L, 3L)),
+  "dense, three threads' worth" = list(args = native_args(n = 3L * split_rows %/% 2L, p = 2,
+                                                          K = 2), threads = c(2L, 3L, 8L)),
+  "mixed dense and sparse" = list(args = mixed_args(split_rows + 100L, n_runs = 2L),
+                                  threads = 2L),
+  "sparse, shared with the workers" = list(args = native_args(n = 3L * split_rows, p = 3,
+                                                              zeros = 0.55), threads = 2L),
+  "sparse, on the calling thread" = list(args = native_args(n = split_rows + 100L, p = 3,
+                                                            zeros = 0.9), threads = 2L),
+  "NaN chain" = list(args = native_args(n = split_rows, p = 3, prior_inclusion = 1,
+                                        beta_init = c(0, 0.2, 0)), threads = 2L),
+  "below the split" = list(args = native_args(n = split_rows - 1L, p = 3), threads = 2L),
+  "small" = list(args = native_args(n_runs = 2L), threads = 4L)
+)
+
+test_that("results and the generator state do not depend on the number of threads", {
+  for (name in names(thread_cases)) {
+    case <- thread_cases[[name]]
+    one <- run_from_seed(function(a) call_threaded(a, 1L), case$args, seed = 9)
+    expect_identical(one$value, run_from_seed(function(a) call_threaded(a, 1), case$args,
+                                              seed = 9)$value, info = name)
+    for (threads in case$threads) {
+      several <- run_from_seed(function(a) call_threaded(a, threads), case$args, seed = 9)
+      expect_identical(several, one, info = paste(name, threads))
+    }
+    plain <- run_from_seed(call_native, case$args, seed = 9)
+    expect_identical(one$value[1:6], plain$value, info = name)
+    expect_identical(one$seed, plain$seed, info = name)
+  }
+})
+
+test_that("runs split across calls with threads equal one call with one thread", {
+  args <- native_args(n = split_rows, p = 2, K = 2, n_runs = 2L)
+  together <- run_from_seed(function(a) call_threaded(a, 1L), args, seed = 4)
+  set.seed(4)
+  single <- replace(args, "n_runs", list(1L))
+  apart <- lapply(0:1, function(r) call_threaded(single, 2L, first_run = r, total_runs = 2L))
+  expect_identical(.Random.seed, together$seed)
+  for (r in 1:2) expect_identical(apart[[r]]$beta_draws[[1]], together$value$beta_draws[[r]])
+})
+
+# The process's thread count, from /proc (Linux).
+thread_count <- function() {
+  status <- readLines("/proc/self/status")
+  as.integer(sub("^Threads:[[:space:]]*", "", grep("^Threads:", status, value = TRUE)))
+}
+
+test_that("workers run only above the split and are gone after every call", {
+  skip_if_not(file.exists("/proc/self/status"))
+  before <- thread_count()
+  seen <- new.env()
+  original <- get("sample.int", envir = baseenv())
+  during <- function(args, threads) {
+    seen$counts <- integer(0)
+    local({
+      local_base_sample_int(function(n) {
+        seen$counts <- c(seen$counts, thread_count())
+        original(n)
+      })
+      call_threaded(args, threads)
+    })
+    unique(seen$counts) - before
+  }
+  expect_identical(during(native_args(n = split_rows, p = 2), 2L), 1L)
+  expect_identical(during(native_args(n = split_rows - 1L, p = 2), 2L), 0L)
+  expect_identical(during(native_args(n = 3L * split_rows %/% 2L, p = 2), 3L), 2L)
+  expect_identical(during(native_args(n = 3L * split_rows %/% 2L, p = 2), 99L), 2L)
+  expect_identical(during(native_args(n = 3L * split_rows %/% 2L, p = 2),
+                          .Machine$integer.max), 2L)
+  expect_identical(during(native_args(n = 80L * split_rows, p = 1, n_iter = 2L, burn_in = 0L),
+                          .Machine$integer.max), 63L)
+  expect_identical(during(native_args(n = split_rows, p = 2), 1L), 0L)
+  expect_identical(thread_count(), before)
+})
+
+test_that("an error inside sample.int stops a threaded call cleanly", {
+  skip_if_not(file.exists("/proc/self/status"))
+  args <- native_args(n = split_rows, p = 2, n_iter = 10L)
+  reference <- run_from_seed(function(a) call_threaded(a, 2L), args, seed = 6)
+  before <- thread_count()
+  calls <- new.env()
+  calls$n <- 0
+  original <- get("sample.int", envir = baseenv())
+  local({
+    local_base_sample_int(function(n) {
+      calls$n <- calls$n + 1
+      if (calls$n == 5) stop("boom from sample.int")
+      original(n)
+    })
+    set.seed(6)
+    expect_error(call_threaded(args, 2L), "boom from sample.int", fixed = TRUE)
+  })
+  expect_identical(thread_count(), before)
+  expect_identical(run_from_seed(function(a) call_threaded(a, 2L), args, seed = 6), reference)
+})
+
+test_that("a bad `threads` is rejected by name before anything is drawn", {
+  args <- native_args()
+  message <- "Option `threads` must be a whole number of at least 1."
+  set.seed(3)
+  before <- .Random.seed
+  for (bad in list(0L, -1, 1.5, NA_integer_, NA_real_, NaN, Inf, "2", TRUE, c(1L, 2L),
+                   integer(0), 2^31)) {
+    expect_error(call_threaded(args, bad), message, fixed = TRUE, info = deparse(bad))
+  }
+  expect_error(do.call(tevka:::mom_pt_sample_cpp,
+                       c(args, list(options = list(threads = 2L, threads = 2L)))),
+               "Option `threads` is given twice.", fixed = TRUE)
+  expect_identical(.Random.seed, before)
+})
