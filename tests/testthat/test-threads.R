@@ -70,6 +70,11 @@ thread_count <- function() {
 
 test_that("workers run only above the split and are gone after every call", {
   skip_if_not(file.exists("/proc/self/status"))
+  # The data first, so that no thread a library starts on first use is counted.
+  at_split <- native_args(n = split_rows, p = 2)
+  below <- native_args(n = split_rows - 1L, p = 2)
+  three <- native_args(n = 3L * split_rows %/% 2L, p = 2)
+  large <- native_args(n = 80L * split_rows, p = 1, n_iter = 2L, burn_in = 0L)
   before <- thread_count()
   seen <- new.env()
   original <- get("sample.int", envir = baseenv())
@@ -84,15 +89,13 @@ test_that("workers run only above the split and are gone after every call", {
     })
     unique(seen$counts) - before
   }
-  expect_identical(during(native_args(n = split_rows, p = 2), 2L), 1L)
-  expect_identical(during(native_args(n = split_rows - 1L, p = 2), 2L), 0L)
-  expect_identical(during(native_args(n = 3L * split_rows %/% 2L, p = 2), 3L), 2L)
-  expect_identical(during(native_args(n = 3L * split_rows %/% 2L, p = 2), 99L), 2L)
-  expect_identical(during(native_args(n = 3L * split_rows %/% 2L, p = 2),
-                          .Machine$integer.max), 2L)
-  expect_identical(during(native_args(n = 80L * split_rows, p = 1, n_iter = 2L, burn_in = 0L),
-                          .Machine$integer.max), 63L)
-  expect_identical(during(native_args(n = split_rows, p = 2), 1L), 0L)
+  expect_identical(during(at_split, 2L), 1L)
+  expect_identical(during(below, 2L), 0L)
+  expect_identical(during(three, 3L), 2L)
+  expect_identical(during(three, 99L), 2L)
+  expect_identical(during(three, .Machine$integer.max), 2L)
+  expect_identical(during(large, .Machine$integer.max), 63L)
+  expect_identical(during(at_split, 1L), 0L)
   expect_identical(thread_count(), before)
 })
 
