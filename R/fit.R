@@ -132,6 +132,13 @@
 #' @param burn_in Iterations discarded at the start of each run, during which
 #'   the proposal scales adapt every 50 iterations; must be smaller than
 #'   `n_iter`. `NULL` (the default) uses a third of `n_iter`.
+#' @param threads Threads that share the work of one run: the per-observation
+#'   terms of every proposal are computed on up to `threads` threads (from
+#'   1000 observations on; below that one thread is faster), while their sum
+#'   stays on one thread in row order, so the result is identical for any
+#'   number of threads. Default 1. Runs themselves go in parallel through the
+#'   future framework (see "Parallel runs" below); `threads` times the number
+#'   of workers running at once should not exceed the cores.
 #' @param max_iter With `n_iter = NULL`: the longest run length tried.
 #'   Default 24000, eight times the first; a fit that still disagrees there
 #'   says so in its summary.
@@ -245,7 +252,7 @@ mom_pt.default <- function(x, y, ...,
                            n_iter = NULL, burn_in = NULL, thin = 1, n_runs = 4,
                            large_jump_prob = 0.1, swap_every = 1, standardize = TRUE,
                            keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
-                           max_iter = 24000) {
+                           max_iter = 24000, threads = 1) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   check_unsupported(...)
@@ -254,6 +261,7 @@ mom_pt.default <- function(x, y, ...,
   y <- as_response(y, nrow(x))
   check_flag(standardize, "standardize")
   check_flag(keep_draws, "keep_draws")
+  threads <- check_count(threads, "threads", min = 1)
   check_nu(nu)
   check_positive(spike_sd, "spike_sd")
   check_positive(tau, "tau")
@@ -316,7 +324,7 @@ mom_pt.default <- function(x, y, ...,
     beta_init = beta_init, n_iter = n_iter, burn_in = burn_in, thin = thin,
     n_runs = n_runs, large_jump_prob = large_jump_prob, swap_every = swap_every,
     standardize = standardize, sigma2_original = sigma2, keep_draws = keep_draws,
-    learn_sigma2 = learn_sigma2,
+    learn_sigma2 = learn_sigma2, threads = threads,
     sigma_floor = if (learn_sigma2) sigma_prior[["floor"]] * spread,
     sigma_scale = if (learn_sigma2) sigma_prior[["scale"]] * spread)
 
@@ -340,7 +348,7 @@ run_sampler <- function(x, y, s) {
 
 # What the fit asks of the sampler beyond the plain routine.
 sampler_options <- function(s) {
-  options <- list(record_coefficients = s$keep_draws)
+  options <- list(record_coefficients = s$keep_draws, threads = s$threads)
   if (s$learn_sigma2) {
     options <- c(options, list(learn_sigma2 = TRUE, sigma_floor = s$sigma_floor,
                                sigma_scale = s$sigma_scale))

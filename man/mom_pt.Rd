@@ -32,7 +32,8 @@ mom_pt(x, ...)
   standardize = TRUE,
   keep_draws = TRUE,
   sigma_prior = c(floor = 0.01, scale = 1),
-  max_iter = 24000
+  max_iter = 24000,
+  threads = 1
 )
 }
 \arguments{
@@ -139,6 +140,14 @@ scale"). Default \code{c(floor = 0.01, scale = 1)}.}
 \item{max_iter}{With \code{n_iter = NULL}: the longest run length tried.
 Default 24000, eight times the first; a fit that still disagrees there
 says so in its summary.}
+
+\item{threads}{Threads that share the work of one run: the per-observation
+terms of every proposal are computed on up to \code{threads} threads (from
+1000 observations on; below that one thread is faster), while their sum
+stays on one thread in row order, so the result is identical for any
+number of threads. Default 1. Runs themselves go in parallel through the
+future framework (see "Parallel runs" below); \code{threads} times the number
+of workers running at once should not exceed the cores.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},

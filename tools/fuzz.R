@@ -145,6 +145,7 @@ sampler_case <- function(seed) {
     total_runs = list(1L, 2L, 3L, 0L, NA_real_),
     sigma_floor = list(0, 0.01, -1, Inf, NaN, "a"),
     sigma_scale = list(1, 0.5, 0, -1, Inf, NA_real_),
+    threads = list(1L, 2L, 0L, -1, 1.5, NA),
     unknown = list(1))
   options <- list(record_coefficients = TRUE, learn_sigma2 = runif(1) < 0.5)
   for (name in sample(names(odd_options), sample(0:3, 1))) {
@@ -177,7 +178,7 @@ fit_case <- function(seed) {
     large_jump_prob = c(odd_constants, list(0, 1, 1.5)), swap_every = odd_counts,
     standardize = list(TRUE, FALSE, NA, "yes"), n_iters = list(10),
     keep_draws = list(TRUE, FALSE, NA), sigma_prior = list(c(floor = 0, scale = 1), c(1, 2), NA),
-    max_iter = list(3000, 100, NA), weights = list(1))
+    max_iter = list(3000, 100, NA), weights = list(1), threads = list(1, 2, 0, NA))
   for (name in sample(names(odd_settings), sample(0:3, 1))) {
     settings[name] <- list(pick(odd_settings[[name]]))
   }

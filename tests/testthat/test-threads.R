@@ -52,6 +52,15 @@ test_that("results and the generator state do not depend on the number of thread
   }
 })
 
+test_that("a learnt error scale does not depend on the number of threads", {
+  args <- mixed_args(split_rows + 300L, n_runs = 2L)
+  learn <- list(learn_sigma2 = TRUE, sigma_floor = 0.01, sigma_scale = 1)
+  one <- run_from_seed(function(a) do.call(call_threaded, c(list(a, 1L), learn)), args, seed = 3)
+  two <- run_from_seed(function(a) do.call(call_threaded, c(list(a, 2L), learn)), args, seed = 3)
+  expect_identical(two, one)
+  expect_true("sigma2_draws" %in% names(one$value))
+})
+
 test_that("runs split across calls with threads equal one call with one thread", {
   args <- native_args(n = split_rows, p = 2, K = 2, n_runs = 2L)
   together <- run_from_seed(function(a) call_threaded(a, 1L), args, seed = 4)
