@@ -3,7 +3,9 @@
 #
 #   Rscript bench/scale.R
 #
-# Each cell (n in 1000, 10000; p in 10, 50; K = 4, one run) takes about a
+# The data have Student-t errors of scale 1, and the fixed scale is that true
+# value, so that both fits do the same coordinate work. Each cell (n in 1000,
+# 10000; p in 10, 50; K = 4, one run) takes about a
 # second. The two calls alternate, 7 times each; the table shows their median
 # times and the extra cost of learning in percent. Written to
 # bench/results/scale-<date>.csv.
@@ -14,7 +16,7 @@ cell_args <- function(n, p, n_iter) {
   X <- matrix(rnorm(n * p), n, p)
   y <- as.numeric(X[, 1:3] %*% c(1, -0.7, 0.5)) + rt(n, df = 4)
   list(beta_init = rep(0, p), y = y, X = X, inverse_temperatures = 0.8^(0:3),
-       coef_scales = rep(sqrt(0.5 / n), p), nu = 4, sigma2 = 0.5, spike_sd = 0.05, tau = 0.35,
+       coef_scales = rep(sqrt(1 / n), p), nu = 4, sigma2 = 1, spike_sd = 0.05, tau = 0.35,
        prior_inclusion = 0.5, n_iter = as.integer(n_iter), burn_in = as.integer(n_iter %/% 10),
        thin = 1L, n_runs = 1L, n_temps = 4L, large_jump_prob = 0.1, swap_every = 1L)
 }
