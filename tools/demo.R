@@ -1,17 +1,23 @@
 # The README's demo: Bayesian variable selection for the Boston housing data
-# (MASS), a printed summary, and the plot saved to man/figures/.
+# (MASS): the summary, intervals, the most probable models, predictions with
+# intervals, and the plots saved to man/figures/.
 library(tevka)
 
 data("Boston", package = "MASS")
 set.seed(2026)
-fit <- mom_pt(medv ~ ., data = Boston, n_iter = 6000, burn_in = 1000)
-print(fit)
+fit <- mom_pt(medv ~ ., data = Boston)
 print(summary(fit))
+print(confint(fit, c("rm", "lstat", "tax")))
+houses <- Boston[c(1, 381), ]
+print(predict(fit, houses, interval = "prediction", level = 0.9))
 
-out <- file.path("man", "figures", "README-boston.png")
-if (dir.exists(dirname(out))) {
-  grDevices::png(out, width = 1100, height = 500, res = 100)
+figures <- file.path("man", "figures")
+if (dir.exists(figures)) {
+  grDevices::png(file.path(figures, "README-boston.png"), width = 1100, height = 500, res = 100)
   plot(fit)
   grDevices::dev.off()
-  cat("Plot written to", out, "\n")
+  grDevices::png(file.path(figures, "README-coefficients.png"), width = 800, height = 500, res = 100)
+  plot(fit, type = "coefficients", scale = "standardised")
+  grDevices::dev.off()
+  cat("Plots written to", figures, "\n")
 }
