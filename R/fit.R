@@ -27,6 +27,16 @@
 #' All randomness comes from R's generator: a fit reproduces exactly after
 #' the same [set.seed()].
 #'
+#' @section Parallel runs and progress:
+#' The runs are sent through [future.apply::future_lapply()], one future each,
+#' so the plan chosen with [future::plan()] decides where they run: one after
+#' another in this session by default, side by side after
+#' `future::plan(future::multisession)`. Each run draws from its own
+#' L'Ecuyer-CMRG stream derived from the seed set before the call, so a fit is
+#' identical under every plan. Progress is signalled through progressr: turn a
+#' bar on with `progressr::handlers(global = TRUE)`, or wrap the call in
+#' [progressr::with_progress()].
+#'
 #' @param x For the default method, a numeric matrix (or a data frame of
 #'   numeric columns) of predictors, one row per observation, without an
 #'   intercept column. For the generic, the first argument used for dispatch.
@@ -84,6 +94,9 @@
 #'   exchanges at every iteration; an exchange costs little.
 #' @param standardize Scale the predictors (and the response) to unit
 #'   standard deviation before fitting? Default `TRUE`.
+#' @param keep_draws Keep the coefficients of every recorded iteration, on the
+#'   sampler's scale, in `draws$beta_draws` (one matrix per run)? Default
+#'   `TRUE`; `FALSE` saves memory when runs are long and predictors many.
 #' @param subset,na.action For the formula method: rows to use, and what to
 #'   do with missing values. The default `na.fail` stops with a count of the
 #'   incomplete rows instead of dropping them silently; pass `na.omit` to drop
@@ -231,11 +244,10 @@ mom_pt.default <- function(x, y, ...,
   new_mom_pt(call, draws, settings, scaling, x, y)
 }
 
+# The runs go through the future framework (R/dispatch.R), one call of the
+# sampler routine each.
 run_sampler <- function(x, y, s) {
-  mom_pt_sample_cpp(
-    s$beta_init, y, x, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2, s$spike_sd,
-    s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, s$n_runs, s$n_temps,
-    s$large_jump_prob, s$swap_every, options = list(record_coefficients = s$keep_draws))
+  dispatch_runs(x, y, s)
 }
 
 new_mom_pt <- function(call, draws, settings, scaling, x, y) {

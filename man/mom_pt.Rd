@@ -29,7 +29,8 @@ mom_pt(x, ...)
   n_runs = 4,
   large_jump_prob = 0.1,
   swap_every = 1,
-  standardize = TRUE
+  standardize = TRUE,
+  keep_draws = TRUE
 )
 }
 \arguments{
@@ -117,6 +118,10 @@ exchanges at every iteration; an exchange costs little.}
 
 \item{standardize}{Scale the predictors (and the response) to unit
 standard deviation before fitting? Default \code{TRUE}.}
+
+\item{keep_draws}{Keep the coefficients of every recorded iteration, on the
+sampler's scale, in \code{draws$beta_draws} (one matrix per run)? Default
+\code{TRUE}; \code{FALSE} saves memory when runs are long and predictors many.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
@@ -158,6 +163,18 @@ with \code{\link[=summary.mom_pt]{summary.mom_pt()}} or with coda through \code{
 All randomness comes from R's generator: a fit reproduces exactly after
 the same \code{\link[=set.seed]{set.seed()}}.
 }
+\section{Parallel runs and progress}{
+
+The runs are sent through \code{\link[future.apply:future_lapply]{future.apply::future_lapply()}}, one future each,
+so the plan chosen with \code{\link[future:plan]{future::plan()}} decides where they run: one after
+another in this session by default, side by side after
+\code{future::plan(future::multisession)}. Each run draws from its own
+L'Ecuyer-CMRG stream derived from the seed set before the call, so a fit is
+identical under every plan. Progress is signalled through progressr: turn a
+bar on with \code{progressr::handlers(global = TRUE)}, or wrap the call in
+\code{\link[progressr:with_progress]{progressr::with_progress()}}.
+}
+
 \examples{
 set.seed(1)
 fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)

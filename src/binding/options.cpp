@@ -48,6 +48,9 @@ SamplerOptions as_sampler_options(SEXP options) {
             out.first_run = as_whole_number(value, name, 0);
         } else if (std::strcmp(name, "total_runs") == 0) {
             out.total_runs = as_whole_number(value, name, 1);
+        } else if (std::strcmp(name, "progress") == 0) {
+            if (!Rf_isFunction(value)) reject("Option `progress` must be a function.");
+            out.progress = value;
         } else {
             reject(tfm::format("Unknown option `%s`.", name));
         }

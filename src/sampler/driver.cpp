@@ -1,11 +1,13 @@
 // Drives the runs. The order of every random draw is fixed here: the chains'
 // starting jitter, then per iteration and chain the coordinate order followed
-// by that chain's updates, then the exchange sweep's uniforms.
+// by that chain's updates, then the exchange sweep's uniforms. Progress reports
+// draw nothing.
 #include "sampler/driver.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "binding/progress.h"
 #include "sampler/exchange.h"
 #include "sampler/record.h"
 #include "sampler/run_state.h"
@@ -84,6 +86,7 @@ void run_sampler(const SamplerConfig& cfg, const SamplerOptions& options, Coordi
     RunState run(cfg, options);
     std::vector<char> included(cfg.p);
     const int total_runs = options.total_runs < 0 ? cfg.n_runs : options.total_runs;
+    ProgressReport progress(options.progress, cfg);
     for (int r = 0; r < cfg.n_runs; ++r) {
         initialise_chains(cfg, chains, included, options.first_run + r, total_runs);
         init_chain_caches(cfg, chains);
@@ -92,11 +95,13 @@ void run_sampler(const SamplerConfig& cfg, const SamplerOptions& options, Coordi
         if (cfg.n_iter >= 1) {
             for (run.t = 1;; ++run.t) {
                 run_iteration(cfg, order, chains, run);
+                progress.iteration_done();
                 if (run.t == cfg.n_iter) break;
             }
         }
         result.pip_draws[r] = run.run_draws;
         if (run.records_coefficients()) result.coefficient_draws[r] = run.coefficient_draws;
         summarise_run(cfg, run, result, r);
+        progress.run_done();
     }
 }

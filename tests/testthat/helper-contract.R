@@ -16,12 +16,13 @@ early_messages <- c(
   "^Predictors? `", "^Factors? `", "^At least 3 observations", "^Unused arguments?: ",
   "^[0-9]+ of [0-9]+ rows have missing values", "^Cannot choose a default `sigma2`"
 )
-# Messages that can come after draws have been made.
-late_messages <- c(
-  "^reached elapsed time limit",
-  "^cannot allocate vector of size",
-  "^`sample.int\\([0-9]+\\)` must return"
-)
+# Messages that can come after draws have been made; a fit names the run that
+# raised them.
+late_messages <- paste0("^(Run [0-9]+ of [0-9]+ failed: )?", c(
+  "reached elapsed time limit",
+  "cannot allocate vector of size",
+  "`sample.int\\([0-9]+\\)` must return"
+))
 
 matches_any <- function(message, patterns) any(vapply(patterns, grepl, logical(1), x = message))
 
