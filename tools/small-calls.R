@@ -1,6 +1,7 @@
 # A few small calls that reach every path that holds R objects: a plain call,
 # several runs, a call stopped by an error inside sample.int, a call stopped by
-# a coercion warning, a rejected call, and a full fit with its summary. Each
+# a coercion warning, a rejected call, calls with progress reports and one
+# stopped by its progress callback, and a full fit with its summary. Each
 # result is compared with one made before the checker was switched on.
 #
 #   Rscript tools/small-calls.R             plain (valgrind runs it this way)
@@ -15,6 +16,9 @@ y <- X[, 1] + rnorm(n)
 args <- list(c(0.1, 0), y, X, c(1, 0.7), c(0.3, 0.3), 4, 1, 0.05, 0.5, 0.4,
              6L, 2L, 1L, 2L, 2L, 0.3, 1L)
 native <- function(a = args) do.call(tevka:::mom_parallel_tempering_cpp, a)
+with_progress_callback <- function(callback) {
+  do.call(tevka:::mom_pt_sample_cpp, c(args, list(options = list(progress = callback))))
+}
 data <- data.frame(y = y, a = X[, 1], b = X[, 2], g = factor(rep(c("u", "v"), n / 2)))
 fit_small <- function() mom_pt(y ~ ., data = data, n_iter = 6, burn_in = 2, n_runs = 2)
 
@@ -46,6 +50,15 @@ calls <- list(
     tryCatch(native(replace(args, 11, list(1e10))), warning = conditionMessage)
   },
   rejected = function() tryCatch(native(replace(args, 13, list(0L))), error = conditionMessage),
+  progress = function() {
+    reports <- integer(0)
+    value <- with_progress_callback(function(i) reports <<- c(reports, i))
+    list(value, reports)
+  },
+  progress_error = function() {
+    tryCatch(with_progress_callback(function(i) stop("stopped by the progress callback")),
+             error = conditionMessage)
+  },
   fit = function() {
     fit <- fit_small()
     list(coef(fit), utils::capture.output(summary(fit)))
