@@ -80,6 +80,16 @@
 #' defaults are meant for standardised effects; rescale them with your
 #' data's units when you switch standardising off.
 #'
+#' @section Parallel runs and progress:
+#' The runs are sent through [future.apply::future_lapply()], one future each,
+#' so the plan chosen with [future::plan()] decides where they run: one after
+#' another in this session by default, side by side after
+#' `future::plan(future::multisession)`. Each run draws from its own
+#' L'Ecuyer-CMRG stream derived from the seed set before the call, so a fit is
+#' identical under every plan. Progress is signalled through progressr: turn a
+#' bar on with `progressr::handlers(global = TRUE)`, or wrap the call in
+#' [progressr::with_progress()].
+#'
 #' @param x For the default method, a numeric matrix (or a data frame of
 #'   numeric columns) of predictors, one row per observation, without an
 #'   intercept column. For the generic, the first argument used for dispatch.
@@ -339,21 +349,10 @@ mom_pt.default <- function(x, y, ...,
   fit
 }
 
+# The runs go through the future framework (R/dispatch.R), one call of the
+# sampler routine each.
 run_sampler <- function(x, y, s) {
-  mom_pt_sample_cpp(
-    s$beta_init, y, x, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2, s$spike_sd,
-    s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, s$n_runs, s$n_temps,
-    s$large_jump_prob, s$swap_every, options = sampler_options(s))
-}
-
-# What the fit asks of the sampler beyond the plain routine.
-sampler_options <- function(s) {
-  options <- list(record_coefficients = s$keep_draws, threads = s$threads)
-  if (s$learn_sigma2) {
-    options <- c(options, list(learn_sigma2 = TRUE, sigma_floor = s$sigma_floor,
-                               sigma_scale = s$sigma_scale))
-  }
-  options
+  dispatch_runs(x, y, s)
 }
 
 new_mom_pt <- function(call, draws, settings, scaling, x, y) {

@@ -248,6 +248,18 @@ defaults are meant for standardised effects; rescale them with your
 data's units when you switch standardising off.
 }
 
+\section{Parallel runs and progress}{
+
+The runs are sent through \code{\link[future.apply:future_lapply]{future.apply::future_lapply()}}, one future each,
+so the plan chosen with \code{\link[future:plan]{future::plan()}} decides where they run: one after
+another in this session by default, side by side after
+\code{future::plan(future::multisession)}. Each run draws from its own
+L'Ecuyer-CMRG stream derived from the seed set before the call, so a fit is
+identical under every plan. Progress is signalled through progressr: turn a
+bar on with \code{progressr::handlers(global = TRUE)}, or wrap the call in
+\code{\link[progressr:with_progress]{progressr::with_progress()}}.
+}
+
 \examples{
 set.seed(1)
 fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)

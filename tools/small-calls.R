@@ -1,6 +1,7 @@
 # A few small calls that reach every path that holds R objects: a plain call,
 # several runs, a call stopped by an error inside sample.int, a call stopped by
-# a coercion warning, a rejected call, a full fit with its summary, and a call
+# a coercion warning, a rejected call, calls with progress reports and one
+# stopped by its progress callback, a full fit with its summary, and a call
 # with a worker thread (n at the split, src/sampler/row_workers.h), finished
 # and stopped by an error inside sample.int. Each result is compared with one
 # made before the checker was switched on.
@@ -22,6 +23,9 @@ X_split <- matrix(rnorm(n_split * 2), n_split)
 split_args <- replace(args, c(2:3, 14), list(X_split[, 1] + rnorm(n_split), X_split, 1L))
 threaded <- function() {
   do.call(tevka:::mom_pt_sample_cpp, c(split_args, list(options = list(threads = 2L))))
+}
+with_progress_callback <- function(callback) {
+  do.call(tevka:::mom_pt_sample_cpp, c(args, list(options = list(progress = callback))))
 }
 data <- data.frame(y = y, a = X[, 1], b = X[, 2], g = factor(rep(c("u", "v"), n / 2)))
 fit_small <- function() mom_pt(y ~ ., data = data, n_iter = 6, burn_in = 2, n_runs = 2)
@@ -63,6 +67,15 @@ calls <- list(
       if (count == 5) stop("stopped inside sample.int")
       original(n)
     }, function() tryCatch(threaded(), error = conditionMessage))
+  },
+  progress = function() {
+    reports <- integer(0)
+    value <- with_progress_callback(function(i) reports <<- c(reports, i))
+    list(value, reports)
+  },
+  progress_error = function() {
+    tryCatch(with_progress_callback(function(i) stop("stopped by the progress callback")),
+             error = conditionMessage)
   },
   fit = function() {
     fit <- fit_small()

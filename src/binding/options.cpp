@@ -71,6 +71,9 @@ SamplerOptions as_sampler_options(SEXP options) {
             out.sigma_scale = as_number(value, name, 0.0, true);
         } else if (std::strcmp(name, "threads") == 0) {
             out.threads = as_whole_number(value, name, 1);
+        } else if (std::strcmp(name, "progress") == 0) {
+            if (!Rf_isFunction(value)) reject("Option `progress` must be a function.");
+            out.progress = value;
         } else {
             reject(tfm::format("Unknown option `%s`.", name));
         }

@@ -1,12 +1,13 @@
 // Drives the runs. The order of every random draw is fixed here: the chains'
 // starting jitter, then per iteration and chain the coordinate order followed
 // by that chain's updates (and, when the error scale is learnt, its scale
-// update), then the exchange sweep's uniforms.
+// update), then the exchange sweep's uniforms. Progress reports draw nothing.
 #include "sampler/driver.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "binding/progress.h"
 #include "sampler/exchange.h"
 #include "sampler/record.h"
 #include "sampler/run_state.h"
@@ -94,6 +95,7 @@ void run_sampler(const SamplerConfig& cfg, const SamplerOptions& options, Coordi
     RunState run(cfg, options);
     std::vector<char> included(cfg.p);
     const int total_runs = options.total_runs < 0 ? cfg.n_runs : options.total_runs;
+    ProgressReport progress(options.progress, cfg);
     for (int r = 0; r < cfg.n_runs; ++r) {
         initialise_chains(cfg, chains, included, options.first_run + r, total_runs);
         init_chain_caches(cfg, chains, workers);
@@ -102,6 +104,7 @@ void run_sampler(const SamplerConfig& cfg, const SamplerOptions& options, Coordi
         if (cfg.n_iter >= 1) {
             for (run.t = 1;; ++run.t) {
                 run_iteration(cfg, order, chains, workers, run);
+                progress.iteration_done();
                 if (run.t == cfg.n_iter) break;
             }
         }
@@ -109,5 +112,6 @@ void run_sampler(const SamplerConfig& cfg, const SamplerOptions& options, Coordi
         if (run.records_coefficients()) result.coefficient_draws[r] = run.coefficient_draws;
         if (run.learns_sigma2()) result.sigma2_draws[r] = run.sigma2_draws;
         summarise_run(cfg, run, result, r);
+        progress.run_done();
     }
 }

@@ -9,7 +9,8 @@
 #include "sampler/result.h"
 
 // Makes the n_runs runs options.first_run, ..., of options.total_runs, writing
-// each run's draws and summary rows into result (row 0 for the first of them).
+// each run's draws and summary rows into result (row 0 for the first of them)
+// and reporting their iterations to options.progress, when given.
 void run_sampler(const SamplerConfig& cfg, const SamplerOptions& options, CoordinateOrder& order,
                  SamplerResult& result);
 

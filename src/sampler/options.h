@@ -4,6 +4,8 @@
 #ifndef TEVKA_OPTIONS_H
 #define TEVKA_OPTIONS_H
 
+#include <Rcpp.h>
+
 struct SamplerOptions {
     // Record chain 0's coefficient vector at every recorded iteration.
     bool record_coefficients = false;
@@ -22,6 +24,10 @@ struct SamplerOptions {
     // Threads that compute the per-observation terms of a proposal (see
     // row_workers.h); results do not depend on it. The plain routine uses 1.
     int threads = 1;
+    // An R function called now and then with the number of iterations done
+    // since its last call (see binding/progress.h); R's NULL: no reports. It is
+    // an element of the options list, which keeps it protected.
+    SEXP progress = R_NilValue;
 };
 
 #endif

@@ -18,12 +18,13 @@ early_messages <- c(
   "^Option `", "^Unknown option `", "^Runs [0-9]+ to [0-9]+ were asked for",
   "^Learning the error scale needs"
 )
-# Messages that can come after draws have been made.
-late_messages <- c(
-  "^reached elapsed time limit",
-  "^cannot allocate vector of size",
-  "^`sample.int\\([0-9]+\\)` must return"
-)
+# Messages that can come after draws have been made; a fit names the run that
+# raised them.
+late_messages <- paste0("^(Run [0-9]+ of [0-9]+ failed: )?", c(
+  "reached elapsed time limit",
+  "cannot allocate vector of size",
+  "`sample.int\\([0-9]+\\)` must return"
+))
 
 matches_any <- function(message, patterns) any(vapply(patterns, grepl, logical(1), x = message))
 

@@ -28,6 +28,10 @@ native_args <- function(n = 12, p = 3, K = 2, ..., zeros = 0, negative_zeros = F
 
 call_native <- function(args) do.call(tevka:::mom_parallel_tempering_cpp, args)
 
+call_sampler <- function(args, options = list()) {
+  do.call(tevka:::mom_pt_sample_cpp, c(args, list(options = options)))
+}
+
 # Runs `f(args)` from `seed` and returns the value (or the condition it raised)
 # together with .Random.seed afterwards.
 run_from_seed <- function(f, args, seed = 1) {

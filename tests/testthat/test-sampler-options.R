@@ -1,9 +1,6 @@
 # The package's own sampler routine: with its options off it is the plain
-# routine; recording coefficients and splitting the runs change nothing else.
-
-call_sampler <- function(args, options = list()) {
-  do.call(tevka:::mom_pt_sample_cpp, c(args, list(options = options)))
-}
+# routine; recording coefficients, splitting the runs and reporting progress
+# change nothing else.
 
 option_cases <- list(
   "plain" = list(n_runs = 2L, K = 3),
@@ -67,6 +64,47 @@ test_that("runs made one call at a time equal one call making them all", {
   }
 })
 
+test_that("progress reports count every iteration once and change no draw", {
+  # 200 x 5 with 4 chains: a few reports a run; 12 x 3 with 2: one at its end.
+  cases <- list(
+    list(args = native_args(n = 200, p = 5, K = 4, n_iter = 1500L, n_runs = 2L), several = TRUE),
+    list(args = native_args(n_runs = 3L, n_iter = 40L), several = FALSE))
+  for (case in cases) {
+    args <- case$args
+    plain <- run_from_seed(call_sampler, args, seed = 9)
+    reports <- integer(0)
+    # The callback draws, as a careless progress handler might; the sampler's
+    # stream must not notice.
+    reported <- run_from_seed(function(a) call_sampler(a, list(progress = function(iterations) {
+      reports <<- c(reports, iterations)
+      runif(3)
+    })), args, seed = 9)
+    expect_identical(reported, plain)
+    expect_type(reports, "integer")
+    run_ends <- cumsum(reports) %% args$n_iter == 0
+    expect_identical(sum(reports), args$n_iter * args$n_runs)
+    expect_identical(sum(run_ends), args$n_runs)
+    per_run <- split(reports, cumsum(c(0, head(run_ends, -1))))
+    expect_identical(all(lengths(per_run) > 1), case$several)
+    expect_true(all(lengths(per_run) <= 51))
+    for (run in per_run) expect_true(all(run[-length(run)] == run[1]) && run[length(run)] <= run[1])
+  }
+})
+
+test_that("an error in the progress callback reaches the caller unchanged", {
+  args <- native_args(n_runs = 2L)
+  halt <- structure(class = c("tevka_test_error", "error", "condition"),
+                    list(message = "stopped by a progress handler", call = NULL))
+  set.seed(4)
+  expected <- call_sampler(args)
+  set.seed(4)
+  caught <- tryCatch(call_sampler(args, list(progress = function(i) stop(halt))),
+                     error = function(e) e)
+  expect_identical(caught, halt)
+  set.seed(4)
+  expect_identical(call_sampler(args), expected)
+})
+
 test_that("bad options are rejected by name before anything is drawn", {
   args <- native_args()
   cases <- list(
@@ -79,6 +117,8 @@ test_that("bad options are rejected by name before anything is drawn", {
     list(list(first_run = -1, total_runs = 2), "Option `first_run` must be a whole number of at least 0."),
     list(list(first_run = 0.5, total_runs = 2), "Option `first_run` must be a whole number of at least 0."),
     list(list(total_runs = 0L), "Option `total_runs` must be a whole number of at least 1."),
+    list(list(progress = "bar"), "Option `progress` must be a function."),
+    list(list(progress = NULL), "Option `progress` must be a function."),
     list(list(first_run = 1L), "Option `first_run` needs option `total_runs`"),
     list(list(first_run = 1L, total_runs = 1L), "Runs 2 to 2 were asked for, but option `total_runs` is 1.")
   )

@@ -1,0 +1,75 @@
+# Sends a fit's runs through the future framework, one call of the sampler
+# routine per run, so that the user's future::plan() decides where they run;
+# reports their progress through progressr and binds their results together.
+
+# Each run is one future, labelled with its number, so that the label names
+# the run whose worker died.
+run_label <- "mom_pt run "
+
+# Each run draws from its own L'Ecuyer-CMRG stream derived from the seed set
+# before the call (future.seed), so the fit is the same under every plan. The
+# worker gets only x, y, the settings and the progressor: sample_run lives in
+# the namespace, so no calling frame travels with it.
+dispatch_runs <- function(x, y, settings) {
+  n_runs <- settings$n_runs
+  progress <- progressr::progressor(steps = as.numeric(n_runs) * settings$n_iter)
+  runs <- tryCatch(
+    future.apply::future_lapply(
+      seq_len(n_runs), sample_run, x = x, y = y, settings = settings, progress = progress,
+      future.seed = TRUE, future.chunk.size = 1, future.label = paste0(run_label, "%d")),
+    FutureError = function(e) {
+      run <- labelled_run(attr(e, "future"))
+      if (is.na(run)) stop(e)
+      run_failed(run, n_runs, conditionMessage(e))
+    })
+  bind_runs(runs)
+}
+
+# Run `run` of settings$n_runs as one call of the sampler routine, its chains
+# started exactly as in one call making all runs.
+sample_run <- function(run, x, y, settings, progress) {
+  s <- settings
+  options <- c(sampler_options(s),
+               list(first_run = run - 1L, total_runs = s$n_runs,
+                    progress = function(iterations) progress(amount = iterations)))
+  tryCatch(
+    mom_pt_sample_cpp(
+      s$beta_init, y, x, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2, s$spike_sd,
+      s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, 1L, s$n_temps,
+      s$large_jump_prob, s$swap_every, options = options),
+    error = function(e) run_failed(run, s$n_runs, conditionMessage(e)))
+}
+
+# What the fit asks of the sampler beyond the plain routine.
+sampler_options <- function(s) {
+  options <- list(record_coefficients = s$keep_draws, threads = s$threads)
+  if (s$learn_sigma2) {
+    options <- c(options, list(learn_sigma2 = TRUE, sigma_floor = s$sigma_floor,
+                               sigma_scale = s$sigma_scale))
+  }
+  options
+}
+
+# The number of the run a future made, NA for a future that is none of them.
+labelled_run <- function(future) {
+  label <- future$label
+  if (!is.character(label) || !startsWith(label, run_label)) return(NA_integer_)
+  as.integer(substring(label, nchar(run_label) + 1L))
+}
+
+run_failed <- function(run, n_runs, cause) {
+  stop(sprintf("Run %d of %d failed: %s", run, n_runs, cause), call. = FALSE)
+}
+
+# The one-run results bound into the list one call making all runs returns:
+# the draw lists joined, the one-row summary matrices stacked. (rbind would
+# give a zero-column matrix empty dimnames, which the routine's have not.)
+bind_runs <- function(runs) {
+  parts <- names(runs[[1L]])
+  bound <- lapply(parts, function(part) {
+    pieces <- lapply(runs, `[[`, part)
+    if (is.list(pieces[[1L]])) return(do.call(c, pieces))
+    matrix(unlist(pieces), nrow = length(pieces), ncol = ncol(pieces[[1L]]), byrow = TRUE)
+  })
+  stats::setNames(bound, parts)
+}
