@@ -9,14 +9,16 @@ run_label <- "mom_pt run "
 # Each run draws from its own L'Ecuyer-CMRG stream derived from the seed set
 # before the call (future.seed), so the fit is the same under every plan. The
 # worker gets only x, y, the settings and the progressor: sample_run lives in
-# the namespace, so no calling frame travels with it.
+# the namespace, so no calling frame travels with it, and needs nothing else
+# from outside the package, so its code is not searched for globals.
 dispatch_runs <- function(x, y, settings) {
   n_runs <- settings$n_runs
   progress <- progressr::progressor(steps = as.numeric(n_runs) * settings$n_iter)
   runs <- tryCatch(
     future.apply::future_lapply(
       seq_len(n_runs), sample_run, x = x, y = y, settings = settings, progress = progress,
-      future.seed = TRUE, future.chunk.size = 1, future.label = paste0(run_label, "%d")),
+      future.seed = TRUE, future.globals = FALSE, future.packages = "tevka",
+      future.chunk.size = 1, future.label = paste0(run_label, "%d")),
     FutureError = function(e) {
       run <- labelled_run(attr(e, "future"))
       if (is.na(run)) stop(e)

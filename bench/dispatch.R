@@ -2,15 +2,32 @@
 # progress signals, on a Boston-sized fit (MASS::Boston, medv ~ ., default
 # settings: 4 runs of 3000 iterations).
 #
-#   Rscript bench/dispatch.R [--reps N]     (default 5 repetitions per timing)
+#   Rscript bench/dispatch.R [--reps N]     (default 7 repetitions per timing)
 #
-# Times, as the median of N repetitions (workers started and warmed up first):
+# Times, as the fastest of N repetitions (other load on the machine only ever
+# adds time; workers started and warmed up first; direct and sequential
+# alternate):
 #   direct        one call of the native routine making all 4 runs
 #   sequential    the runs through future.apply under plan(sequential)
-#   multisession  the same under plan(multisession, workers = 2)
+#   multisession  the same under plan(multisession, workers = 2), with R's
+#                 default sockets and with options(socketOptions = "no-delay")
+#                 set before the workers start: without it, every message the
+#                 session sends a worker waits some 40 ms for TCP's delayed
+#                 acknowledgement (x alone makes each run's message large
+#                 enough), which the workers' side of parallelly avoids but
+#                 the session's side does not
+#   two halves    the machine's own ceiling: 2 futures on the same workers,
+#                 taken in turn with the no-delay timings, each making 2 runs
+#                 in one native call (the least the framework can add): two
+#                 busy cores of a virtual machine need not each be as fast as
+#                 one alone
 # and prints, with the table written to bench/results/dispatch-<date>.csv:
-#   overhead      (sequential - direct) / direct
+#   overhead      what the dispatch adds to a fit under plan(sequential), as a
+#                 share of the direct call: measured on runs of 2 iterations
+#                 (the mean of 50 paired calls), where the sampler's own time
+#                 cannot drown it in the machine's noise
 #   speedup       sequential / multisession
+# with the load average before and after (the speed-up needs both cores free).
 # Progress: every timing runs with progressr enabled, so the signals are made
 # and relayed; their cost is the number of signals a fit makes times the time
 # of one signal, measured inside a sequential future (as mom_pt signals) with
@@ -26,7 +43,7 @@ option <- function(name, default) {
   at <- match(name, args)
   if (is.na(at)) default else args[at + 1]
 }
-reps <- as.integer(option("--reps", "5"))
+reps <- as.integer(option("--reps", "7"))
 bench_dir <- local({
   args <- commandArgs(trailingOnly = FALSE)
   file <- sub("^--file=", "", args[grep("^--file=", args)])
@@ -40,40 +57,63 @@ settings$n_iter <- 3000L
 settings$burn_in <- 1000L
 x <- as.matrix(Boston[setdiff(names(Boston), "medv")])
 scaled <- tevka:::scale_data(x, Boston$medv, TRUE)
-s <- settings
 
-direct <- function() {
+direct <- function(s = settings) {
   tevka:::mom_pt_sample_cpp(
     s$beta_init, scaled$y, scaled$x, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2,
     s$spike_sd, s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, s$n_runs, s$n_temps,
     s$large_jump_prob, s$swap_every, options = list(record_coefficients = s$keep_draws))
 }
-dispatched <- function() tevka:::run_sampler(scaled$x, scaled$y, s)
+dispatched <- function(s = settings) tevka:::run_sampler(scaled$x, scaled$y, s)
 
-median_seconds <- function(f) {
-  times <- vapply(seq_len(reps), function(i) {
-    set.seed(i)
-    system.time(f())[["elapsed"]]
-  }, numeric(1))
-  stats::median(times)
+seconds <- function(f, seed) {
+  set.seed(seed)
+  system.time(f())[["elapsed"]]
 }
+load_average <- function() {
+  if (file.exists("/proc/loadavg")) strsplit(readLines("/proc/loadavg"), " ")[[1]][1] else "?"
+}
+load_before <- load_average()
 
 plan(sequential)
-t_direct <- median_seconds(direct)
+pairs <- vapply(seq_len(reps), function(i) c(seconds(direct, i), seconds(dispatched, i)),
+                numeric(2))
+t_direct <- min(pairs[1, ])
+t_sequential <- min(pairs[2, ])
+short <- utils::modifyList(settings, list(n_iter = 2L, burn_in = 1L))
+overhead <- mean(vapply(1:50, function(i) {
+  seconds(function() dispatched(short), i) - seconds(function() direct(short), i)
+}, numeric(1)))
 signals <- 0
 invisible(withCallingHandlers(dispatched(), progression = function(p) {
   if (p$type == "update") signals <<- signals + 1
 }))
-t_sequential <- median_seconds(dispatched)
 
-plan(multisession, workers = 2)
-invisible(dispatched())
-t_multisession <- median_seconds(dispatched)
-set.seed(3)
-on_workers <- dispatched()
-plan(sequential)
-set.seed(3)
-stopifnot(identical(on_workers, dispatched()))
+half <- utils::modifyList(settings, list(n_runs = 2L))
+two_halves <- function() {
+  value(list(future(direct(half), seed = TRUE), future(direct(half), seed = TRUE)))
+}
+
+# Fastest times of the functions fs, taken in turn, on 2 fresh, warmed-up
+# multisession workers; checks the dispatched fit equals the sequential one.
+multisession_seconds <- function(fs) {
+  plan(multisession, workers = 2)
+  on.exit(plan(sequential))
+  for (f in fs) invisible(f())
+  times <- vapply(seq_len(reps), function(i) vapply(fs, seconds, 0, seed = i),
+                  numeric(length(fs)))
+  set.seed(3)
+  on_workers <- dispatched()
+  plan(sequential)
+  set.seed(3)
+  stopifnot(identical(on_workers, dispatched()))
+  apply(matrix(times, nrow = length(fs)), 1, min)
+}
+t_multisession_default <- multisession_seconds(list(dispatched))
+options(socketOptions = "no-delay")
+no_delay <- multisession_seconds(list(dispatched, two_halves))
+t_multisession <- no_delay[1]
+t_two_halves <- no_delay[2]
 
 # One signal, as the sampler's callback makes it inside a sequential future.
 signal_seconds <- function(handlers) {
@@ -91,22 +131,30 @@ per_signal <- c(none = signal_seconds(NULL),
 close(null_device)
 
 table <- data.frame(
-  measure = c("direct (one native call, 4 runs)", "sequential plan", "multisession, 2 workers"),
-  seconds = c(t_direct, t_sequential, t_multisession),
-  relative = c(1, t_sequential / t_direct, t_multisession / t_direct))
+  measure = c("direct (one native call, 4 runs)", "sequential plan",
+              "multisession, 2 workers, default sockets", "multisession, 2 workers, no-delay",
+              "two halves, 2 runs per worker in one call"),
+  seconds = c(t_direct, t_sequential, t_multisession_default, t_multisession, t_two_halves),
+  relative = c(t_direct, t_sequential, t_multisession_default, t_multisession, t_two_halves) /
+    t_direct)
 summary_table <- data.frame(
-  quantity = c("dispatch overhead, sequential", "speed-up, multisession 2 workers",
+  quantity = c("dispatch overhead per fit, ms", "dispatch overhead, share of the fit", "speed-up, multisession 2 workers, no-delay",
+               "speed-up, multisession 2 workers, default sockets",
+               "machine's ceiling (direct / two halves)",
                "progress signals per fit", "us per signal, no handler",
                "us per signal, text bar", "progress share of a fit, text bar"),
-  value = c(sprintf("%.1f%%", 100 * (t_sequential - t_direct) / t_direct),
+  value = c(sprintf("%.0f", 1000 * overhead), sprintf("%.1f%%", 100 * overhead / t_direct),
             sprintf("%.2f", t_sequential / t_multisession),
+            sprintf("%.2f", t_sequential / t_multisession_default),
+            sprintf("%.2f", t_direct / t_two_halves),
             sprintf("%d", signals), sprintf("%.0f", 1e6 * per_signal[["none"]]),
             sprintf("%.0f", 1e6 * per_signal[["text_bar"]]),
             sprintf("%.2f%%", 100 * signals * per_signal[["text_bar"]] / t_sequential)))
 print(table, row.names = FALSE, digits = 3)
 cat("\n")
 print(summary_table, row.names = FALSE, right = FALSE)
-cat(sprintf("\n%d repetitions per timing, medians; %d cores\n", reps, parallel::detectCores()))
+cat(sprintf("\n%d repetitions per timing, fastest; %d cores; load average %s before, %s after\n",
+            reps, parallel::detectCores(), load_before, load_average()))
 
 results_dir <- file.path(bench_dir, "results")
 dir.create(results_dir, showWarnings = FALSE)

@@ -9,12 +9,12 @@
 
 namespace {
 
-// At most this many reports a run, so that a bar moves smoothly ...
+// At most this many reports a run, enough for a bar to move smoothly ...
 constexpr std::int64_t reports_per_run = 50;
-// ... and at least this many Student-t terms of work (some 20 ms) between two
-// reports, so that a signal (about 0.1 ms through progressr) costs under 1% of
-// a fit, small or large.
-constexpr std::int64_t terms_between_reports = std::int64_t{1} << 21;
+// ... and at least this many Student-t terms of work (some 40 ms) between two
+// reports, so that a signal (0.1 to 0.25 ms through progressr and a text bar)
+// costs under 1% of a fit, small or large.
+constexpr std::int64_t terms_between_reports = std::int64_t{1} << 22;
 
 int iterations_between_reports(const SamplerConfig& cfg) {
     const std::int64_t terms_per_iteration =
