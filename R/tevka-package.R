@@ -8,4 +8,5 @@
 #' @useDynLib tevka, .registration = TRUE
 #' @importFrom Rcpp evalCpp
 #' @importFrom stats coef confint fitted nobs predict
+#' @importFrom future plan
 "_PACKAGE"

@@ -6,6 +6,7 @@
 #
 # Written to bench/results/agreement-<date>.csv.
 suppressPackageStartupMessages(library(tevka))
+source(file.path("bench", "paired-timing.R"))
 data("Boston", package = "MASS")
 
 data_sets <- list(
@@ -25,10 +26,4 @@ rows <- lapply(names(data_sets), function(name) {
              n_iter = paste(fits[, "n_iter"], collapse = " "),
              mean_seconds = round(mean(fits[, "seconds"]), 1))
 })
-table <- do.call(rbind, rows)
-print(table, row.names = FALSE)
-out_dir <- file.path("bench", "results")
-if (dir.exists(out_dir)) {
-  utils::write.csv(table, file.path(out_dir, sprintf("agreement-%s.csv", format(Sys.Date(), "%Y%m%d"))),
-                   row.names = FALSE)
-}
+write_result(do.call(rbind, rows), "agreement")

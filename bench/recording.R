@@ -9,21 +9,7 @@
 # alternate, 7 times each; the table shows their median times and the
 # slowdown in percent. Written to bench/results/recording-<date>.csv.
 suppressPackageStartupMessages(library(tevka))
-
-cell_args <- function(n, p, n_iter) {
-  set.seed(1)
-  X <- matrix(rnorm(n * p), n, p)
-  y <- as.numeric(X[, 1:3] %*% c(1, -0.7, 0.5)) + rt(n, df = 4)
-  list(beta_init = rep(0, p), y = y, X = X, inverse_temperatures = 0.8^(0:3),
-       coef_scales = rep(sqrt(0.5 / n), p), nu = 4, sigma2 = 0.5, spike_sd = 0.05, tau = 0.35,
-       prior_inclusion = 0.5, n_iter = as.integer(n_iter), burn_in = as.integer(n_iter %/% 10),
-       thin = 1L, n_runs = 1L, n_temps = 4L, large_jump_prob = 0.1, swap_every = 1L)
-}
-
-time_call <- function(f, args) {
-  set.seed(2)
-  system.time(f(args))[["elapsed"]]
-}
+source(file.path("bench", "paired-timing.R"))
 
 plain <- function(a) do.call(tevka:::mom_parallel_tempering_cpp, a)
 recording <- function(a) {
@@ -34,22 +20,14 @@ cells <- expand.grid(p = c(10, 50), n = c(1000, 10000))
 rows <- lapply(seq_len(nrow(cells)), function(i) {
   n <- cells$n[i]
   p <- cells$p[i]
-  args <- cell_args(n, p, n_iter = round(2e7 / (n * p * 4) * 4))
+  args <- cell_args(n, p, n_iter = round(8e7 / (n * p * 4)), sigma2 = 1)
   set.seed(2)
   a <- plain(args)
   set.seed(2)
   b <- recording(args)
   stopifnot(identical(a, b[1:6]))
-  times <- replicate(7, c(plain = time_call(plain, args), recording = time_call(recording, args)))
-  med <- apply(times, 1, stats::median)
-  data.frame(n = n, p = p, K = 4, n_iter = args$n_iter, plain_s = med[["plain"]],
-             recording_s = med[["recording"]],
-             slowdown_pct = round(100 * (med[["recording"]] / med[["plain"]] - 1), 1))
+  med <- paired_medians(plain, recording, args)
+  data.frame(n = n, p = p, K = 4, n_iter = args$n_iter, plain_s = med[1], recording_s = med[2],
+             slowdown_pct = round(100 * (med[2] / med[1] - 1), 1))
 })
-table <- do.call(rbind, rows)
-print(table, row.names = FALSE)
-out_dir <- file.path("bench", "results")
-if (dir.exists(out_dir)) {
-  utils::write.csv(table, file.path(out_dir, sprintf("recording-%s.csv", format(Sys.Date(), "%Y%m%d"))),
-                   row.names = FALSE)
-}
+write_result(do.call(rbind, rows), "recording")

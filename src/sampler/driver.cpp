@@ -42,20 +42,8 @@ void initialise_chains(const SamplerConfig& cfg, ChainState& chains, std::vector
 // factor between exp(-0.5) and exp(0.5), from the local moves since the last
 // adaptation.
 void adapt_proposal_scales(const SamplerConfig& cfg, RunState& run) {
-    for (int k = 0; k < cfg.n_temps; ++k) {
-        double rate = 0.0;
-        if (run.batch_attempts[k] > 0)
-            rate = static_cast<double>(run.batch_accepts[k]) /
-                   static_cast<double>(run.batch_attempts[k]);
-        double d = rate - 0.44;
-        if (d >= 0.5)
-            d = 0.5;
-        else
-            d = std::max(d, -0.5);
-        run.proposal_scale[k] = std::exp(d) * run.proposal_scale[k];
-        run.batch_attempts[k] = 0;
-        run.batch_accepts[k] = 0;
-    }
+    for (int k = 0; k < cfg.n_temps; ++k)
+        adapt_step(run.proposal_scale[k], run.batch_accepts[k], run.batch_attempts[k]);
 }
 
 void sweep_chains(const SamplerConfig& cfg, CoordinateOrder& order, ChainState& chains,

@@ -55,3 +55,17 @@ void RunState::reset(const SamplerConfig& cfg) {
     }
     std::fill(beta_sums.begin(), beta_sums.end(), 0.0);
 }
+
+void adapt_step(double& step, std::int64_t& batch_accepts, std::int64_t& batch_attempts) {
+    double rate = 0.0;
+    if (batch_attempts > 0)
+        rate = static_cast<double>(batch_accepts) / static_cast<double>(batch_attempts);
+    double d = rate - 0.44;
+    if (d >= 0.5)
+        d = 0.5;
+    else
+        d = std::max(d, -0.5);
+    step = std::exp(d) * step;
+    batch_attempts = 0;
+    batch_accepts = 0;
+}

@@ -55,4 +55,9 @@ private:
     double initial_sigma_step_;
 };
 
+// Moves a proposal step towards an acceptance rate of 0.44, by a factor
+// between exp(-0.5) and exp(0.5), from the batch of moves since the last
+// adaptation (factor exp(-0.44) for an empty batch), and empties the batch.
+void adapt_step(double& step, std::int64_t& batch_accepts, std::int64_t& batch_attempts);
+
 #endif

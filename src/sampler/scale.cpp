@@ -32,14 +32,6 @@ void update_scale(const SamplerConfig& cfg, ChainState& chains, RowWorkers& work
 }
 
 void adapt_scale_steps(const SamplerConfig& cfg, RunState& run) {
-    for (int k = 0; k < cfg.n_temps; ++k) {
-        double rate = 0.0;
-        if (run.sigma_batch_attempts[k] > 0)
-            rate = static_cast<double>(run.sigma_batch_accepts[k]) /
-                   static_cast<double>(run.sigma_batch_attempts[k]);
-        const double d = std::min(0.5, std::max(rate - 0.44, -0.5));
-        run.sigma_step[k] = std::exp(d) * run.sigma_step[k];
-        run.sigma_batch_attempts[k] = 0;
-        run.sigma_batch_accepts[k] = 0;
-    }
+    for (int k = 0; k < cfg.n_temps; ++k)
+        adapt_step(run.sigma_step[k], run.sigma_batch_accepts[k], run.sigma_batch_attempts[k]);
 }

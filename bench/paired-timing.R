@@ -1,0 +1,37 @@
+# Shared by the benchmarks that time two ways of making the same call: the
+# benchmark grid's data, alternating timed calls, and the results file. The
+# benchmarks run from the package's root (Rscript bench/<name>.R).
+
+# One run, K = 4 chains, three real effects and Student-t errors of scale 1;
+# a tenth of the iterations is burn-in.
+cell_args <- function(n, p, n_iter, sigma2) {
+  set.seed(1)
+  X <- matrix(rnorm(n * p), n, p)
+  y <- as.numeric(X[, 1:3] %*% c(1, -0.7, 0.5)) + rt(n, df = 4)
+  list(beta_init = rep(0, p), y = y, X = X, inverse_temperatures = 0.8^(0:3),
+       coef_scales = rep(sqrt(sigma2 / n), p), nu = 4, sigma2 = sigma2, spike_sd = 0.05,
+       tau = 0.35, prior_inclusion = 0.5, n_iter = as.integer(n_iter),
+       burn_in = as.integer(n_iter %/% 10), thin = 1L, n_runs = 1L, n_temps = 4L,
+       large_jump_prob = 0.1, swap_every = 1L)
+}
+
+# Median elapsed seconds of `first` and `second` on `args`, the two called in
+# turn `times` times each from the same seed.
+paired_medians <- function(first, second, args, times = 7) {
+  time_call <- function(f) {
+    set.seed(2)
+    system.time(f(args))[["elapsed"]]
+  }
+  timings <- replicate(times, c(time_call(first), time_call(second)))
+  apply(timings, 1, stats::median)
+}
+
+# Prints the table and writes it to bench/results/<name>-<date>.csv.
+write_result <- function(table, name) {
+  print(table, row.names = FALSE)
+  out_dir <- file.path("bench", "results")
+  if (dir.exists(out_dir)) {
+    utils::write.csv(table, file.path(out_dir, sprintf("%s-%s.csv", name, format(Sys.Date(), "%Y%m%d"))),
+                     row.names = FALSE)
+  }
+}
