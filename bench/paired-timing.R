@@ -17,7 +17,7 @@ cell_args <- function(n, p, n_iter, sigma2) {
 
 # Median elapsed seconds of `first` and `second` on `args`, the two called in
 # turn `times` times each from the same seed.
-paired_medians <- function(first, second, args, times = 7) {
+paired_medians <- function(first, second, args, times = 11) {
   time_call <- function(f) {
     set.seed(2)
     system.time(f(args))[["elapsed"]]

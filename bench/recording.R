@@ -6,7 +6,7 @@
 #
 # Each cell (n in 1000, 10000; p in 10, 50; K = 4) records every iteration
 # after a burn-in of 10% and takes about a second per call. The two calls
-# alternate, 7 times each; the table shows their median times and the
+# alternate, 11 times each; the table shows their median times and the
 # slowdown in percent. Written to bench/results/recording-<date>.csv.
 suppressPackageStartupMessages(library(tevka))
 source(file.path("bench", "paired-timing.R"))

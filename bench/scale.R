@@ -6,7 +6,7 @@
 # The data have Student-t errors of scale 1, and the fixed scale is that true
 # value, so that both fits do the same coordinate work. Each cell (n in 1000,
 # 10000; p in 10, 50; K = 4, one run) takes about a
-# second. The two calls alternate, 7 times each; the table shows their median
+# second. The two calls alternate, 11 times each; the table shows their median
 # times and the extra cost of learning in percent. Written to
 # bench/results/scale-<date>.csv.
 suppressPackageStartupMessages(library(tevka))
