@@ -32,7 +32,7 @@ top_models <- function(fit, n = 10) {
   n <- check_count(n, "n", min = 1)
   pips <- do.call(rbind, fit$draws$pip_draws)
   names <- names(fit$inclusion)
-  median_set <- fit$inclusion > 0.5
+  median_set <- !is.na(fit$inclusion) & fit$inclusion > 0.5
   candidates <- candidate_models(pips, limit = max(10L * n, 100L))
   candidates <- unique(rbind(candidates, median_set))
   probability <- model_probabilities(pips, candidates)
@@ -55,9 +55,11 @@ top_models <- function(fit, n = 10) {
 }
 
 # The rounded sets of the recorded iterations, most often visited first, at
-# most `limit` of them (a logical matrix, sets by predictors).
+# most `limit` of them (a logical matrix, sets by predictors). An undefined
+# probability (NaN, from a prior that gives neither component density) rounds
+# to out.
 candidate_models <- function(pips, limit) {
-  rounded <- pips > 0.5
+  rounded <- !is.na(pips) & pips > 0.5
   keys <- apply(rounded, 1, function(r) paste(as.integer(r), collapse = ""))
   counts <- sort(table(keys), decreasing = TRUE)
   kept <- utils::head(names(counts), limit)
