@@ -100,10 +100,11 @@ run_agreement_p_values <- function(fit) {
 }
 
 # Coefficients whose runs disagree: beyond their Monte Carlo error (p-value
-# below 0.001) and by more than `disagreement` between the extreme runs.
-disagreeing_coefficients <- function(fit, disagreement = 0.1) {
+# below 0.001, from `agreement` when the caller has them) and by more than
+# `disagreement` between the extreme runs.
+disagreeing_coefficients <- function(fit, disagreement = 0.1,
+                                     agreement = run_agreement_p_values(fit)) {
   by_run <- fit$inclusion_by_run
   spread <- apply(by_run, 2, max) - apply(by_run, 2, min)
-  agreement <- run_agreement_p_values(fit)
   colnames(by_run)[!is.na(agreement) & agreement < 0.001 & spread > disagreement]
 }

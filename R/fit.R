@@ -449,21 +449,14 @@ robust_spread <- function(y) {
   spread
 }
 
-# Where a learnt error scale starts: the fixed default where it exists, else
-# (predictors that fit y exactly) a quarter of y's robust spread, squared.
+# Where a learnt error scale starts: the squared Student-t scale from the
+# median absolute deviation of the least-squares residuals (of y itself when
+# least squares is not possible); when the predictors fit y exactly, a
+# quarter of y's robust spread, squared.
 starting_sigma2 <- function(x, y, nu) {
-  tryCatch(default_sigma2(x, y, nu), error = function(e) (robust_spread(y) / 4)^2)
-}
-
-# Squared Student-t scale from the median absolute deviation of the
-# least-squares residuals (of y itself when least squares is not possible).
-default_sigma2 <- function(x, y, nu) {
   r <- if (nrow(x) > ncol(x) + 1) stats::lm.fit(x, y)$residuals else y
   scale <- stats::median(abs(r - stats::median(r))) / stats::qt(0.75, nu)
   if (!(scale > 0)) scale <- sqrt(mean(r^2))
-  if (!(scale > 0)) {
-    stop("Cannot choose a default `sigma2`: the predictors fit `y` exactly. Supply `sigma2`.",
-         call. = FALSE)
-  }
+  if (!(scale > 0)) scale <- robust_spread(y) / 4
   scale^2
 }

@@ -135,7 +135,7 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
   }
 
   coefficients$agreement_p <- run_agreement_p_values(object)
-  disagreeing <- disagreeing_coefficients(object, disagreement)
+  disagreeing <- disagreeing_coefficients(object, disagreement, coefficients$agreement_p)
   structure(list(
     call = object$call, coefficients = coefficients, level = level,
     scale = scale_summary(object, probs),
