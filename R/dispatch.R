@@ -49,6 +49,7 @@ sampler_options <- function(s) {
     options <- c(options, list(learn_sigma2 = TRUE, sigma_floor = s$sigma_floor,
                                sigma_scale = s$sigma_scale))
   }
+  if (!is.null(s$twin_threshold)) options$twin_threshold <- s$twin_threshold
   options
 }
 
@@ -70,6 +71,8 @@ bind_runs <- function(runs) {
   parts <- names(runs[[1L]])
   bound <- lapply(parts, function(part) {
     pieces <- lapply(runs, `[[`, part)
+    # The same for every run: found from the design alone.
+    if (part == "twin_pairs") return(pieces[[1L]])
     if (is.list(pieces[[1L]])) return(do.call(c, pieces))
     matrix(unlist(pieces), nrow = length(pieces), ncol = ncol(pieces[[1L]]), byrow = TRUE)
   })

@@ -262,7 +262,7 @@ mom_pt.default <- function(x, y, ...,
                            n_iter = NULL, burn_in = NULL, thin = 1, n_runs = 4,
                            large_jump_prob = 0.1, swap_every = 1, standardize = TRUE,
                            keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
-                           max_iter = 24000, threads = 1) {
+                           max_iter = 24000, threads = 1, twin_threshold = 0.8) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   check_unsupported(...)
@@ -276,6 +276,7 @@ mom_pt.default <- function(x, y, ...,
   check_positive(spike_sd, "spike_sd")
   check_positive(tau, "tau")
   check_open_unit(prior_inclusion, "prior_inclusion")
+  if (!is.null(twin_threshold)) check_open_unit(twin_threshold, "twin_threshold")
   n_temps <- check_count(n_temps, "n_temps", min = 1)
   if (is.null(inverse_temperatures)) {
     inverse_temperatures <- default_ladder(ncol(x), n_temps)
@@ -334,7 +335,7 @@ mom_pt.default <- function(x, y, ...,
     beta_init = beta_init, n_iter = n_iter, burn_in = burn_in, thin = thin,
     n_runs = n_runs, large_jump_prob = large_jump_prob, swap_every = swap_every,
     standardize = standardize, sigma2_original = sigma2, keep_draws = keep_draws,
-    learn_sigma2 = learn_sigma2, threads = threads,
+    learn_sigma2 = learn_sigma2, threads = threads, twin_threshold = twin_threshold,
     sigma_floor = if (learn_sigma2) sigma_prior[["floor"]] * spread,
     sigma_scale = if (learn_sigma2) sigma_prior[["scale"]] * spread)
 

@@ -36,6 +36,15 @@ SEXP allocate_zero_vector(void* length) {
     return v;
 }
 
+SEXP allocate_integer_matrix(void* dims) {
+    const int* rc = static_cast<const int*>(dims);
+    SEXP m = Rf_allocMatrix(INTSXP, rc[0], rc[1]);
+    int* values = INTEGER(m);
+    const R_xlen_t len = XLENGTH(m);
+    for (R_xlen_t i = 0; i < len; ++i) values[i] = 0;
+    return m;
+}
+
 SEXP allocate_zero_matrix(void* dims) {
     const int* rc = static_cast<const int*>(dims);
     SEXP m = Rf_allocMatrix(REALSXP, rc[0], rc[1]);
@@ -66,6 +75,11 @@ SEXP evaluate_order_call(void* call) {
 Rcpp::NumericMatrix new_zero_matrix(int rows, int cols) {
     int dims[2] = {rows, cols};
     return Rcpp::NumericMatrix(Rcpp::unwindProtect(&allocate_zero_matrix, dims));
+}
+
+Rcpp::IntegerMatrix new_integer_matrix(int rows, int cols) {
+    int dims[2] = {rows, cols};
+    return Rcpp::IntegerMatrix(Rcpp::unwindProtect(&allocate_integer_matrix, dims));
 }
 
 Rcpp::NumericVector new_zero_vector(int length) {

@@ -16,6 +16,7 @@ inline double normal_log_density(double b, double sd) { return ::Rf_dnorm4(b, 0.
 // out as C++ exceptions, so that nothing the caller holds is leaked.
 Rcpp::NumericMatrix new_zero_matrix(int rows, int cols);
 Rcpp::NumericVector new_zero_vector(int length);
+Rcpp::IntegerMatrix new_integer_matrix(int rows, int cols);
 
 // The call sample.int(p), built once per sampler call around the function bound
 // in base R's own frame (a sample.int defined elsewhere by the user has no effect).

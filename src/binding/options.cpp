@@ -17,12 +17,16 @@ bool as_flag(SEXP value, const char* name) {
     return LOGICAL(value)[0] != 0;
 }
 
+// The value of a length-one integer or double vector; NA otherwise.
+double single_number(SEXP value) {
+    if (Rf_xlength(value) != 1) return NA_REAL;
+    if (TYPEOF(value) == INTSXP && INTEGER(value)[0] != NA_INTEGER) return INTEGER(value)[0];
+    if (TYPEOF(value) == REALSXP) return REAL(value)[0];
+    return NA_REAL;
+}
+
 int as_whole_number(SEXP value, const char* name, int min) {
-    double x = NA_REAL;
-    if (Rf_xlength(value) == 1) {
-        if (TYPEOF(value) == INTSXP && INTEGER(value)[0] != NA_INTEGER) x = INTEGER(value)[0];
-        if (TYPEOF(value) == REALSXP) x = REAL(value)[0];
-    }
+    const double x = single_number(value);
     if (!(x >= min && x <= 2147483647.0 && x == static_cast<double>(static_cast<long long>(x))))
         reject(tfm::format("Option `%s` must be a whole number of at least %d.", name, min));
     return static_cast<int>(x);
@@ -30,15 +34,19 @@ int as_whole_number(SEXP value, const char* name, int min) {
 
 // A finite number of at least `min` (strictly above it when `strict`).
 double as_number(SEXP value, const char* name, double min, bool strict) {
-    double x = NA_REAL;
-    if (Rf_xlength(value) == 1) {
-        if (TYPEOF(value) == INTSXP && INTEGER(value)[0] != NA_INTEGER) x = INTEGER(value)[0];
-        if (TYPEOF(value) == REALSXP) x = REAL(value)[0];
-    }
+    const double x = single_number(value);
     const bool in_range = strict ? x > min : x >= min;
     if (!(std::isfinite(x) && in_range))
         reject(tfm::format("Option `%s` must be a finite number %s %g.", name,
                            strict ? "above" : "of at least", min));
+    return x;
+}
+
+// A number strictly between 0 and 1.
+double as_open_unit(SEXP value, const char* name) {
+    const double x = single_number(value);
+    if (!(x > 0.0 && x < 1.0))
+        reject(tfm::format("Option `%s` must be a number strictly between 0 and 1.", name));
     return x;
 }
 
@@ -71,6 +79,9 @@ SamplerOptions as_sampler_options(SEXP options) {
             out.sigma_scale = as_number(value, name, 0.0, true);
         } else if (std::strcmp(name, "threads") == 0) {
             out.threads = as_whole_number(value, name, 1);
+        } else if (std::strcmp(name, "twin_threshold") == 0) {
+            out.twin_moves = true;
+            out.twin_threshold = as_open_unit(value, name);
         } else if (std::strcmp(name, "progress") == 0) {
             if (!Rf_isFunction(value)) reject("Option `progress` must be a function.");
             out.progress = value;

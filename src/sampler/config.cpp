@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "sampler/twins.h"
+
 namespace {
 
 [[noreturn]] void reject(const std::string& message) {
@@ -168,4 +170,5 @@ void configure_options(SamplerConfig& cfg, const SamplerOptions& options) {
     cfg.learn_sigma2 = options.learn_sigma2;
     cfg.sigma_floor_sq = options.sigma_floor * options.sigma_floor;
     cfg.sigma_inv_scale_sq = 1.0 / (options.sigma_scale * options.sigma_scale);
+    if (options.twin_moves) cfg.twin_pairs = find_twin_pairs(cfg, options.twin_threshold);
 }

@@ -11,6 +11,14 @@
 #include "sampler/options.h"
 #include "sampler/platform.h"
 
+// Two predictors, columns a < b, whose correlation exceeds the twin threshold,
+// and its sign (+1 or -1).
+struct TwinPair {
+    int a;
+    int b;
+    double sign;
+};
+
 struct SamplerConfig {
     // Inputs; the arrays are the caller's own R objects and are only read.
     const double* beta_init;
@@ -64,6 +72,10 @@ struct SamplerConfig {
     std::vector<unsigned char> sparse_column;  // p
     std::vector<std::size_t> nonzero_start;    // p + 1
     std::vector<int> nonzero_rows;
+
+    // Pairs with moves between them (twins.h), in increasing (a, b); empty
+    // unless asked for.
+    std::vector<TwinPair> twin_pairs;
 };
 
 // Checks sizes and counts (throwing std::invalid_argument with a message that

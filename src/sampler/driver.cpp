@@ -1,7 +1,7 @@
 // Drives the runs. The order of every random draw is fixed here: the chains'
 // starting jitter, then per iteration and chain the coordinate order followed
-// by that chain's updates (and, when the error scale is learnt, its scale
-// update), then the exchange sweep's uniforms. Progress reports draw nothing.
+// by that chain's updates (then its moves between twins, when there are any,
+// and, when the error scale is learnt, its scale update), then the exchange sweep's uniforms. Progress reports draw nothing.
 #include "sampler/driver.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "sampler/run_state.h"
 #include "sampler/scale.h"
 #include "sampler/target.h"
+#include "sampler/twins.h"
 #include "sampler/update.h"
 
 namespace {
@@ -52,6 +53,7 @@ void sweep_chains(const SamplerConfig& cfg, CoordinateOrder& order, ChainState& 
         const int* entries = order.draw();
         for (int pos = 0; pos < cfg.p; ++pos)
             update_coordinate(cfg, chains, workers, run, k, entries[pos] - 1);
+        if (!cfg.twin_pairs.empty()) update_twins(cfg, chains, workers, run, k);
         if (cfg.learn_sigma2) update_scale(cfg, chains, workers, run, k);
     }
 }

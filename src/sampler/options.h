@@ -24,6 +24,11 @@ struct SamplerOptions {
     // Threads that compute the per-observation terms of a proposal (see
     // row_workers.h); results do not depend on it. The plain routine uses 1.
     int threads = 1;
+    // Moves between twins: after its coordinate updates, each chain proposes
+    // to exchange the coefficients of every pair of predictors whose
+    // correlation exceeds twin_threshold in magnitude (see twins.h).
+    bool twin_moves = false;
+    double twin_threshold = 1.0;
     // An R function called now and then with the number of iterations done
     // since its last call (see binding/progress.h); R's NULL: no reports. It is
     // an element of the options list, which keeps it protected.

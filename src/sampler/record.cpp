@@ -57,4 +57,9 @@ void summarise_run(const SamplerConfig& cfg, const RunState& run, SamplerResult&
     if (run.learns_sigma2())
         for (int k = 0; k < cfg.n_temps; ++k)
             result.sigma2_acceptance(r, k) = rate_or_na(run.sigma_accepts[k], run.sigma_attempts[k]);
+    if (result.has_twin_moves)
+        for (int k = 0; k < cfg.n_temps; ++k) {
+            result.twin_acceptance(r, k) = rate_or_na(run.twin_accepts[k], run.twin_attempts[k]);
+            result.ridge_acceptance(r, k) = rate_or_na(run.ridge_accepts[k], run.ridge_attempts[k]);
+        }
 }

@@ -7,8 +7,8 @@
 namespace {
 
 struct ResultParts {
-    SEXP parts[9];
-    const char* names[9];
+    SEXP parts[12];
+    const char* names[12];
     int count;
 
     void add(const char* name, SEXP part) {
@@ -35,11 +35,23 @@ SEXP allocate_list(void* length) {
     return Rf_allocVector(VECSXP, *static_cast<const int*>(length));
 }
 
+// The twin pairs as 1-based column numbers, one row per pair.
+Rcpp::IntegerMatrix twin_pair_matrix(const SamplerConfig& cfg) {
+    const int count = static_cast<int>(cfg.twin_pairs.size());
+    Rcpp::IntegerMatrix pairs = new_integer_matrix(count, 2);
+    for (int q = 0; q < count; ++q) {
+        pairs(q, 0) = cfg.twin_pairs[q].a + 1;
+        pairs(q, 1) = cfg.twin_pairs[q].b + 1;
+    }
+    return pairs;
+}
+
 }  // namespace
 
 SamplerResult::SamplerResult(const SamplerConfig& cfg, const SamplerOptions& options)
     : has_coefficient_draws(options.record_coefficients),
-      has_sigma2_draws(options.learn_sigma2) {
+      has_sigma2_draws(options.learn_sigma2),
+      has_twin_moves(options.twin_moves) {
     int runs = cfg.n_runs;
     pip_draws = Rcpp::List(Rcpp::unwindProtect(&allocate_list, &runs));
     beta_means = new_zero_matrix(cfg.n_runs, cfg.p);
@@ -52,6 +64,11 @@ SamplerResult::SamplerResult(const SamplerConfig& cfg, const SamplerOptions& opt
     if (has_sigma2_draws) {
         sigma2_draws = Rcpp::List(Rcpp::unwindProtect(&allocate_list, &runs));
         sigma2_acceptance = new_zero_matrix(cfg.n_runs, cfg.n_temps);
+    }
+    if (has_twin_moves) {
+        twin_pairs = twin_pair_matrix(cfg);
+        twin_acceptance = new_zero_matrix(cfg.n_runs, cfg.n_temps);
+        ridge_acceptance = new_zero_matrix(cfg.n_runs, cfg.n_temps);
     }
 }
 
@@ -68,6 +85,11 @@ SEXP build_result(const SamplerResult& result) {
     if (result.has_sigma2_draws) {
         parts.add("sigma2_draws", result.sigma2_draws);
         parts.add("sigma2_acceptance", result.sigma2_acceptance);
+    }
+    if (result.has_twin_moves) {
+        parts.add("twin_pairs", result.twin_pairs);
+        parts.add("twin_acceptance", result.twin_acceptance);
+        parts.add("ridge_acceptance", result.ridge_acceptance);
     }
     return Rcpp::unwindProtect(&assemble_list, &parts);
 }

@@ -20,6 +20,10 @@ RunState::RunState(const SamplerConfig& cfg, const SamplerOptions& options)
       large_jump_attempts(cfg.n_temps),
       swap_accepts(cfg.n_temps - 1),
       swap_attempts(cfg.n_temps - 1),
+      twin_accepts(cfg.n_temps),
+      twin_attempts(cfg.n_temps),
+      ridge_accepts(cfg.n_temps),
+      ridge_attempts(cfg.n_temps),
       beta_sums(cfg.p),
       burn_in_(cfg.burn_in),
       record_coefficients_(options.record_coefficients),
@@ -42,7 +46,8 @@ void RunState::reset(const SamplerConfig& cfg) {
     std::fill(proposal_scale.begin(), proposal_scale.end(), 2.4);
     for (std::vector<std::int64_t>* counter :
          {&move_accepts, &move_attempts, &batch_accepts, &batch_attempts, &large_jump_accepts,
-          &large_jump_attempts, &swap_accepts, &swap_attempts})
+          &large_jump_attempts, &swap_accepts, &swap_attempts, &twin_accepts, &twin_attempts,
+          &ridge_accepts, &ridge_attempts})
         std::fill(counter->begin(), counter->end(), 0);
     run_draws = new_zero_matrix(cfg.n_saved, cfg.p);
     if (record_coefficients_) coefficient_draws = new_zero_matrix(cfg.n_saved, cfg.p);

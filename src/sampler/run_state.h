@@ -25,6 +25,10 @@ struct RunState {
     std::vector<std::int64_t> large_jump_attempts;  // K
     std::vector<std::int64_t> swap_accepts;         // K - 1, after burn-in
     std::vector<std::int64_t> swap_attempts;        // K - 1
+    std::vector<std::int64_t> twin_accepts;         // K, after burn-in, all twin pairs
+    std::vector<std::int64_t> twin_attempts;        // K
+    std::vector<std::int64_t> ridge_accepts;        // K, after burn-in, all twin pairs
+    std::vector<std::int64_t> ridge_attempts;       // K
     Rcpp::NumericMatrix run_draws;  // n_saved x p
     std::vector<double> beta_sums;  // p
     // n_saved x p when coefficients are recorded; otherwise empty.

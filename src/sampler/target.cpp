@@ -56,6 +56,28 @@ void fill_shifted_rows(const void* context, int begin, int end) {
     }
 }
 
+// The proposed residuals and their terms when two coefficients change, for a
+// RowTask.
+struct PairShiftedRows {
+    ObsLoglik obs_loglik;
+    const double* resid;
+    const double* x_a;
+    const double* x_b;
+    double delta_a;
+    double delta_b;
+    double* proposed_resid;
+    double* proposed_terms;
+};
+
+void fill_pair_shifted_rows(const void* context, int begin, int end) {
+    const PairShiftedRows job = *static_cast<const PairShiftedRows*>(context);
+    for (int i = begin; i < end; ++i) {
+        const double r = (job.resid[i] - job.x_a[i] * job.delta_a) - job.x_b[i] * job.delta_b;
+        job.proposed_resid[i] = r;
+        job.proposed_terms[i] = job.obs_loglik(r);
+    }
+}
+
 // obs_loglik of every residual, for a RowTask.
 struct ResidualRows {
     ObsLoglik obs_loglik;
@@ -284,6 +306,44 @@ void commit_coordinate_change(const SamplerConfig& cfg, ChainState& chains, int 
     std::swap(chains.terms[k], chains.proposed_terms);
     chains.loglik[k] = proposal.loglik;
     chains.chain_coef_logprior(k)[j] = proposal.coef_logprior;
+    chains.logprior[k] = proposal.logprior;
+    chains.logpost[k] = proposal.logpost;
+}
+
+PairProposal evaluate_pair_change(const SamplerConfig& cfg, const ChainState& chains,
+                                  RowWorkers& workers, int k, int a, int b, double new_a,
+                                  double new_b) {
+    const double* beta = chains.beta.data() + static_cast<std::size_t>(k) * chains.p;
+    const double* coef_logprior = chains.coef_logprior.data() + static_cast<std::size_t>(k) * chains.p;
+    PairProposal proposal;
+    proposal.new_a = new_a;
+    proposal.new_b = new_b;
+    proposal.delta_a = new_a - beta[a];
+    proposal.delta_b = new_b - beta[b];
+    const PairShiftedRows job{ObsLoglik(cfg, chains, k), chains.resid[k], design_column(cfg, a),
+                              design_column(cfg, b), proposal.delta_a, proposal.delta_b,
+                              chains.proposed_resid, chains.proposed_terms};
+    proposal.loglik = filled_loglik(workers, &fill_pair_shifted_rows, &job, chains.proposed_terms);
+    proposal.coef_logprior_a = coef_log_prior(cfg, new_a);
+    proposal.coef_logprior_b = coef_log_prior(cfg, new_b);
+    proposal.logprior = (((chains.logprior[k] - coef_logprior[a]) + proposal.coef_logprior_a) -
+                         coef_logprior[b]) +
+                        proposal.coef_logprior_b;
+    proposal.logpost = proposal.loglik + proposal.logprior;
+    if (cfg.learn_sigma2) proposal.logpost = proposal.logpost + chains.sigma_logprior[k];
+    return proposal;
+}
+
+void commit_pair_change(ChainState& chains, int k, int a, int b, const PairProposal& proposal) {
+    double* beta = chains.chain_beta(k);
+    beta[a] = proposal.new_a;
+    beta[b] = proposal.new_b;
+    std::swap(chains.resid[k], chains.proposed_resid);
+    std::swap(chains.terms[k], chains.proposed_terms);
+    chains.loglik[k] = proposal.loglik;
+    double* coef_logprior = chains.chain_coef_logprior(k);
+    coef_logprior[a] = proposal.coef_logprior_a;
+    coef_logprior[b] = proposal.coef_logprior_b;
     chains.logprior[k] = proposal.logprior;
     chains.logpost[k] = proposal.logpost;
 }

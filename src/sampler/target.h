@@ -67,6 +67,19 @@ struct CoordinateProposal {
     double logpost;
 };
 
+// Two coefficients changed at once (a move between twins, twins.h).
+struct PairProposal {
+    double new_a;
+    double new_b;
+    double delta_a;
+    double delta_b;
+    double loglik;
+    double coef_logprior_a;
+    double coef_logprior_b;
+    double logprior;
+    double logpost;
+};
+
 // Student-t log density of one residual under chain k's scale. The loops over
 // observations hold a local copy, so that its three constants stay in
 // registers.
@@ -138,6 +151,15 @@ CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Ch
 
 void commit_coordinate_change(const SamplerConfig& cfg, ChainState& chains, int k, int j,
                               const CoordinateProposal& proposal);
+
+// Coefficients a and b of chain k at new_a and new_b: the proposed residuals
+// (resid - x_a delta_a) - x_b delta_b and their terms, in one pass over the
+// rows into the scratch buffers; changes nothing else.
+PairProposal evaluate_pair_change(const SamplerConfig& cfg, const ChainState& chains,
+                                  RowWorkers& workers, int k, int a, int b, double new_a,
+                                  double new_b);
+
+void commit_pair_change(ChainState& chains, int k, int a, int b, const PairProposal& proposal);
 
 // The Student-t constants of an error scale sigma2 = exp(log_sigma2), in the
 // order the call's own constants are derived.

@@ -443,6 +443,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           large_jump_prob, swap_every,
                           t_log_const = c_t_log_const(nu, sigma2),
                           record_coefficients = FALSE,
+                          twin_threshold = NULL,
                           learn_sigma2 = FALSE, sigma_floor = 0, sigma_scale = 1) {
   storage.mode(X) <- "double"
   cfg <- list(
@@ -469,6 +470,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   cfg$sigma_floor_sq <- sigma_floor * sigma_floor
   cfg$sigma_inv_scale_sq <- 1 / (sigma_scale * sigma_scale)
   if (learn_sigma2) cfg$t_lgamma_diff <- c_t_lgamma_diff(cfg$nu)
+  cfg$twin_pairs <- oracle_find_twin_pairs(X, twin_threshold)
 
   # Sizes and derived constants (no draw).
   cfg$p <- length(cfg$beta_init)
@@ -499,6 +501,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   res$large_jump_acceptance <- matrix(0, nrow = R, ncol = K)
   res$swap_acceptance <- matrix(0, nrow = R, ncol = K - 1L)
   res$proposal_scales <- matrix(0, nrow = R, ncol = K)
+  res$twin_acceptance <- matrix(0, nrow = R, ncol = K)
+  res$ridge_acceptance <- matrix(0, nrow = R, ncol = K)
 
   for (r in seq_len(R)) {
     st <- new.env(parent = emptyenv())
@@ -534,6 +538,10 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     st$sigma_batch_attempts <- numeric(K)
     st$sigma2_draws <- numeric(cfg$n_saved)
     st$coefficient_draws <- matrix(0, nrow = cfg$n_saved, ncol = p)
+    st$twin_accepts <- numeric(K)
+    st$twin_attempts <- numeric(K)
+    st$ridge_accepts <- numeric(K)
+    st$ridge_attempts <- numeric(K)
 
     if (cfg$n_iter >= 1L) {
       for (t in seq_len(cfg$n_iter)) {
@@ -547,6 +555,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
           for (pos in seq_len(p)) {
             oracle_update_coordinate(st, cfg, k, perm[pos])
           }
+          if (nrow(cfg$twin_pairs)) oracle_update_twins(st, cfg, k)
           cfg <- call_cfg
           if (cfg$learn_sigma2) oracle_update_scale(st, cfg, k)
         }
@@ -575,6 +584,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     res$beta_draws[[r]] <- st$coefficient_draws
     res$sigma2_draws[[r]] <- st$sigma2_draws
     oracle_summarise_run(st, cfg, res, r)
+    oracle_summarise_twins(st, cfg, res, r)
   }
 
   out <- list(
@@ -589,6 +599,11 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   if (learn_sigma2) {
     out$sigma2_draws <- res$sigma2_draws
     out$sigma2_acceptance <- res$sigma2_acceptance
+  }
+  if (!is.null(twin_threshold)) {
+    out$twin_pairs <- unname(cfg$twin_pairs[, c("a", "b"), drop = FALSE])
+    out$twin_acceptance <- res$twin_acceptance
+    out$ridge_acceptance <- res$ridge_acceptance
   }
   out
 }
@@ -694,4 +709,109 @@ oracle_adapt_scale_steps <- function(st, cfg) {
     st$sigma_batch_accepts[k] <- 0
   }
   invisible(st)
+}
+
+
+# -----------------------------------------------------------------------------
+# Moves between twins
+# -----------------------------------------------------------------------------
+
+# Pairs of columns (a < b, in increasing order) whose correlation exceeds the
+# threshold in magnitude, with its sign; the p most correlated when there are
+# more (earlier pairs first on ties). None without a threshold.
+oracle_find_twin_pairs <- function(X, threshold) {
+  none <- matrix(integer(0), 0, 3, dimnames = list(NULL, c("a", "b", "sign")))
+  p <- ncol(X)
+  if (is.null(threshold) || p < 2 || nrow(X) < 2) return(none)
+  z <- apply(X, 2, function(x) {
+    centred <- x - mean(x)
+    norm <- sqrt(sum(centred^2))
+    if (norm > 0) centred / norm else 0 * centred
+  })
+  found <- list()
+  for (a in seq_len(p - 1L)) {
+    for (b in (a + 1L):p) {
+      r <- sum(z[, a] * z[, b])
+      if (abs(r) > threshold) found[[length(found) + 1L]] <- c(a, b, sign(r), abs(r))
+    }
+  }
+  if (!length(found)) return(none)
+  pairs <- do.call(rbind, found)
+  if (nrow(pairs) > p) {
+    keep <- order(-pairs[, 4], seq_len(nrow(pairs)))[seq_len(p)]
+    pairs <- pairs[sort(keep), , drop = FALSE]
+  }
+  pairs <- pairs[, 1:3, drop = FALSE]
+  colnames(pairs) <- c("a", "b", "sign")
+  storage.mode(pairs) <- "integer"
+  pairs
+}
+
+# What chain k's caches would become with coefficients a and b at new_a and
+# new_b: residuals (r - x_a delta_a) - x_b delta_b; changes nothing.
+oracle_evaluate_pair_change <- function(st, cfg, k, a, b, new_a, new_b) {
+  rows <- seq_len(cfg$n)
+  delta_a <- new_a - st$beta[k, a]
+  delta_b <- new_b - st$beta[k, b]
+  resid <- (st$resid[rows, k] - cfg$X[rows, a] * delta_a) - cfg$X[rows, b] * delta_b
+  prior_a <- oracle_coef_log_prior(new_a, cfg)
+  prior_b <- oracle_coef_log_prior(new_b, cfg)
+  logprior <- (((st$logprior[k] - st$coef_logprior[k, a]) + prior_a) -
+                 st$coef_logprior[k, b]) + prior_b
+  loglik <- oracle_loglik_sum(resid, cfg)
+  logpost <- loglik + logprior
+  if (isTRUE(cfg$learn_sigma2)) logpost <- logpost + st$sigma_logprior[k]
+  list(resid = resid, loglik = loglik, prior_a = prior_a, prior_b = prior_b,
+       logprior = logprior, logpost = logpost)
+}
+
+# Tempered Metropolis test of the pair change; a uniform only when the
+# proposed log posterior is finite. Returns whether it was accepted.
+oracle_try_pair_change <- function(st, cfg, k, a, b, new_a, new_b) {
+  prop <- oracle_evaluate_pair_change(st, cfg, k, a, b, new_a, new_b)
+  if (!is.finite(prop$logpost)) return(FALSE)
+  u <- oracle_draw_uniform()
+  ratio <- (prop$logpost - st$logpost[k]) * cfg$inverse_temperatures[k]
+  if (is.na(ratio) || !(ratio > log(u))) return(FALSE)
+  st$beta[k, a] <- new_a
+  st$beta[k, b] <- new_b
+  st$resid[seq_len(cfg$n), k] <- prop$resid
+  st$loglik[k] <- prop$loglik
+  st$coef_logprior[k, a] <- prop$prior_a
+  st$coef_logprior[k, b] <- prop$prior_b
+  st$logprior[k] <- prop$logprior
+  st$logpost[k] <- prop$logpost
+  TRUE
+}
+
+# Every pair in turn: the exchange (signed by the correlation), then a shift
+# along the ridge by a normal of sd tau / sqrt(inverse temperature).
+oracle_update_twins <- function(st, cfg, k) {
+  counted <- st$t > cfg$burn_in
+  for (q in seq_len(nrow(cfg$twin_pairs))) {
+    a <- cfg$twin_pairs[q, "a"]
+    b <- cfg$twin_pairs[q, "b"]
+    s <- cfg$twin_pairs[q, "sign"]
+    swapped <- oracle_try_pair_change(st, cfg, k, a, b, s * st$beta[k, b], s * st$beta[k, a])
+    if (counted) {
+      st$twin_attempts[k] <- st$twin_attempts[k] + 1
+      if (swapped) st$twin_accepts[k] <- st$twin_accepts[k] + 1
+    }
+    shift <- oracle_draw_normal(cfg$tau / sqrt(cfg$inverse_temperatures[k]))
+    moved <- oracle_try_pair_change(st, cfg, k, a, b, st$beta[k, a] + shift,
+                                    st$beta[k, b] - s * shift)
+    if (counted) {
+      st$ridge_attempts[k] <- st$ridge_attempts[k] + 1
+      if (moved) st$ridge_accepts[k] <- st$ridge_accepts[k] + 1
+    }
+  }
+  invisible(st)
+}
+
+oracle_summarise_twins <- function(st, cfg, res, r) {
+  for (k in seq_len(cfg$K)) {
+    res$twin_acceptance[r, k] <- oracle_rate_or_na(st$twin_accepts[k], st$twin_attempts[k])
+    res$ridge_acceptance[r, k] <- oracle_rate_or_na(st$ridge_accepts[k], st$ridge_attempts[k])
+  }
+  invisible(res)
 }

@@ -1,0 +1,80 @@
+# Moves between correlated twins: the compiled moves against the R
+# transcription, which pairs get them, what a call without pairs does, and the
+# checks of the threshold.
+
+# native_args with columns `twins` of X turned into near-copies of column 1
+# (sign -1 for negatively correlated ones), each with its own noise.
+twin_args <- function(..., twins = 2, sign = 1, noise = 0.2) {
+  args <- native_args(...)
+  noise <- rep_len(noise, length(twins))
+  for (q in seq_along(twins)) {
+    j <- twins[q]
+    args$X[, j] <- sign * args$X[, 1] + noise[q] * args$X[, j]
+  }
+  args
+}
+
+test_that("the moves match the R transcription bit for bit", {
+  cases <- list(
+    "one pair" = list(args = twin_args(n = 20, p = 3, K = 2), threshold = 0.9),
+    "negative correlation, three chains, two runs" =
+      list(args = twin_args(n = 25, p = 4, K = 3, n_runs = 2L, sign = -1), threshold = 0.5),
+    "burn-in and thinning" =
+      list(args = twin_args(n = 15, p = 3, K = 2, n_iter = 60L, burn_in = 52L, thin = 3L),
+           threshold = 0.9),
+    "sparse columns" =
+      list(args = twin_args(n = 30, p = 3, K = 2, zeros = 0.7, noise = 0), threshold = 0.9),
+    "more pairs than predictors: the strongest kept" =
+      list(args = twin_args(n = 20, p = 4, K = 1, twins = 2:4, noise = c(0.1, 0.3, 0.5)),
+           threshold = 0.5),
+    "no pair above the threshold" = list(args = native_args(n = 12, p = 3), threshold = 0.99),
+    "no observations" = list(args = native_args(n = 0, p = 2), threshold = 0.5)
+  )
+  for (name in names(cases)) {
+    args <- cases[[name]]$args
+    options <- list(twin_threshold = cases[[name]]$threshold, record_coefficients = TRUE)
+    native <- run_from_seed(function(a) call_sampler(a, options), args, seed = 11)
+    oracle <- run_from_seed(function(a) do.call(oracle_mom_pt, c(a, options)), args, seed = 11)
+    expect_identical(native, oracle, info = name)
+  }
+  args <- twin_args(n = 20, p = 4, K = 1, twins = 2:4, noise = c(0.1, 0.3, 0.5))
+  expect_identical(call_sampler(args, list(twin_threshold = 0.5))$twin_pairs,
+                   matrix(c(1L, 1L, 1L, 2L, 2L, 3L, 4L, 3L), 4, 2))
+})
+
+test_that("the moves follow the learnt error scale bit for bit", {
+  args <- twin_args(n = 18, p = 3, K = 3, n_iter = 80L, burn_in = 60L, n_runs = 2L)
+  options <- list(twin_threshold = 0.8, learn_sigma2 = TRUE, sigma_floor = 0.05,
+                  sigma_scale = 1.5)
+  native <- run_from_seed(function(a) call_sampler(a, options), args, seed = 4)
+  oracle <- run_from_seed(function(a) do.call(oracle_mom_pt, c(a, options)), args, seed = 4)
+  expect_identical(native, oracle)
+  expect_true(all(native$value$twin_acceptance >= 0 & native$value$twin_acceptance <= 1))
+})
+
+test_that("without pairs the moves draw nothing and change nothing", {
+  args <- native_args(n = 12, p = 3, K = 2, n_runs = 2L)
+  plain <- run_from_seed(call_native, args, seed = 5)
+  for (case in list(args, native_args(n = 12, p = 1, K = 2, n_runs = 2L))) {
+    plain <- run_from_seed(call_native, case, seed = 5)
+    moved <- run_from_seed(function(a) call_sampler(a, list(twin_threshold = 0.999)), case,
+                           seed = 5)
+    expect_identical(moved$seed, plain$seed)
+    expect_identical(moved$value[names(plain$value)], plain$value)
+    expect_identical(dim(moved$value$twin_pairs), c(0L, 2L))
+    expect_true(all(is.na(moved$value$twin_acceptance)))
+  }
+})
+
+test_that("the threshold is checked before any draw", {
+  args <- native_args()
+  for (bad in list(0, 1, -0.5, 1.5, NA_real_, "0.5", c(0.5, 0.6))) {
+    res <- run_from_seed(function(a) call_sampler(a, list(twin_threshold = bad)), args)
+    expect_match(conditionMessage(res$value), "`twin_threshold` must be a number strictly between 0 and 1", info = format(bad))
+  }
+  d <- data.frame(x1 = 1:10, x2 = c(2, 1, 4, 3, 6, 5, 8, 7, 10, 9), y = rnorm(10))
+  for (bad in list(0, 1, 2, "a", c(0.2, 0.3))) {
+    expect_error(mom_pt(y ~ ., data = d, twin_threshold = bad, n_iter = 20, burn_in = 5),
+                 "`twin_threshold`", info = format(bad))
+  }
+})
