@@ -257,7 +257,7 @@ apply_na_action <- function(frame, na.action) {
 #' @export
 mom_pt.default <- function(x, y, ...,
                            nu = 4, sigma2 = NULL, spike_sd = 0.05, tau = 0.35,
-                           prior_inclusion = 0.5, n_temps = 4, inverse_temperatures = NULL,
+                           prior_inclusion = 0.5, n_temps = NULL, inverse_temperatures = NULL,
                            coef_scales = NULL, beta_init = NULL,
                            n_iter = NULL, burn_in = NULL, thin = 1, n_runs = 4,
                            large_jump_prob = 0.1, swap_every = 1, standardize = TRUE,
@@ -277,12 +277,7 @@ mom_pt.default <- function(x, y, ...,
   check_positive(tau, "tau")
   check_open_unit(prior_inclusion, "prior_inclusion")
   if (!is.null(twin_threshold)) check_open_unit(twin_threshold, "twin_threshold")
-  n_temps <- check_count(n_temps, "n_temps", min = 1)
-  if (is.null(inverse_temperatures)) {
-    inverse_temperatures <- default_ladder(ncol(x), n_temps)
-  } else {
-    check_ladder(inverse_temperatures, n_temps)
-  }
+  ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
   auto_length <- is.null(n_iter)
   if (auto_length) {
     max_iter <- check_count(max_iter, "max_iter", min = 3000)
@@ -330,8 +325,8 @@ mom_pt.default <- function(x, y, ...,
 
   settings <- list(
     nu = nu, sigma2 = sigma2_internal, spike_sd = spike_sd, tau = tau,
-    prior_inclusion = prior_inclusion, n_temps = n_temps,
-    inverse_temperatures = as.numeric(inverse_temperatures), coef_scales = coef_scales,
+    prior_inclusion = prior_inclusion, n_temps = ladder$n_temps,
+    inverse_temperatures = ladder$inverse_temperatures, coef_scales = coef_scales,
     beta_init = beta_init, n_iter = n_iter, burn_in = burn_in, thin = thin,
     n_runs = n_runs, large_jump_prob = large_jump_prob, swap_every = swap_every,
     standardize = standardize, sigma2_original = sigma2, keep_draws = keep_draws,
@@ -339,6 +334,7 @@ mom_pt.default <- function(x, y, ...,
     sigma_floor = if (learn_sigma2) sigma_prior[["floor"]] * spread,
     sigma_scale = if (learn_sigma2) sigma_prior[["scale"]] * spread)
 
+  if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
   repeat {
     fit <- new_mom_pt(call, run_sampler(xs, ys, settings), settings, scaling, x, y)
     if (!auto_length || 2L * settings$n_iter > max_iter ||
@@ -433,12 +429,6 @@ warn_about_collinearity <- function(xs) {
       "Collinear predictors: %s. The data cannot tell them apart, so the evidence for their effects is split between them; remove the redundant ones.",
       paste(found, collapse = "; ")), call. = FALSE)
   }
-}
-
-# Geometric ladder from 1 with ratio 1 - 0.9 / sqrt(p), within [0.5, 0.95].
-default_ladder <- function(p, n_temps) {
-  ratio <- min(0.95, max(0.5, 1 - 0.9 / sqrt(p)))
-  ratio^(seq_len(n_temps) - 1)
 }
 
 # A robust spread of the (sampler-scale) response: its median absolute

@@ -116,6 +116,10 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
     large_jump_acceptance = mean_rate(d$large_jump_acceptance),
     proposal_scale = colMeans(d$proposal_scales),
     row.names = paste("chain", seq_len(s$n_temps)))
+  if (length(d$twin_pairs)) {
+    chains$twin_exchange_acceptance <- mean_rate(d$twin_acceptance)
+    chains$twin_shift_acceptance <- mean_rate(d$ridge_acceptance)
+  }
   pairs <- data.frame(
     exchange_rate = mean_rate(d$swap_acceptance),
     row.names = if (s$n_temps > 1) paste0("chains ", seq_len(s$n_temps - 1), "-", seq_len(s$n_temps - 1) + 1)
@@ -140,10 +144,37 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
     call = object$call, coefficients = coefficients, level = level,
     scale = scale_summary(object, probs),
     intercept = object$coefficients[[1]], models = top_models(object, models),
-    chains = chains, pairs = pairs,
-    disagreeing = disagreeing, disagreement = disagreement, hints = hints,
+    chains = chains, pairs = pairs, twins = twin_pair_table(object),
+    ladder = s$ladder, disagreeing = disagreeing, disagreement = disagreement, hints = hints,
     nobs = object$nobs, settings = s, n_saved = nrow(d$pip_draws[[1]])
   ), class = "summary.mom_pt")
+}
+
+# The pairs of predictors with moves between them and their correlations (on
+# the data of the fit), or NULL when there are none.
+twin_pair_table <- function(fit) {
+  pairs <- fit$draws$twin_pairs
+  if (!length(pairs)) return(NULL)
+  names <- colnames(fit$x)
+  correlation <- vapply(seq_len(nrow(pairs)), function(q) {
+    stats::cor(fit$x[, pairs[q, 1]], fit$x[, pairs[q, 2]])
+  }, 0)
+  data.frame(first = names[pairs[, 1]], second = names[pairs[, 2]], correlation = correlation)
+}
+
+# "1 chain, chosen by pilot runs: ..." for a tuned ladder, NULL otherwise.
+format_ladder <- function(ladder, n_temps, digits) {
+  if (!isTRUE(ladder$auto)) return(NULL)
+  cost <- ladder$pilot_cost
+  if (n_temps == 1) {
+    return(sprintf(
+      "Ladder: 1 chain, chosen by pilot runs (tempering measured %s times the Monte Carlo variance per unit of work)",
+      format(signif(cost[["tempered"]] / cost[["single"]], 2))))
+  }
+  sprintf(
+    "Ladder: %d chains placed for equal exchange rates by pilot runs (communication barrier %s; one chain measured %s times the Monte Carlo variance per unit of work)",
+    n_temps, format(signif(ladder$barrier, digits)),
+    format(signif(cost[["single"]] / cost[["tempered"]], 2)))
 }
 
 # The error scale sigma in units of y: its posterior mean and interval when it
@@ -223,6 +254,14 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   cat("\n")
   print(x$models)
 
+  if (!is.null(x$twins)) {
+    cat(sprintf("\nMoves between twins (correlation beyond +/-%s): %s\n",
+                format(s$twin_threshold),
+                paste(sprintf("%s & %s (%s)", x$twins$first, x$twins$second,
+                              format(round(x$twins$correlation, 2))), collapse = ", ")))
+  }
+  ladder <- format_ladder(x$ladder, s$n_temps, digits)
+  if (!is.null(ladder)) cat("\n", ladder, "\n", sep = "")
   cat("\nChains (averaged over runs):\n")
   print(round(as.matrix(x$chains), digits), na.print = "NA")
   if (nrow(x$pairs)) {

@@ -1,0 +1,109 @@
+# The ladder of inverse temperatures: the geometric default, and the ladder
+# that tunes itself from two short pilot runs (one chain, and four tempered
+# chains), down to a single chain when tempering buys nothing.
+
+# Iterations of each pilot run, and those of them spent adapting the
+# proposal scales before the draws that are measured.
+pilot_iterations <- 300L
+pilot_burn_in <- 100L
+# Chains of the tempered pilot, and the most chains a tuned ladder gets.
+pilot_chains <- 4L
+max_tuned_chains <- 12L
+
+# Geometric ladder from 1 with ratio 1 - 0.9 / sqrt(p), within [0.5, 0.95].
+default_ladder <- function(p, n_temps) {
+  ratio <- min(0.95, max(0.5, 1 - 0.9 / sqrt(p)))
+  ratio^(seq_len(n_temps) - 1)
+}
+
+# The chains of a fit from its arguments: "auto" (tuned by pilots), a given
+# ladder, or the geometric default for n_temps chains (4 when not given).
+resolve_ladder <- function(inverse_temperatures, n_temps, p) {
+  if (identical(inverse_temperatures, "auto")) {
+    if (!is.null(n_temps)) {
+      stop_arg("`n_temps` is chosen by `inverse_temperatures = \"auto\"`; leave it out, or give a ladder of your own.")
+    }
+    return(list(auto = TRUE, n_temps = pilot_chains,
+                inverse_temperatures = default_ladder(p, pilot_chains)))
+  }
+  if (is.character(inverse_temperatures)) {
+    stop_arg("`inverse_temperatures` must be \"auto\", NULL or numbers in (0, 1], not %s.",
+             describe(inverse_temperatures))
+  }
+  n_temps <- if (is.null(n_temps)) 4L else check_count(n_temps, "n_temps", min = 1)
+  if (is.null(inverse_temperatures)) {
+    inverse_temperatures <- default_ladder(p, n_temps)
+  } else {
+    check_ladder(inverse_temperatures, n_temps)
+  }
+  list(auto = FALSE, n_temps = n_temps, inverse_temperatures = as.numeric(inverse_temperatures))
+}
+
+# Runs the two pilots and returns the settings with the chosen ladder, and
+# what the choice rests on in settings$ladder.
+tune_ladder <- function(x, y, settings) {
+  tempered <- run_pilot(x, y, settings, settings$inverse_temperatures)
+  single <- run_pilot(x, y, settings, 1)
+  rejection <- 1 - tempered$swap_acceptance[1, ]
+  rejection[is.na(rejection)] <- 1
+  cost <- c(single = monte_carlo_variance(single$pip_draws[[1]]),
+            tempered = length(settings$inverse_temperatures) *
+              monte_carlo_variance(tempered$pip_draws[[1]]))
+  chosen <- if (cost[["tempered"]] < cost[["single"]]) {
+    place_ladder(settings$inverse_temperatures, rejection)
+  } else {
+    1
+  }
+  settings$inverse_temperatures <- chosen
+  settings$n_temps <- length(chosen)
+  settings$ladder <- list(auto = TRUE, barrier = sum(rejection), pilot_rejection = rejection,
+                          pilot_cost = cost)
+  settings
+}
+
+# One run of pilot_iterations on `ladder`, recording only inclusion
+# probabilities, drawing from the session's random stream.
+run_pilot <- function(x, y, s, ladder) {
+  options <- sampler_options(s)
+  options$record_coefficients <- FALSE
+  n_temps <- length(ladder)
+  mom_pt_sample_cpp(s$beta_init, y, x, ladder, s$coef_scales, s$nu, s$sigma2, s$spike_sd, s$tau,
+                    s$prior_inclusion, pilot_iterations, pilot_burn_in, 1L, 1L,
+                    as.integer(n_temps), s$large_jump_prob, s$swap_every, options = options)
+}
+
+# The Monte Carlo variance of the mean inclusion probabilities of one run,
+# summed over coefficients: per coefficient, the variance of the means of
+# about sqrt(N) batches of the N draws, over the number of batches.
+monte_carlo_variance <- function(draws) {
+  size <- max(1L, floor(sqrt(nrow(draws))))
+  batches <- nrow(draws) %/% size
+  if (batches < 2L) return(Inf)
+  kept <- draws[seq_len(batches * size), , drop = FALSE]
+  means <- rowsum(kept, rep(seq_len(batches), each = size)) / size
+  sum(apply(means, 2, stats::var)) / batches
+}
+
+# A ladder with equal exchange rejection between neighbours, from a ladder
+# and its measured rejection rates: the cumulative rejection (the
+# communication barrier, from the coldest chain) is interpolated linearly in
+# log inverse temperature, and the number of chains K maximises the rate of
+# round trips per chain, 1 / (K (2 + 2 sum r / (1 - r))), with every pair's
+# rejection r = barrier / (K - 1).
+place_ladder <- function(ladder, rejection) {
+  barrier <- sum(rejection)
+  if (!(barrier > 0)) return(1)
+  chains <- 2:max_tuned_chains
+  per_pair <- barrier / (chains - 1)
+  rate <- ifelse(per_pair < 1, 1 / (chains * (2 + 2 * barrier / (1 - per_pair))), 0)
+  if (!any(rate > 0)) {
+    k <- max_tuned_chains
+  } else {
+    k <- chains[which.max(rate)]
+  }
+  cumulative <- c(0, cumsum(rejection))
+  targets <- barrier * seq(0, 1, length.out = k)
+  placed <- exp(stats::approx(cumulative, log(ladder), targets, ties = "ordered")$y)
+  placed[1] <- 1
+  placed
+}
