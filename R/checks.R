@@ -104,7 +104,7 @@ check_count <- function(value, name, min) {
 }
 
 check_ladder <- function(temps, n_temps) {
-  if (!is.numeric(temps) || anyNA(temps)) {
+  if (!is.numeric(temps) || anyNA(temps) || !length(temps)) {
     stop_arg("`inverse_temperatures` must be numeric without missing values.")
   }
   if (length(temps) != n_temps) {

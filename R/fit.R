@@ -23,6 +23,9 @@
 #' between modes by exchanging states with it. Several independent runs
 #' (`n_runs`) start from different places, so their agreement can be checked
 #' with [summary.mom_pt()] or with coda through [as.mcmc.list.mom_pt()].
+#' Strongly correlated predictors get moves of their own (see "Correlated
+#' predictors" below), and the ladder of chains can tune itself (see
+#' "Tempering").
 #'
 #' All randomness comes from R's generator: a fit reproduces exactly after
 #' the same [set.seed()].
@@ -52,6 +55,37 @@
 #' floor, 1% of the response's spread, says that errors below a hundredth of
 #' the response's variation are implausible; it has almost no effect on
 #' scales above 3% of the spread.
+#'
+#' @section Correlated predictors:
+#' When two predictors are strongly correlated the data support "the first
+#' in, the second out" about as well as the reverse, and an update of one
+#' coefficient at a time can only pass between the two through "both in"
+#' (penalised twice by the moment prior) or "both out" (a worse fit). For
+#' every pair whose correlation exceeds `twin_threshold` in magnitude, each
+#' chain therefore also proposes, after its coordinate updates, to exchange
+#' the pair's coefficients (with a change of sign for a negative
+#' correlation), and then to shift an amount from one to the other along the
+#' ridge of equal fit (a normal step of sd `tau`, widened by the chain's
+#' temperature). Both proposals are symmetric and accepted by the tempered
+#' Metropolis rule, so the posterior is unchanged; each costs about one
+#' coordinate update. When more than `p` pairs qualify, the `p` most
+#' correlated get the moves. Their acceptance rates are in the summary's
+#' chain table. With fewer than two predictors, or no pair above the
+#' threshold, there is nothing to do.
+#'
+#' @section Tempering:
+#' `inverse_temperatures = "auto"` lets two short pilot runs (300
+#' iterations, the last 200 measured) choose the ladder: one with a single
+#' chain and one with four tempered chains on the geometric ladder. Tempering
+#' is kept only if its Monte Carlo variance of the inclusion probabilities
+#' (batch means), times its four-fold work, is below the single chain's;
+#' then the chains are placed so that every neighbouring pair rejects
+#' exchanges equally often, the pilot's rejection rates being interpolated
+#' along the ladder, and their number maximises the rate of round trips per
+#' chain given the ladder's communication barrier (the sum of the rejection
+#' rates). Otherwise one chain is used. The pilots draw from the session's
+#' random stream before the runs, so a tuned fit reproduces under
+#' [set.seed()] like any other; the choice is shown by [summary.mom_pt()].
 #'
 #' @section What the numbers mean:
 #' *Recorded inclusion probabilities.* At every recorded iteration the
@@ -115,11 +149,17 @@
 #' @param prior_inclusion Prior probability that a predictor is in the slab,
 #'   strictly between 0 and 1. The default 0.5 favours neither; lower it to
 #'   express expected sparsity when there are many predictors.
-#' @param n_temps Number of tempered chains per run. The default 4 is enough
-#'   for the hottest chain to cross between spike and slab easily.
+#' @param n_temps Number of tempered chains per run. `NULL` (the default):
+#'   the length of `inverse_temperatures` when that is given, otherwise one
+#'   chain. With the moves between correlated predictors, one chain gave the
+#'   most precise inclusion probabilities per CPU second on every design we
+#'   measured (README, "Accuracy per CPU second"); ask for more chains, or
+#'   `inverse_temperatures = "auto"`, when the runs disagree.
 #' @param inverse_temperatures Inverse temperatures of the chains, the first
-#'   equal to 1 (the recorded chain), all in (0, 1]. `NULL` (the default)
-#'   builds a geometric ladder whose ratio `1 - 0.9 / sqrt(p)` (kept between
+#'   equal to 1 (the recorded chain), all in (0, 1]; or `"auto"`, chosen by
+#'   pilot runs (see "Tempering"; `n_temps` must then be left out). `NULL`
+#'   (the default) builds a geometric ladder of `n_temps` chains whose ratio
+#'   `1 - 0.9 / sqrt(p)` (kept between
 #'   0.5 and 0.95) for `p` predictors keeps neighbouring chains exchanging
 #'   states roughly half the time: the spread of the log posterior grows like
 #'   `sqrt(p)`, so the ladder must tighten as `p` grows. At 20 predictors this
@@ -142,6 +182,9 @@
 #' @param burn_in Iterations discarded at the start of each run, during which
 #'   the proposal scales adapt every 50 iterations; must be smaller than
 #'   `n_iter`. `NULL` (the default) uses a third of `n_iter`.
+#' @param twin_threshold Pairs of predictors whose correlation exceeds this
+#'   in magnitude get moves between them (see "Correlated predictors"). A
+#'   number strictly between 0 and 1; default 0.8. `NULL` turns the moves off.
 #' @param threads Threads that share the work of one run: the per-observation
 #'   terms of every proposal are computed on up to `threads` threads (from
 #'   1000 observations on; below that one thread is faster), while their sum

@@ -17,7 +17,10 @@ default_ladder <- function(p, n_temps) {
 }
 
 # The chains of a fit from its arguments: "auto" (tuned by pilots), a given
-# ladder, or the geometric default for n_temps chains (4 when not given).
+# ladder (n_temps its length when not given), the geometric ladder for
+# n_temps chains, or by default a single chain: with the moves between twins,
+# one chain gave the most precision per CPU second on every design of
+# bench/accuracy.R.
 resolve_ladder <- function(inverse_temperatures, n_temps, p) {
   if (identical(inverse_temperatures, "auto")) {
     if (!is.null(n_temps)) {
@@ -30,10 +33,12 @@ resolve_ladder <- function(inverse_temperatures, n_temps, p) {
     stop_arg("`inverse_temperatures` must be \"auto\", NULL or numbers in (0, 1], not %s.",
              describe(inverse_temperatures))
   }
-  n_temps <- if (is.null(n_temps)) 4L else check_count(n_temps, "n_temps", min = 1)
   if (is.null(inverse_temperatures)) {
+    n_temps <- if (is.null(n_temps)) 1L else check_count(n_temps, "n_temps", min = 1)
     inverse_temperatures <- default_ladder(p, n_temps)
   } else {
+    n_temps <- if (is.null(n_temps)) length(inverse_temperatures) else
+      check_count(n_temps, "n_temps", min = 1)
     check_ladder(inverse_temperatures, n_temps)
   }
   list(auto = FALSE, n_temps = n_temps, inverse_temperatures = as.numeric(inverse_temperatures))

@@ -81,9 +81,10 @@ test_that("a run that fails in its worker, or whose worker dies, ends the fit by
   old_plan <- future::plan(future::cluster, workers = 1)
   withr::defer(future::plan(old_plan))
   # One worker makes the runs one after another, so the calls of sample.int
-  # for the 3 coefficients number n_iter x n_temps a run, and call `at` is the
-  # first of run 2. There, sample.int fails, or kills its process.
-  at <- iterations_per_run * 4 + 1
+  # for the 3 coefficients number n_iter x n_temps a run (one chain by
+  # default), and call `at` is the first of run 2. There, sample.int fails,
+  # or kills its process.
+  at <- iterations_per_run + 1
   break_worker_sample_int <- function(fault) {
     future::value(future::future({
       # The worker removes the globals after the future; keep them here.

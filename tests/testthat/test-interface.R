@@ -144,7 +144,7 @@ test_that("summary reports rates, agreement and hints; print and plot run", {
 
   # Runs that have barely started disagree, and the summary says so.
   short <- quick_fit(y ~ n1 + n2 + n3, data = d, n_iter = 12, burn_in = 2, n_runs = 4,
-                     large_jump_prob = 0)
+                     n_temps = 4, large_jump_prob = 0)
   s <- summary(short, disagreement = 0.01)
   expect_true(length(s$disagreeing) > 0)
   expect_match(capture.output(print(s)), "Warning: the runs disagree, beyond their Monte Carlo error and by more than 0.01",
