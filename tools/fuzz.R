@@ -146,8 +146,10 @@ sampler_case <- function(seed) {
     sigma_floor = list(0, 0.01, -1, Inf, NaN, "a"),
     sigma_scale = list(1, 0.5, 0, -1, Inf, NA_real_),
     threads = list(1L, 2L, 0L, -1, 1.5, NA),
+    twin_threshold = list(0.5, 0.01, 0.999, 0, 1, -0.5, NA_real_, "a", c(0.5, 0.6)),
     unknown = list(1))
   options <- list(record_coefficients = TRUE, learn_sigma2 = runif(1) < 0.5)
+  if (runif(1) < 0.5) options$twin_threshold <- pick(list(0.05, 0.3, 0.9))
   for (name in sample(names(odd_options), sample(0:3, 1))) {
     options[name] <- list(pick(odd_options[[name]]))
   }
@@ -172,13 +174,14 @@ fit_case <- function(seed) {
   odd_settings <- list(
     nu = odd_constants, sigma2 = odd_constants, spike_sd = odd_constants, tau = odd_constants,
     prior_inclusion = c(odd_constants, list(0.5, 1, 0)),
-    n_temps = odd_counts, inverse_temperatures = list(c(1, 0.5), c(0.5, 1), c(1, -1), c(1, NA), 1, "a"),
+    n_temps = odd_counts, inverse_temperatures = list(c(1, 0.5), c(0.5, 1), c(1, -1), c(1, NA), 1, "a", "auto", numeric(0)),
     coef_scales = list(1, -1, c(1, 2, 3, 4, 5, 6), NA), beta_init = list(0, NA, 1:9),
     n_iter = odd_counts, burn_in = odd_counts, thin = odd_counts, n_runs = odd_counts,
     large_jump_prob = c(odd_constants, list(0, 1, 1.5)), swap_every = odd_counts,
     standardize = list(TRUE, FALSE, NA, "yes"), n_iters = list(10),
     keep_draws = list(TRUE, FALSE, NA), sigma_prior = list(c(floor = 0, scale = 1), c(1, 2), NA),
-    max_iter = list(3000, 100, NA), weights = list(1), threads = list(1, 2, 0, NA))
+    max_iter = list(3000, 100, NA), weights = list(1), threads = list(1, 2, 0, NA),
+    twin_threshold = list(0.1, 0.9, NULL, 0, 1, NA, "a"))
   for (name in sample(names(odd_settings), sample(0:3, 1))) {
     settings[name] <- list(pick(odd_settings[[name]]))
   }

@@ -1,7 +1,8 @@
 # A few small calls that reach every path that holds R objects: a plain call,
 # several runs, a call stopped by an error inside sample.int, a call stopped by
 # a coercion warning, a rejected call, calls with progress reports and one
-# stopped by its progress callback, a full fit with its summary, and a call
+# stopped by its progress callback, a full fit with its summary, a call with
+# moves between twins, a fit whose ladder is tuned by pilots, and a call
 # with a worker thread (n at the split, src/sampler/row_workers.h), finished
 # and stopped by an error inside sample.int. Each result is compared with one
 # made before the checker was switched on.
@@ -23,6 +24,12 @@ X_split <- matrix(rnorm(n_split * 2), n_split)
 split_args <- replace(args, c(2:3, 14), list(X_split[, 1] + rnorm(n_split), X_split, 1L))
 threaded <- function() {
   do.call(tevka:::mom_pt_sample_cpp, c(split_args, list(options = list(threads = 2L))))
+}
+# Near-copies of one column, with moves between them and a learnt scale.
+twin_args <- replace(args, 3, list(cbind(X[, 1], X[, 1] + 0.1 * X[, 2])))
+with_twins <- function() {
+  do.call(tevka:::mom_pt_sample_cpp,
+          c(twin_args, list(options = list(twin_threshold = 0.5, learn_sigma2 = TRUE))))
 }
 with_progress_callback <- function(callback) {
   do.call(tevka:::mom_pt_sample_cpp, c(args, list(options = list(progress = callback))))
@@ -59,6 +66,11 @@ calls <- list(
   },
   rejected = function() tryCatch(native(replace(args, 13, list(0L))), error = conditionMessage),
   threaded = threaded,
+  twins = with_twins,
+  tuned_ladder = function() {
+    coef(mom_pt(y ~ ., data = data, inverse_temperatures = "auto", n_iter = 6, burn_in = 2,
+                n_runs = 2))
+  },
   threaded_error = function() {
     original <- get("sample.int", envir = baseenv())
     count <- 0

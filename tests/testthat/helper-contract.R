@@ -54,11 +54,20 @@ well_formed_native <- function(res, args) {
 well_formed_sampler <- function(res, args) {
   options <- args$options
   extras <- c(if (isTRUE(options$record_coefficients)) "beta_draws",
-              if (isTRUE(options$learn_sigma2)) c("sigma2_draws", "sigma2_acceptance"))
+              if (isTRUE(options$learn_sigma2)) c("sigma2_draws", "sigma2_acceptance"),
+              if (!is.null(options$twin_threshold)) c("twin_pairs", "twin_acceptance",
+                                                      "ridge_acceptance"))
   if (!is.list(res) || !identical(names(res), c(result_names, extras))) return("names")
   problem <- well_formed_native(res[result_names], args)
   if (!is.null(problem)) return(problem)
   for (m in res$beta_draws) if (!identical(dim(m), dim(res$pip_draws[[1]]))) return("coefficient draws")
+  pairs <- res$twin_pairs
+  if (!is.null(pairs) && (!is.integer(pairs) || ncol(pairs) != 2 || nrow(pairs) > ncol(args$X) ||
+                          any(pairs < 1 | pairs > ncol(args$X)) ||
+                          any(pairs[, 1] >= pairs[, 2]))) return("twin pairs")
+  for (rates in list(res$twin_acceptance, res$ridge_acceptance)) {
+    if (any(!is.na(rates) & (rates < 0 | rates > 1))) return("twin acceptance")
+  }
   for (v in res$sigma2_draws) {
     if (length(v) != nrow(res$pip_draws[[1]]) || any(!is.na(v) & v <= 0)) return("scale draws")
   }
