@@ -71,7 +71,10 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
 #' @return An object of class `"summary.mom_pt"`: a list with `coefficients`
 #'   (a data frame, one row per predictor), `intercept`, `models` (see
 #'   [top_models()]), `chains` and `pairs` (data frames of sampler statistics
-#'   averaged over runs), `disagreeing` (names of coefficients whose runs
+#'   averaged over runs), `twins` (the pairs of predictors with moves between
+#'   them and their correlations, or `NULL`), `ladder` (for
+#'   `inverse_temperatures = "auto"`: the pilots' rejection rates, barrier
+#'   and measured costs), `disagreeing` (names of coefficients whose runs
 #'   disagree) and `hints`.
 #' @examples
 #' set.seed(1)

@@ -50,12 +50,14 @@ designs <- list(
   }
 )
 
-# The sampler settings compared; "before" is the package's former default:
-# four chains on the default ladder, no moves between twins.
+# The sampler settings compared. "before" is the package's former default:
+# four chains on the geometric ladder, no moves between twins; "twins4" adds
+# the moves to it; "auto" tunes the ladder by pilots; "defaults" is a fit
+# with every default (one chain, moves between twins).
 settings <- list(
   before = list(twin_threshold = NULL, n_temps = 4),
   twins4 = list(n_temps = 4),
-  twins1 = list(n_temps = 1),
+  auto = list(inverse_temperatures = "auto"),
   defaults = list()
 )
 
@@ -90,7 +92,7 @@ main <- function(which) {
     for (prior in c(0.5, 1 / (p + 1))) {
       for (setting in which) {
         cell <- measure_cell(d, prior, settings[[setting]], n_iter = if (long) 1500 else 3000,
-                             reps = if (long) 6 else 8)
+                             reps = if (long) 10 else 8)
         rows[[length(rows) + 1L]] <- cbind(
           data.frame(design = design, prior = signif(prior, 2), setting = setting), cell)
         message(sprintf("%s prior %.3f %s: cpu %.2f s, variance x cpu %.3g", design, prior,

@@ -19,7 +19,7 @@ mom_pt(x, ...)
   spike_sd = 0.05,
   tau = 0.35,
   prior_inclusion = 0.5,
-  n_temps = 4,
+  n_temps = NULL,
   inverse_temperatures = NULL,
   coef_scales = NULL,
   beta_init = NULL,
@@ -33,7 +33,8 @@ mom_pt(x, ...)
   keep_draws = TRUE,
   sigma_prior = c(floor = 0.01, scale = 1),
   max_iter = 24000,
-  threads = 1
+  threads = 1,
+  twin_threshold = 0.8
 )
 }
 \arguments{
@@ -76,12 +77,18 @@ of its mass, so that small effects count as evidence for exclusion.}
 strictly between 0 and 1. The default 0.5 favours neither; lower it to
 express expected sparsity when there are many predictors.}
 
-\item{n_temps}{Number of tempered chains per run. The default 4 is enough
-for the hottest chain to cross between spike and slab easily.}
+\item{n_temps}{Number of tempered chains per run. \code{NULL} (the default):
+the length of \code{inverse_temperatures} when that is given, otherwise one
+chain. With the moves between correlated predictors, one chain gave the
+most precise inclusion probabilities per CPU second on every design we
+measured (README, "Accuracy per CPU second"); ask for more chains, or
+\code{inverse_temperatures = "auto"}, when the runs disagree.}
 
 \item{inverse_temperatures}{Inverse temperatures of the chains, the first
-equal to 1 (the recorded chain), all in (0, 1]. \code{NULL} (the default)
-builds a geometric ladder whose ratio \code{1 - 0.9 / sqrt(p)} (kept between
+equal to 1 (the recorded chain), all in (0, 1]; or \code{"auto"}, chosen by
+pilot runs (see "Tempering"; \code{n_temps} must then be left out). \code{NULL}
+(the default) builds a geometric ladder of \code{n_temps} chains whose ratio
+\code{1 - 0.9 / sqrt(p)} (kept between
 0.5 and 0.95) for \code{p} predictors keeps neighbouring chains exchanging
 states roughly half the time: the spread of the log posterior grows like
 \code{sqrt(p)}, so the ladder must tighten as \code{p} grows. At 20 predictors this
@@ -148,6 +155,10 @@ stays on one thread in row order, so the result is identical for any
 number of threads. Default 1. Runs themselves go in parallel through the
 future framework (see "Parallel runs" below); \code{threads} times the number
 of workers running at once should not exceed the cores.}
+
+\item{twin_threshold}{Pairs of predictors whose correlation exceeds this
+in magnitude get moves between them (see "Correlated predictors"). A
+number strictly between 0 and 1; default 0.8. \code{NULL} turns the moves off.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
@@ -188,6 +199,9 @@ samples the posterior and is recorded, the hotter ones help it move
 between modes by exchanging states with it. Several independent runs
 (\code{n_runs}) start from different places, so their agreement can be checked
 with \code{\link[=summary.mom_pt]{summary.mom_pt()}} or with coda through \code{\link[=as.mcmc.list.mom_pt]{as.mcmc.list.mom_pt()}}.
+Strongly correlated predictors get moves of their own (see "Correlated
+predictors" below), and the ladder of chains can tune itself (see
+"Tempering").
 
 All randomness comes from R's generator: a fit reproduces exactly after
 the same \code{\link[=set.seed]{set.seed()}}.
@@ -218,6 +232,41 @@ temperature \eqn{c > 0} as the tempered chains see it, stays proper:
 floor, 1\% of the response's spread, says that errors below a hundredth of
 the response's variation are implausible; it has almost no effect on
 scales above 3\% of the spread.
+}
+
+\section{Correlated predictors}{
+
+When two predictors are strongly correlated the data support "the first
+in, the second out" about as well as the reverse, and an update of one
+coefficient at a time can only pass between the two through "both in"
+(penalised twice by the moment prior) or "both out" (a worse fit). For
+every pair whose correlation exceeds \code{twin_threshold} in magnitude, each
+chain therefore also proposes, after its coordinate updates, to exchange
+the pair's coefficients (with a change of sign for a negative
+correlation), and then to shift an amount from one to the other along the
+ridge of equal fit (a normal step of sd \code{tau}, widened by the chain's
+temperature). Both proposals are symmetric and accepted by the tempered
+Metropolis rule, so the posterior is unchanged; each costs about one
+coordinate update. When more than \code{p} pairs qualify, the \code{p} most
+correlated get the moves. Their acceptance rates are in the summary's
+chain table. With fewer than two predictors, or no pair above the
+threshold, there is nothing to do.
+}
+
+\section{Tempering}{
+
+\code{inverse_temperatures = "auto"} lets two short pilot runs (300
+iterations, the last 200 measured) choose the ladder: one with a single
+chain and one with four tempered chains on the geometric ladder. Tempering
+is kept only if its Monte Carlo variance of the inclusion probabilities
+(batch means), times its four-fold work, is below the single chain's;
+then the chains are placed so that every neighbouring pair rejects
+exchanges equally often, the pilot's rejection rates being interpolated
+along the ladder, and their number maximises the rate of round trips per
+chain given the ladder's communication barrier (the sum of the rejection
+rates). Otherwise one chain is used. The pilots draw from the session's
+random stream before the runs, so a tuned fit reproduces under
+\code{\link[=set.seed]{set.seed()}} like any other; the choice is shown by \code{\link[=summary.mom_pt]{summary.mom_pt()}}.
 }
 
 \section{What the numbers mean}{

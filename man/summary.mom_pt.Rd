@@ -32,7 +32,10 @@ Carlo error. Default 0.1.}
 An object of class \code{"summary.mom_pt"}: a list with \code{coefficients}
 (a data frame, one row per predictor), \code{intercept}, \code{models} (see
 \code{\link[=top_models]{top_models()}}), \code{chains} and \code{pairs} (data frames of sampler statistics
-averaged over runs), \code{disagreeing} (names of coefficients whose runs
+averaged over runs), \code{twins} (the pairs of predictors with moves between
+them and their correlations, or \code{NULL}), \code{ladder} (for
+\code{inverse_temperatures = "auto"}: the pilots' rejection rates, barrier
+and measured costs), \code{disagreeing} (names of coefficients whose runs
 disagree) and \code{hints}.
 }
 \description{
