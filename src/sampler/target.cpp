@@ -56,15 +56,22 @@ void fill_shifted_rows(const void* context, int begin, int end) {
     }
 }
 
-// The proposed residuals and their terms when two coefficients change, for a
-// RowTask.
-struct PairShiftedRows {
+// The proposed residual of row i when two coefficients change.
+struct PairShiftedResidual {
     ObsLoglik obs_loglik;
     const double* resid;
     const double* x_a;
     const double* x_b;
     double delta_a;
     double delta_b;
+
+    double at(int i) const { return (resid[i] - x_a[i] * delta_a) - x_b[i] * delta_b; }
+};
+
+// The proposed residuals and their terms when two coefficients change, for a
+// RowTask.
+struct PairShiftedRows {
+    PairShiftedResidual shifted;
     double* proposed_resid;
     double* proposed_terms;
 };
@@ -72,9 +79,30 @@ struct PairShiftedRows {
 void fill_pair_shifted_rows(const void* context, int begin, int end) {
     const PairShiftedRows job = *static_cast<const PairShiftedRows*>(context);
     for (int i = begin; i < end; ++i) {
-        const double r = (job.resid[i] - job.x_a[i] * job.delta_a) - job.x_b[i] * job.delta_b;
+        const double r = job.shifted.at(i);
         job.proposed_resid[i] = r;
-        job.proposed_terms[i] = job.obs_loglik(r);
+        job.proposed_terms[i] = job.shifted.obs_loglik(r);
+    }
+}
+
+// Calls f(i) for every row where column a or column b is nonzero, in
+// increasing order: the union of their sorted nonzero-row lists.
+template <class F>
+void for_pair_nonzero_rows(const SamplerConfig& cfg, int a, int b, F&& f) {
+    const int* rows = cfg.nonzero_rows.data();
+    std::size_t qa = cfg.nonzero_start[a];
+    std::size_t qb = cfg.nonzero_start[b];
+    const std::size_t end_a = cfg.nonzero_start[a + 1];
+    const std::size_t end_b = cfg.nonzero_start[b + 1];
+    while (qa < end_a || qb < end_b) {
+        int i;
+        if (qb == end_b || (qa < end_a && rows[qa] <= rows[qb])) {
+            i = rows[qa++];
+            if (qb < end_b && rows[qb] == i) ++qb;
+        } else {
+            i = rows[qb++];
+        }
+        f(i);
     }
 }
 
@@ -320,10 +348,30 @@ PairProposal evaluate_pair_change(const SamplerConfig& cfg, const ChainState& ch
     proposal.new_b = new_b;
     proposal.delta_a = new_a - beta[a];
     proposal.delta_b = new_b - beta[b];
-    const PairShiftedRows job{ObsLoglik(cfg, chains, k), chains.resid[k], design_column(cfg, a),
-                              design_column(cfg, b), proposal.delta_a, proposal.delta_b,
-                              chains.proposed_resid, chains.proposed_terms};
-    proposal.loglik = filled_loglik(workers, &fill_pair_shifted_rows, &job, chains.proposed_terms);
+    const PairShiftedResidual shifted{ObsLoglik(cfg, chains, k), chains.resid[k],
+                                      design_column(cfg, a), design_column(cfg, b),
+                                      proposal.delta_a, proposal.delta_b};
+    // Both columns mostly zeros: where both are zero the residual, and so its
+    // term, is unchanged; only the other rows are evaluated afresh, on the
+    // calling thread, and every term still enters the sum in row order.
+    const std::size_t count = (cfg.nonzero_start[a + 1] - cfg.nonzero_start[a]) +
+                              (cfg.nonzero_start[b + 1] - cfg.nonzero_start[b]);
+    proposal.sparse = uses_cached_terms(cfg, a, proposal.delta_a) &&
+                      uses_cached_terms(cfg, b, proposal.delta_b) &&
+                      !shares_sparse_rows(workers, count, cfg.n);
+    if (proposal.sparse) {
+        double* proposed = chains.proposed_terms;
+        std::copy(chains.terms[k], chains.terms[k] + cfg.n, proposed);
+        for_pair_nonzero_rows(cfg, a, b,
+                              [&](int i) { proposed[i] = shifted.obs_loglik(shifted.at(i)); });
+        long double sum = 0.0L;
+        for (int i = 0; i < cfg.n; ++i) sum += proposed[i];
+        proposal.loglik = static_cast<double>(sum);
+    } else {
+        const PairShiftedRows job{shifted, chains.proposed_resid, chains.proposed_terms};
+        proposal.loglik =
+            filled_loglik(workers, &fill_pair_shifted_rows, &job, chains.proposed_terms);
+    }
     proposal.coef_logprior_a = coef_log_prior(cfg, new_a);
     proposal.coef_logprior_b = coef_log_prior(cfg, new_b);
     proposal.logprior = (((chains.logprior[k] - coef_logprior[a]) + proposal.coef_logprior_a) -
@@ -334,11 +382,23 @@ PairProposal evaluate_pair_change(const SamplerConfig& cfg, const ChainState& ch
     return proposal;
 }
 
-void commit_pair_change(ChainState& chains, int k, int a, int b, const PairProposal& proposal) {
+void commit_pair_change(const SamplerConfig& cfg, ChainState& chains, int k, int a, int b,
+                        const PairProposal& proposal) {
     double* beta = chains.chain_beta(k);
     beta[a] = proposal.new_a;
     beta[b] = proposal.new_b;
-    std::swap(chains.resid[k], chains.proposed_resid);
+    if (proposal.sparse) {
+        // Only the rows where either column is nonzero change, by the very
+        // expression the evaluation used.
+        double* resid = chains.resid[k];
+        const double* x_a = design_column(cfg, a);
+        const double* x_b = design_column(cfg, b);
+        for_pair_nonzero_rows(cfg, a, b, [&](int i) {
+            resid[i] = (resid[i] - x_a[i] * proposal.delta_a) - x_b[i] * proposal.delta_b;
+        });
+    } else {
+        std::swap(chains.resid[k], chains.proposed_resid);
+    }
     std::swap(chains.terms[k], chains.proposed_terms);
     chains.loglik[k] = proposal.loglik;
     double* coef_logprior = chains.chain_coef_logprior(k);

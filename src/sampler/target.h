@@ -78,6 +78,9 @@ struct PairProposal {
     double coef_logprior_b;
     double logprior;
     double logpost;
+    // Evaluated from the cached terms of the rows where either column is
+    // nonzero (both columns mostly zeros); otherwise all rows afresh.
+    bool sparse;
 };
 
 // Student-t log density of one residual under chain k's scale. The loops over
@@ -154,12 +157,14 @@ void commit_coordinate_change(const SamplerConfig& cfg, ChainState& chains, int 
 
 // Coefficients a and b of chain k at new_a and new_b: the proposed residuals
 // (resid - x_a delta_a) - x_b delta_b and their terms, in one pass over the
-// rows into the scratch buffers; changes nothing else.
+// rows (over the nonzero rows when both columns are mostly zeros) into the
+// scratch buffers; changes nothing else.
 PairProposal evaluate_pair_change(const SamplerConfig& cfg, const ChainState& chains,
                                   RowWorkers& workers, int k, int a, int b, double new_a,
                                   double new_b);
 
-void commit_pair_change(ChainState& chains, int k, int a, int b, const PairProposal& proposal);
+void commit_pair_change(const SamplerConfig& cfg, ChainState& chains, int k, int a, int b,
+                        const PairProposal& proposal);
 
 // The Student-t constants of an error scale sigma2 = exp(log_sigma2), in the
 // order the call's own constants are derived.

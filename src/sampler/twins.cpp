@@ -72,7 +72,7 @@ bool try_pair_change(const SamplerConfig& cfg, ChainState& chains, RowWorkers& w
     const double u = draw_uniform();
     const double log_ratio = (proposal.logpost - chains.logpost[k]) * cfg.inverse_temperatures[k];
     const bool accepted = log_ratio > std::log(u);
-    if (accepted) commit_pair_change(chains, k, pair.a, pair.b, proposal);
+    if (accepted) commit_pair_change(cfg, chains, k, pair.a, pair.b, proposal);
     return accepted;
 }
 

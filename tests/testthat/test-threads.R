@@ -61,6 +61,19 @@ test_that("a learnt error scale does not depend on the number of threads", {
   expect_true("sigma2_draws" %in% names(one$value))
 })
 
+test_that("moves between twins do not depend on the number of threads", {
+  # Column 2 a near-copy of the dense column 1; columns 3 and 4 sparse twins,
+  # shared with the workers (at least a fifth of the rows nonzero).
+  args <- mixed_args(3L * split_rows)
+  args$X[, 2] <- args$X[, 1] + 0.1 * rnorm(nrow(args$X))
+  args$X[, 4] <- args$X[, 3] * 1.1
+  twins <- list(twin_threshold = 0.9)
+  one <- run_from_seed(function(a) do.call(call_threaded, c(list(a, 1L), twins)), args, seed = 8)
+  two <- run_from_seed(function(a) do.call(call_threaded, c(list(a, 2L), twins)), args, seed = 8)
+  expect_identical(two, one)
+  expect_identical(one$value$twin_pairs, matrix(c(1L, 3L, 2L, 4L), 2, 2))
+})
+
 test_that("runs split across calls with threads equal one call with one thread", {
   args <- native_args(n = split_rows, p = 2, K = 2, n_runs = 2L)
   together <- run_from_seed(function(a) call_threaded(a, 1L), args, seed = 4)

@@ -14,6 +14,19 @@ twin_args <- function(..., twins = 2, sign = 1, noise = 0.2) {
   args
 }
 
+# Two mostly-zero columns that share most, not all, of their nonzero rows.
+sparse_twin_args <- function(n, ...) {
+  args <- native_args(n = n, p = 3, ...)
+  x <- numeric(n)
+  x[seq(1, n, by = 3)] <- seq(-2, 2, length.out = length(seq(1, n, by = 3)))
+  twin <- x
+  twin[c(1, 7)] <- 0
+  twin[c(2, 5)] <- c(0.5, -0.4)
+  args$X[, 1] <- x
+  args$X[, 2] <- twin
+  args
+}
+
 test_that("the moves match the R transcription bit for bit", {
   cases <- list(
     "one pair" = list(args = twin_args(n = 20, p = 3, K = 2), threshold = 0.9),
@@ -24,6 +37,8 @@ test_that("the moves match the R transcription bit for bit", {
            threshold = 0.9),
     "sparse columns" =
       list(args = twin_args(n = 30, p = 3, K = 2, zeros = 0.7, noise = 0), threshold = 0.9),
+    "sparse columns with different nonzero rows" =
+      list(args = sparse_twin_args(n = 40, K = 2, n_runs = 2L), threshold = 0.5),
     "more pairs than predictors: the strongest kept" =
       list(args = twin_args(n = 20, p = 4, K = 1, twins = 2:4, noise = c(0.1, 0.3, 0.5)),
            threshold = 0.5),
