@@ -104,9 +104,10 @@ check_count <- function(value, name, min) {
 }
 
 check_ladder <- function(temps, n_temps) {
-  if (!is.numeric(temps) || anyNA(temps) || !length(temps)) {
+  if (!is.numeric(temps) || anyNA(temps)) {
     stop_arg("`inverse_temperatures` must be numeric without missing values.")
   }
+  if (!length(temps)) stop_arg("`inverse_temperatures` must not be empty.")
   if (length(temps) != n_temps) {
     stop_arg("`inverse_temperatures` has %d values but `n_temps` is %d.", length(temps), n_temps)
   }

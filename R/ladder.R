@@ -1,4 +1,4 @@
-# The ladder of inverse temperatures: the geometric default, and the ladder
+# The ladder of inverse temperatures: the geometric ladder, and the ladder
 # that tunes itself from two short pilot runs (one chain, and four tempered
 # chains), down to a single chain when tempering buys nothing.
 
@@ -19,8 +19,8 @@ default_ladder <- function(p, n_temps) {
 # The chains of a fit from its arguments: "auto" (tuned by pilots), a given
 # ladder (n_temps its length when not given), the geometric ladder for
 # n_temps chains, or by default a single chain: with the moves between twins,
-# one chain gave the most precision per CPU second on every design of
-# bench/accuracy.R.
+# one chain gave as much precision per CPU second as four tempered chains, or
+# more, on all but one cell of bench/accuracy.R (README).
 resolve_ladder <- function(inverse_temperatures, n_temps, p) {
   if (identical(inverse_temperatures, "auto")) {
     if (!is.null(n_temps)) {
@@ -50,11 +50,14 @@ tune_ladder <- function(x, y, settings) {
   tempered <- run_pilot(x, y, settings, settings$inverse_temperatures)
   single <- run_pilot(x, y, settings, 1)
   rejection <- 1 - tempered$swap_acceptance[1, ]
+  exchanged <- !all(is.na(rejection))
   rejection[is.na(rejection)] <- 1
   cost <- c(single = monte_carlo_variance(single$pip_draws[[1]]),
             tempered = length(settings$inverse_temperatures) *
               monte_carlo_variance(tempered$pip_draws[[1]]))
-  chosen <- if (cost[["tempered"]] < cost[["single"]]) {
+  # Without a single exchange in the pilot (swap_every beyond its length)
+  # there is nothing to place chains by.
+  chosen <- if (exchanged && cost[["tempered"]] < cost[["single"]]) {
     place_ladder(settings$inverse_temperatures, rejection)
   } else {
     1
@@ -108,7 +111,9 @@ place_ladder <- function(ladder, rejection) {
   }
   cumulative <- c(0, cumsum(rejection))
   targets <- barrier * seq(0, 1, length.out = k)
-  placed <- exp(stats::approx(cumulative, log(ladder), targets, ties = "ordered")$y)
+  # Where the cumulative rejection is flat (pairs that always exchanged), the
+  # hottest of the tied rungs, so that the ladder keeps the pilot's range.
+  placed <- exp(stats::approx(cumulative, log(ladder), targets, ties = min)$y)
   placed[1] <- 1
   placed
 }

@@ -67,7 +67,8 @@ replicate_fit <- function(seed, d, prior, extra, n_iter) {
   set.seed(seed)
   cpu <- system.time(fit <- do.call(mom_pt, c(list(d$x, d$y, prior_inclusion = prior,
                                                    n_iter = n_iter), extra)))
-  list(inclusion = fit$inclusion, cpu = cpu[["user.self"]] + cpu[["sys.self"]])
+  list(inclusion = fit$inclusion, cpu = cpu[["user.self"]] + cpu[["sys.self"]],
+       chains = fit$settings$n_temps)
 }
 
 # The replicates of one cell, two at a time (each timed in its own process).
@@ -79,7 +80,9 @@ measure_cell <- function(d, prior, extra, n_iter, reps) {
   cpu <- mean(vapply(fits, `[[`, 0, "cpu"))
   variance <- apply(inclusion, 2, stats::var)
   focus <- if (is.null(d$focus)) names(variance) else d$focus
-  data.frame(cpu = cpu, variance = mean(variance), variance_cpu = mean(variance) * cpu,
+  chains <- vapply(fits, `[[`, 0, "chains")
+  data.frame(cpu = cpu, chains = paste(range(chains), collapse = "-"),
+             variance = mean(variance), variance_cpu = mean(variance) * cpu,
              focus_variance_cpu = mean(variance[focus]) * cpu)
 }
 

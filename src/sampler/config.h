@@ -12,11 +12,12 @@
 #include "sampler/platform.h"
 
 // Two predictors, columns a < b, whose correlation exceeds the twin threshold,
-// and its sign (+1 or -1).
+// its sign (+1 or -1), and the ratio of their centred norms, |x_b| / |x_a|.
 struct TwinPair {
     int a;
     int b;
     double sign;
+    double ratio;
 };
 
 struct SamplerConfig {

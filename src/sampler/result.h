@@ -24,7 +24,7 @@ struct SamplerResult {
     Rcpp::List sigma2_draws;
     Rcpp::NumericMatrix sigma2_acceptance;
     // With moves between twins only: the pairs (1-based columns, pairs x 2)
-    // and the moves' acceptance rates (R x K).
+    // and the acceptance rates of their exchanges and ridge shifts (R x K).
     bool has_twin_moves;
     Rcpp::IntegerMatrix twin_pairs;
     Rcpp::NumericMatrix twin_acceptance;
@@ -37,8 +37,9 @@ struct SamplerResult {
 // The named list handed back to R; it holds the containers themselves, no
 // copies. The six elements of the plain sampler come first, in their order;
 // "beta_draws" follows when coefficients were recorded, "sigma2_draws" and
-// "sigma2_acceptance" when the error scale was learnt, "twin_pairs" and
-// "twin_acceptance" when moves between twins were asked for.
+// "sigma2_acceptance" when the error scale was learnt, "twin_pairs",
+// "twin_acceptance" and "ridge_acceptance" when moves between twins were
+// asked for.
 SEXP build_result(const SamplerResult& result);
 
 #endif

@@ -1,5 +1,5 @@
 // Finding the twin pairs once per call, from the correlations of the columns
-// of X, and the exchange move between a pair's coefficients.
+// of X, and the two moves between a pair's coefficients.
 #include "sampler/twins.h"
 
 #include <algorithm>
@@ -8,20 +8,47 @@
 
 namespace {
 
-// Column j of X centred and scaled to unit sum of squares; all zero for a
-// constant column, whose correlations then count as zero.
-void standardised_column(const SamplerConfig& cfg, int j, double* out) {
-    const double* x = cfg.X + static_cast<std::size_t>(j) * cfg.n;
-    double sum = 0.0;
-    for (int i = 0; i < cfg.n; ++i) sum += x[i];
-    const double mean = sum / cfg.n;
-    double squares = 0.0;
-    for (int i = 0; i < cfg.n; ++i) {
-        out[i] = x[i] - mean;
-        squares += out[i] * out[i];
+// The mean and centred norm of every column of X, by plain double sums in
+// row order.
+void column_moments(const SamplerConfig& cfg, std::vector<double>& mean,
+                    std::vector<double>& norm) {
+    mean.assign(cfg.p, 0.0);
+    norm.assign(cfg.p, 0.0);
+    for (int j = 0; j < cfg.p; ++j) {
+        const double* x = cfg.X + static_cast<std::size_t>(j) * cfg.n;
+        double sum = 0.0;
+        for (int i = 0; i < cfg.n; ++i) sum += x[i];
+        mean[j] = sum / cfg.n;
+        double squares = 0.0;
+        for (int i = 0; i < cfg.n; ++i) {
+            const double centred = x[i] - mean[j];
+            squares += centred * centred;
+        }
+        norm[j] = std::sqrt(squares);
     }
-    const double norm = std::sqrt(squares);
-    for (int i = 0; i < cfg.n; ++i) out[i] = norm > 0.0 ? out[i] / norm : 0.0;
+}
+
+// Correlation of columns a and b, 0 when either is constant.
+double column_correlation(const SamplerConfig& cfg, const std::vector<double>& mean,
+                          const std::vector<double>& norm, int a, int b) {
+    if (!(norm[a] > 0.0 && norm[b] > 0.0)) return 0.0;
+    const double* xa = cfg.X + static_cast<std::size_t>(a) * cfg.n;
+    const double* xb = cfg.X + static_cast<std::size_t>(b) * cfg.n;
+    double products = 0.0;
+    for (int i = 0; i < cfg.n; ++i) products += (xa[i] - mean[a]) * (xb[i] - mean[b]);
+    return (products / norm[a]) / norm[b];
+}
+
+struct Candidate {
+    double strength;  // |correlation|
+    std::size_t order;  // position in increasing (a, b)
+    TwinPair pair;
+};
+
+// Heap order that keeps the weakest candidate on top (the later one on ties),
+// so that the p strongest remain.
+bool stronger(const Candidate& u, const Candidate& v) {
+    return u.strength > v.strength || (u.strength == v.strength && u.order < v.order);
 }
 
 }  // namespace
@@ -29,34 +56,30 @@ void standardised_column(const SamplerConfig& cfg, int j, double* out) {
 std::vector<TwinPair> find_twin_pairs(const SamplerConfig& cfg, double threshold) {
     std::vector<TwinPair> pairs;
     if (cfg.p < 2 || cfg.n < 2) return pairs;
-    const std::size_t n = static_cast<std::size_t>(cfg.n);
-    std::vector<double> z(n * cfg.p);
-    for (int j = 0; j < cfg.p; ++j) standardised_column(cfg, j, z.data() + j * n);
-    std::vector<double> strength;
+    std::vector<double> mean, norm;
+    column_moments(cfg, mean, norm);
+    // At most p candidates are held at any time.
+    std::vector<Candidate> kept;
+    std::size_t order = 0;
     for (int a = 0; a < cfg.p; ++a) {
         for (int b = a + 1; b < cfg.p; ++b) {
-            const double* za = z.data() + a * n;
-            const double* zb = z.data() + b * n;
-            double r = 0.0;
-            for (std::size_t i = 0; i < n; ++i) r += za[i] * zb[i];
-            if (std::fabs(r) > threshold) {
-                pairs.push_back(TwinPair{a, b, r > 0.0 ? 1.0 : -1.0});
-                strength.push_back(std::fabs(r));
+            const double r = column_correlation(cfg, mean, norm, a, b);
+            if (!(std::fabs(r) > threshold)) continue;
+            const Candidate candidate{std::fabs(r), order++,
+                                      TwinPair{a, b, r > 0.0 ? 1.0 : -1.0, norm[b] / norm[a]}};
+            if (kept.size() < static_cast<std::size_t>(cfg.p)) {
+                kept.push_back(candidate);
+                std::push_heap(kept.begin(), kept.end(), stronger);
+            } else if (stronger(candidate, kept.front())) {
+                std::pop_heap(kept.begin(), kept.end(), stronger);
+                kept.back() = candidate;
+                std::push_heap(kept.begin(), kept.end(), stronger);
             }
         }
     }
-    if (pairs.size() > static_cast<std::size_t>(cfg.p)) {
-        std::vector<std::size_t> order(pairs.size());
-        for (std::size_t q = 0; q < order.size(); ++q) order[q] = q;
-        std::stable_sort(order.begin(), order.end(), [&strength](std::size_t u, std::size_t v) {
-            return strength[u] > strength[v];
-        });
-        order.resize(cfg.p);
-        std::sort(order.begin(), order.end());
-        std::vector<TwinPair> strongest;
-        for (std::size_t q : order) strongest.push_back(pairs[q]);
-        pairs.swap(strongest);
-    }
+    std::sort(kept.begin(), kept.end(),
+              [](const Candidate& u, const Candidate& v) { return u.order < v.order; });
+    for (const Candidate& candidate : kept) pairs.push_back(candidate.pair);
     return pairs;
 }
 
@@ -90,13 +113,13 @@ void update_twins(const SamplerConfig& cfg, ChainState& chains, RowWorkers& work
     const double ridge_sd = cfg.tau / std::sqrt(cfg.inverse_temperatures[k]);
     for (const TwinPair& pair : cfg.twin_pairs) {
         const double* beta = chains.chain_beta(k);
-        const bool swapped =
-            try_pair_change(cfg, chains, workers, k, pair, pair.sign * beta[pair.b],
-                            pair.sign * beta[pair.a]);
+        const bool swapped = try_pair_change(cfg, chains, workers, k, pair,
+                                             (pair.sign * pair.ratio) * beta[pair.b],
+                                             (pair.sign * beta[pair.a]) / pair.ratio);
         count(run, run.twin_accepts, run.twin_attempts, k, swapped);
         const double shift = draw_normal(ridge_sd);
         const bool moved = try_pair_change(cfg, chains, workers, k, pair, beta[pair.a] + shift,
-                                           beta[pair.b] - pair.sign * shift);
+                                           beta[pair.b] - (pair.sign * shift) / pair.ratio);
         count(run, run.ridge_accepts, run.ridge_attempts, k, moved);
     }
 }

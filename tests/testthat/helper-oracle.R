@@ -555,7 +555,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
           for (pos in seq_len(p)) {
             oracle_update_coordinate(st, cfg, k, perm[pos])
           }
-          if (nrow(cfg$twin_pairs)) oracle_update_twins(st, cfg, k)
+          if (length(cfg$twin_pairs$a)) oracle_update_twins(st, cfg, k)
           cfg <- call_cfg
           if (cfg$learn_sigma2) oracle_update_scale(st, cfg, k)
         }
@@ -601,7 +601,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     out$sigma2_acceptance <- res$sigma2_acceptance
   }
   if (!is.null(twin_threshold)) {
-    out$twin_pairs <- unname(cfg$twin_pairs[, c("a", "b"), drop = FALSE])
+    out$twin_pairs <- matrix(c(cfg$twin_pairs$a, cfg$twin_pairs$b), ncol = 2)
     out$twin_acceptance <- res$twin_acceptance
     out$ridge_acceptance <- res$ridge_acceptance
   }
@@ -717,34 +717,46 @@ oracle_adapt_scale_steps <- function(st, cfg) {
 # -----------------------------------------------------------------------------
 
 # Pairs of columns (a < b, in increasing order) whose correlation exceeds the
-# threshold in magnitude, with its sign; the p most correlated when there are
-# more (earlier pairs first on ties). None without a threshold.
+# threshold in magnitude, with its sign and the ratio of the columns' centred
+# norms; the p most correlated when there are more (earlier pairs first on
+# ties). None without a threshold. Sums are plain double sums in row order.
 oracle_find_twin_pairs <- function(X, threshold) {
-  none <- matrix(integer(0), 0, 3, dimnames = list(NULL, c("a", "b", "sign")))
+  none <- list(a = integer(0), b = integer(0), sign = numeric(0), ratio = numeric(0))
   p <- ncol(X)
-  if (is.null(threshold) || p < 2 || nrow(X) < 2) return(none)
-  z <- apply(X, 2, function(x) {
-    centred <- x - mean(x)
-    norm <- sqrt(sum(centred^2))
-    if (norm > 0) centred / norm else 0 * centred
-  })
+  n <- nrow(X)
+  if (is.null(threshold) || p < 2 || n < 2) return(none)
+  mean <- numeric(p)
+  norm <- numeric(p)
+  for (j in seq_len(p)) {
+    total <- 0
+    for (i in seq_len(n)) total <- total + X[i, j]
+    mean[j] <- total / n
+    squares <- 0
+    for (i in seq_len(n)) squares <- squares + (X[i, j] - mean[j]) * (X[i, j] - mean[j])
+    norm[j] <- sqrt(squares)
+  }
   found <- list()
   for (a in seq_len(p - 1L)) {
     for (b in (a + 1L):p) {
-      r <- sum(z[, a] * z[, b])
-      if (abs(r) > threshold) found[[length(found) + 1L]] <- c(a, b, sign(r), abs(r))
+      r <- 0
+      if (norm[a] > 0 && norm[b] > 0) {
+        products <- 0
+        for (i in seq_len(n)) products <- products + (X[i, a] - mean[a]) * (X[i, b] - mean[b])
+        r <- (products / norm[a]) / norm[b]
+      }
+      if (abs(r) > threshold) {
+        found[[length(found) + 1L]] <- list(a = a, b = b, sign = if (r > 0) 1 else -1,
+                                            ratio = norm[b] / norm[a], strength = abs(r))
+      }
     }
   }
   if (!length(found)) return(none)
-  pairs <- do.call(rbind, found)
-  if (nrow(pairs) > p) {
-    keep <- order(-pairs[, 4], seq_len(nrow(pairs)))[seq_len(p)]
-    pairs <- pairs[sort(keep), , drop = FALSE]
+  if (length(found) > p) {
+    strength <- vapply(found, `[[`, 0, "strength")
+    found <- found[sort(order(-strength, seq_along(found))[seq_len(p)])]
   }
-  pairs <- pairs[, 1:3, drop = FALSE]
-  colnames(pairs) <- c("a", "b", "sign")
-  storage.mode(pairs) <- "integer"
-  pairs
+  list(a = vapply(found, `[[`, 0L, "a"), b = vapply(found, `[[`, 0L, "b"),
+       sign = vapply(found, `[[`, 0, "sign"), ratio = vapply(found, `[[`, 0, "ratio"))
 }
 
 # What chain k's caches would become with coefficients a and b at new_a and
@@ -784,22 +796,26 @@ oracle_try_pair_change <- function(st, cfg, k, a, b, new_a, new_b) {
   TRUE
 }
 
-# Every pair in turn: the exchange (signed by the correlation), then a shift
-# along the ridge by a normal of sd tau / sqrt(inverse temperature).
+# Every pair in turn: the exchange (b_a, b_b) -> (s c b_b, s b_a / c), then a
+# shift (d, -s d / c) along the ridge, d normal of sd
+# tau / sqrt(inverse temperature).
 oracle_update_twins <- function(st, cfg, k) {
   counted <- st$t > cfg$burn_in
-  for (q in seq_len(nrow(cfg$twin_pairs))) {
-    a <- cfg$twin_pairs[q, "a"]
-    b <- cfg$twin_pairs[q, "b"]
-    s <- cfg$twin_pairs[q, "sign"]
-    swapped <- oracle_try_pair_change(st, cfg, k, a, b, s * st$beta[k, b], s * st$beta[k, a])
+  pairs <- cfg$twin_pairs
+  for (q in seq_along(pairs$a)) {
+    a <- pairs$a[q]
+    b <- pairs$b[q]
+    s <- pairs$sign[q]
+    c <- pairs$ratio[q]
+    swapped <- oracle_try_pair_change(st, cfg, k, a, b, (s * c) * st$beta[k, b],
+                                      (s * st$beta[k, a]) / c)
     if (counted) {
       st$twin_attempts[k] <- st$twin_attempts[k] + 1
       if (swapped) st$twin_accepts[k] <- st$twin_accepts[k] + 1
     }
     shift <- oracle_draw_normal(cfg$tau / sqrt(cfg$inverse_temperatures[k]))
     moved <- oracle_try_pair_change(st, cfg, k, a, b, st$beta[k, a] + shift,
-                                    st$beta[k, b] - s * shift)
+                                    st$beta[k, b] - (s * shift) / c)
     if (counted) {
       st$ridge_attempts[k] <- st$ridge_attempts[k] + 1
       if (moved) st$ridge_accepts[k] <- st$ridge_accepts[k] + 1

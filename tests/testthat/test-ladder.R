@@ -7,7 +7,8 @@ test_that("placed ladders have equal rejection between neighbours", {
     "uneven rejection" = list(ladder = 0.8^(0:3), rejection = c(0.1, 0.5, 0.3)),
     "a large barrier" = list(ladder = 0.7^(0:5), rejection = c(0.6, 0.7, 0.8, 0.9, 0.9)),
     "one pair" = list(ladder = c(1, 0.5), rejection = 0.2),
-    "a pair that always exchanges" = list(ladder = 0.8^(0:3), rejection = c(0, 0.4, 0.4))
+    "a pair that always exchanges" = list(ladder = 0.8^(0:3), rejection = c(0, 0.4, 0.4)),
+    "the hottest pair always exchanges" = list(ladder = 0.8^(0:3), rejection = c(0.4, 0.4, 0))
   )
   for (name in names(cases)) {
     case <- cases[[name]]
@@ -45,6 +46,11 @@ test_that("a tuned ladder is chosen by pilots and reproduces under set.seed", {
   expect_named(s$ladder$pilot_cost, c("single", "tempered"))
   expect_length(s$ladder$pilot_rejection, 3)
   expect_output(print(summary(first)), "Ladder: ")
+  # A pilot that never exchanges gives nothing to place chains by.
+  set.seed(21)
+  rare <- mom_pt(y ~ ., data = d, inverse_temperatures = "auto", swap_every = 1000,
+                 n_iter = 400, burn_in = 100, n_runs = 2)
+  expect_identical(rare$settings$n_temps, 1L)
 })
 
 test_that("conflicting ladder arguments are errors naming them", {
@@ -55,4 +61,6 @@ test_that("conflicting ladder arguments are errors naming them", {
                "`inverse_temperatures` must be \"auto\", NULL or numbers")
   expect_error(mom_pt(y ~ ., data = d, inverse_temperatures = c(1, 0.5), n_temps = 3),
                "`inverse_temperatures` has 2 values but `n_temps` is 3")
+  expect_error(mom_pt(y ~ ., data = d, inverse_temperatures = numeric(0)),
+               "`inverse_temperatures` must not be empty")
 })

@@ -27,6 +27,14 @@ sparse_twin_args <- function(n, ...) {
   args
 }
 
+# A near-copy of column 1, fifty times as large: the moves scale by the
+# ratio of the columns' norms.
+scaled_twin_args <- function() {
+  args <- twin_args(n = 20, p = 3, K = 2)
+  args$X[, 2] <- 50 * args$X[, 2]
+  args
+}
+
 test_that("the moves match the R transcription bit for bit", {
   cases <- list(
     "one pair" = list(args = twin_args(n = 20, p = 3, K = 2), threshold = 0.9),
@@ -42,6 +50,7 @@ test_that("the moves match the R transcription bit for bit", {
     "more pairs than predictors: the strongest kept" =
       list(args = twin_args(n = 20, p = 4, K = 1, twins = 2:4, noise = c(0.1, 0.3, 0.5)),
            threshold = 0.5),
+    "a pair on different scales" = list(args = scaled_twin_args(), threshold = 0.9),
     "no pair above the threshold" = list(args = native_args(n = 12, p = 3), threshold = 0.99),
     "no observations" = list(args = native_args(n = 0, p = 2), threshold = 0.5)
   )
