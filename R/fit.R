@@ -4,9 +4,10 @@
 #' Student-t errors and, on each coefficient, a two-component prior: a narrow
 #' normal *spike* at zero (the predictor is out) mixed with a non-local
 #' moment (MOM) *slab* that keeps its mass away from zero (the predictor is
-#' in). A parallel-tempering Metropolis sampler explores the posterior and
-#' records, for every coefficient, the posterior probability that it belongs
-#' to the slab: its *inclusion probability*.
+#' in). A Metropolis sampler (one coefficient at a time, moves between
+#' strongly correlated predictors and, when asked for, parallel tempering)
+#' explores the posterior and records, for every coefficient, the posterior
+#' probability that it belongs to the slab: its *inclusion probability*.
 #'
 #' The sampler's model has no intercept, so the response and the predictors
 #' are centred first. With `standardize = TRUE` (the default) the predictors
@@ -17,10 +18,10 @@
 #' data set. Coefficients are always reported on the original scale, with the
 #' intercept recovered from the means.
 #'
-#' Each run moves `n_temps` chains at the inverse temperatures
-#' `inverse_temperatures`; only the first chain (inverse temperature 1)
-#' samples the posterior and is recorded, the hotter ones help it move
-#' between modes by exchanging states with it. Several independent runs
+#' Each run moves `n_temps` chains (by default one) at the inverse
+#' temperatures `inverse_temperatures`; only the first chain (inverse
+#' temperature 1) samples the posterior and is recorded, the hotter ones help
+#' it move between modes by exchanging states with it. Several independent runs
 #' (`n_runs`) start from different places, so their agreement can be checked
 #' with [summary.mom_pt()] or with coda through [as.mcmc.list.mom_pt()].
 #' Strongly correlated predictors get moves of their own (see "Correlated
@@ -68,8 +69,10 @@
 #' ridge of equal fit (a normal step of sd `tau`, widened by the chain's
 #' temperature). Both proposals are symmetric and accepted by the tempered
 #' Metropolis rule, so the posterior is unchanged; each costs about one
-#' coordinate update. When more than `p` pairs qualify, the `p` most
-#' correlated get the moves. Their acceptance rates are in the summary's
+#' coordinate update. The exchange and the shift are scaled by the ratio of
+#' the two columns' spreads, so that they keep the fit also for predictors
+#' on different scales (`standardize = FALSE`). When more than `p` pairs
+#' qualify, the `p` most correlated get the moves. Their acceptance rates are in the summary's
 #' chain table. With fewer than two predictors, or no pair above the
 #' threshold, there is nothing to do.
 #'
@@ -83,7 +86,9 @@
 #' exchanges equally often, the pilot's rejection rates being interpolated
 #' along the ladder, and their number maximises the rate of round trips per
 #' chain given the ladder's communication barrier (the sum of the rejection
-#' rates). Otherwise one chain is used. The pilots draw from the session's
+#' rates), at most 12. Otherwise, or when the pilot made no exchange, one
+#' chain is used. The pilots run their 300 iterations whatever `n_iter` is,
+#' and draw from the session's
 #' random stream before the runs, so a tuned fit reproduces under
 #' [set.seed()] like any other; the choice is shown by [summary.mom_pt()].
 #'
@@ -151,9 +156,10 @@
 #'   express expected sparsity when there are many predictors.
 #' @param n_temps Number of tempered chains per run. `NULL` (the default):
 #'   the length of `inverse_temperatures` when that is given, otherwise one
-#'   chain. With the moves between correlated predictors, one chain gave the
-#'   most precise inclusion probabilities per CPU second on every design we
-#'   measured (README, "Accuracy per CPU second"); ask for more chains, or
+#'   chain. With the moves between correlated predictors, one chain gave as
+#'   precise inclusion probabilities per CPU second as four tempered chains,
+#'   or more precise ones, on all but one of the designs we measured (README,
+#'   "Accuracy per CPU second"); ask for more chains, or
 #'   `inverse_temperatures = "auto"`, when the runs disagree.
 #' @param inverse_temperatures Inverse temperatures of the chains, the first
 #'   equal to 1 (the recorded chain), all in (0, 1]; or `"auto"`, chosen by

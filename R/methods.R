@@ -258,10 +258,13 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   print(x$models)
 
   if (!is.null(x$twins)) {
-    cat(sprintf("\nMoves between twins (correlation beyond +/-%s): %s\n",
+    shown <- utils::head(x$twins, 10)
+    more <- nrow(x$twins) - nrow(shown)
+    cat(sprintf("\nMoves between twins (correlation beyond +/-%s): %s%s\n",
                 format(s$twin_threshold),
-                paste(sprintf("%s & %s (%s)", x$twins$first, x$twins$second,
-                              format(round(x$twins$correlation, 2))), collapse = ", ")))
+                paste(sprintf("%s & %s (%s)", shown$first, shown$second,
+                              format(round(shown$correlation, 2))), collapse = ", "),
+                if (more > 0) sprintf(" and %d more pairs (summary(fit)$twins)", more) else ""))
   }
   ladder <- format_ladder(x$ladder, s$n_temps, digits)
   if (!is.null(ladder)) cat("\n", ladder, "\n", sep = "")

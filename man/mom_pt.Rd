@@ -79,9 +79,10 @@ express expected sparsity when there are many predictors.}
 
 \item{n_temps}{Number of tempered chains per run. \code{NULL} (the default):
 the length of \code{inverse_temperatures} when that is given, otherwise one
-chain. With the moves between correlated predictors, one chain gave the
-most precise inclusion probabilities per CPU second on every design we
-measured (README, "Accuracy per CPU second"); ask for more chains, or
+chain. With the moves between correlated predictors, one chain gave as
+precise inclusion probabilities per CPU second as four tempered chains,
+or more precise ones, on all but one of the designs we measured (README,
+"Accuracy per CPU second"); ask for more chains, or
 \code{inverse_temperatures = "auto"}, when the runs disagree.}
 
 \item{inverse_temperatures}{Inverse temperatures of the chains, the first
@@ -179,9 +180,10 @@ Fits the linear regression \eqn{y = \alpha + X\beta + \varepsilon} with
 Student-t errors and, on each coefficient, a two-component prior: a narrow
 normal \emph{spike} at zero (the predictor is out) mixed with a non-local
 moment (MOM) \emph{slab} that keeps its mass away from zero (the predictor is
-in). A parallel-tempering Metropolis sampler explores the posterior and
-records, for every coefficient, the posterior probability that it belongs
-to the slab: its \emph{inclusion probability}.
+in). A Metropolis sampler (one coefficient at a time, moves between
+strongly correlated predictors and, when asked for, parallel tempering)
+explores the posterior and records, for every coefficient, the posterior
+probability that it belongs to the slab: its \emph{inclusion probability}.
 }
 \details{
 The sampler's model has no intercept, so the response and the predictors
@@ -193,10 +195,10 @@ deviation of a predictor) and the defaults mean the same thing for every
 data set. Coefficients are always reported on the original scale, with the
 intercept recovered from the means.
 
-Each run moves \code{n_temps} chains at the inverse temperatures
-\code{inverse_temperatures}; only the first chain (inverse temperature 1)
-samples the posterior and is recorded, the hotter ones help it move
-between modes by exchanging states with it. Several independent runs
+Each run moves \code{n_temps} chains (by default one) at the inverse
+temperatures \code{inverse_temperatures}; only the first chain (inverse
+temperature 1) samples the posterior and is recorded, the hotter ones help
+it move between modes by exchanging states with it. Several independent runs
 (\code{n_runs}) start from different places, so their agreement can be checked
 with \code{\link[=summary.mom_pt]{summary.mom_pt()}} or with coda through \code{\link[=as.mcmc.list.mom_pt]{as.mcmc.list.mom_pt()}}.
 Strongly correlated predictors get moves of their own (see "Correlated
@@ -247,8 +249,10 @@ correlation), and then to shift an amount from one to the other along the
 ridge of equal fit (a normal step of sd \code{tau}, widened by the chain's
 temperature). Both proposals are symmetric and accepted by the tempered
 Metropolis rule, so the posterior is unchanged; each costs about one
-coordinate update. When more than \code{p} pairs qualify, the \code{p} most
-correlated get the moves. Their acceptance rates are in the summary's
+coordinate update. The exchange and the shift are scaled by the ratio of
+the two columns' spreads, so that they keep the fit also for predictors
+on different scales (\code{standardize = FALSE}). When more than \code{p} pairs
+qualify, the \code{p} most correlated get the moves. Their acceptance rates are in the summary's
 chain table. With fewer than two predictors, or no pair above the
 threshold, there is nothing to do.
 }
@@ -264,7 +268,9 @@ then the chains are placed so that every neighbouring pair rejects
 exchanges equally often, the pilot's rejection rates being interpolated
 along the ladder, and their number maximises the rate of round trips per
 chain given the ladder's communication barrier (the sum of the rejection
-rates). Otherwise one chain is used. The pilots draw from the session's
+rates), at most 12. Otherwise, or when the pilot made no exchange, one
+chain is used. The pilots run their 300 iterations whatever \code{n_iter} is,
+and draw from the session's
 random stream before the runs, so a tuned fit reproduces under
 \code{\link[=set.seed]{set.seed()}} like any other; the choice is shown by \code{\link[=summary.mom_pt]{summary.mom_pt()}}.
 }
