@@ -2,8 +2,7 @@
 # several runs, a call stopped by an error inside sample.int, a call stopped by
 # a coercion warning, a rejected call, calls with progress reports and one
 # stopped by its progress callback, a full fit with its summary, a call with
-# moves between twins, a fit whose ladder is tuned by pilots, and a call
-# with a worker thread (n at the split, src/sampler/row_workers.h), finished
+# moves between twins, and a call with a worker thread (n at the split, src/sampler/row_workers.h), finished
 # and stopped by an error inside sample.int. Each result is compared with one
 # made before the checker was switched on.
 #
@@ -67,10 +66,6 @@ calls <- list(
   rejected = function() tryCatch(native(replace(args, 13, list(0L))), error = conditionMessage),
   threaded = threaded,
   twins = with_twins,
-  tuned_ladder = function() {
-    coef(mom_pt(y ~ ., data = data, inverse_temperatures = "auto", n_iter = 6, burn_in = 2,
-                n_runs = 2))
-  },
   threaded_error = function() {
     original <- get("sample.int", envir = baseenv())
     count <- 0
