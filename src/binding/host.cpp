@@ -3,6 +3,8 @@
 // stream, and allocations that turn R errors into C++ exceptions.
 #include "binding/host.h"
 
+#include <algorithm>
+
 #include "binding/convert.h"
 
 #include <R_ext/Random.h>
@@ -36,21 +38,22 @@ SEXP allocate_zero_vector(void* length) {
     return v;
 }
 
-SEXP allocate_integer_matrix(void* dims) {
-    const int* rc = static_cast<const int*>(dims);
-    SEXP m = Rf_allocMatrix(INTSXP, rc[0], rc[1]);
-    int* values = INTEGER(m);
-    const R_xlen_t len = XLENGTH(m);
-    for (R_xlen_t i = 0; i < len; ++i) values[i] = 0;
-    return m;
-}
+// A zero-filled matrix of a given type (REALSXP or INTSXP).
+struct MatrixShape {
+    SEXPTYPE type;
+    int rows;
+    int cols;
+};
 
-SEXP allocate_zero_matrix(void* dims) {
-    const int* rc = static_cast<const int*>(dims);
-    SEXP m = Rf_allocMatrix(REALSXP, rc[0], rc[1]);
-    double* values = REAL(m);
+SEXP allocate_zero_matrix(void* data) {
+    const MatrixShape* shape = static_cast<const MatrixShape*>(data);
+    SEXP m = Rf_allocMatrix(shape->type, shape->rows, shape->cols);
     const R_xlen_t len = XLENGTH(m);
-    for (R_xlen_t i = 0; i < len; ++i) values[i] = 0.0;
+    if (shape->type == INTSXP) {
+        std::fill(INTEGER(m), INTEGER(m) + len, 0);
+    } else {
+        std::fill(REAL(m), REAL(m) + len, 0.0);
+    }
     return m;
 }
 
@@ -73,13 +76,13 @@ SEXP evaluate_order_call(void* call) {
 }  // namespace
 
 Rcpp::NumericMatrix new_zero_matrix(int rows, int cols) {
-    int dims[2] = {rows, cols};
-    return Rcpp::NumericMatrix(Rcpp::unwindProtect(&allocate_zero_matrix, dims));
+    MatrixShape shape = {REALSXP, rows, cols};
+    return Rcpp::NumericMatrix(Rcpp::unwindProtect(&allocate_zero_matrix, &shape));
 }
 
 Rcpp::IntegerMatrix new_integer_matrix(int rows, int cols) {
-    int dims[2] = {rows, cols};
-    return Rcpp::IntegerMatrix(Rcpp::unwindProtect(&allocate_integer_matrix, dims));
+    MatrixShape shape = {INTSXP, rows, cols};
+    return Rcpp::IntegerMatrix(Rcpp::unwindProtect(&allocate_zero_matrix, &shape));
 }
 
 Rcpp::NumericVector new_zero_vector(int length) {

@@ -15,13 +15,9 @@ void update_scale(const SamplerConfig& cfg, ChainState& chains, RowWorkers& work
     const ScaleProposal proposal =
         evaluate_scale_change(cfg, chains, workers, k, theta, sigma2_log_prior(cfg, theta));
 
-    bool accepted = false;
-    if (std::isfinite(proposal.logpost)) {
-        const double u = draw_uniform();
-        const double log_ratio = (proposal.logpost - chains.logpost[k]) * inverse_temperature;
-        accepted = log_ratio > std::log(u);
-        if (accepted) commit_scale_change(chains, k, proposal);
-    }
+    const bool accepted =
+        tempered_accept(proposal.logpost, chains.logpost[k], inverse_temperature);
+    if (accepted) commit_scale_change(chains, k, proposal);
     if (run.in_burn_in()) {
         ++run.sigma_batch_attempts[k];
         if (accepted) ++run.sigma_batch_accepts[k];

@@ -131,6 +131,16 @@ inline double slab_log_term(const SamplerConfig& cfg, double b) {
 
 double coef_log_prior(const SamplerConfig& cfg, double b);
 
+// The tempered Metropolis test of every update: false, drawing nothing, when
+// the proposed log posterior is not finite; otherwise one uniform u and
+// (proposed - current) * inverse_temperature > log(u).
+inline bool tempered_accept(double proposed, double current, double inverse_temperature) {
+    if (!std::isfinite(proposed)) return false;
+    const double u = draw_uniform();
+    const double log_ratio = (proposed - current) * inverse_temperature;
+    return log_ratio > std::log(u);
+}
+
 // Log prior density of theta = log(sigma2) when the scale is learnt: a
 // half-Cauchy on sigma of scale sigma_scale, times exp(-(sigma_floor /
 // sigma)^2), which vanishes faster than any power of sigma at 0 (up to a

@@ -91,10 +91,8 @@ bool try_pair_change(const SamplerConfig& cfg, ChainState& chains, RowWorkers& w
                      const TwinPair& pair, double new_a, double new_b) {
     const PairProposal proposal =
         evaluate_pair_change(cfg, chains, workers, k, pair.a, pair.b, new_a, new_b);
-    if (!std::isfinite(proposal.logpost)) return false;
-    const double u = draw_uniform();
-    const double log_ratio = (proposal.logpost - chains.logpost[k]) * cfg.inverse_temperatures[k];
-    const bool accepted = log_ratio > std::log(u);
+    const bool accepted =
+        tempered_accept(proposal.logpost, chains.logpost[k], cfg.inverse_temperatures[k]);
     if (accepted) commit_pair_change(cfg, chains, k, pair.a, pair.b, proposal);
     return accepted;
 }

@@ -18,13 +18,9 @@ void update_coordinate(const SamplerConfig& cfg, ChainState& chains, RowWorkers&
     const double proposed = current + draw_normal(sd);
     const CoordinateProposal proposal = evaluate_coordinate_change(cfg, chains, workers, k, j, proposed);
 
-    bool accepted = false;
-    if (std::isfinite(proposal.logpost)) {
-        const double u2 = draw_uniform();
-        const double log_ratio = (proposal.logpost - chains.logpost[k]) * inverse_temperature;
-        accepted = log_ratio > std::log(u2);
-        if (accepted) commit_coordinate_change(cfg, chains, k, j, proposal);
-    }
+    const bool accepted =
+        tempered_accept(proposal.logpost, chains.logpost[k], inverse_temperature);
+    if (accepted) commit_coordinate_change(cfg, chains, k, j, proposal);
 
     if (run.in_burn_in()) {
         if (!large_jump) {
