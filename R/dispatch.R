@@ -34,12 +34,16 @@ sample_run <- function(run, x, y, settings, progress) {
   options <- c(sampler_options(s),
                list(first_run = run - 1L, total_runs = s$n_runs,
                     progress = function(iterations) progress(amount = iterations)))
-  tryCatch(
-    mom_pt_sample_cpp(
-      s$beta_init, y, x, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2, s$spike_sd,
-      s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, 1L, s$n_temps,
-      s$large_jump_prob, s$swap_every, options = options),
-    error = function(e) run_failed(run, s$n_runs, conditionMessage(e)))
+  tryCatch(call_sampler_routine(x, y, s, options),
+           error = function(e) run_failed(run, s$n_runs, conditionMessage(e)))
+}
+
+# One run of the sampler routine with the settings `s` and `options`.
+call_sampler_routine <- function(x, y, s, options) {
+  mom_pt_sample_cpp(
+    s$beta_init, y, x, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2, s$spike_sd,
+    s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, 1L, s$n_temps,
+    s$large_jump_prob, s$swap_every, options = options)
 }
 
 # What the fit asks of the sampler beyond the plain routine.

@@ -72,12 +72,13 @@ tune_ladder <- function(x, y, settings) {
 # One run of pilot_iterations on `ladder`, recording only inclusion
 # probabilities, drawing from the session's random stream.
 run_pilot <- function(x, y, s, ladder) {
-  options <- sampler_options(s)
-  options$record_coefficients <- FALSE
-  n_temps <- length(ladder)
-  mom_pt_sample_cpp(s$beta_init, y, x, ladder, s$coef_scales, s$nu, s$sigma2, s$spike_sd, s$tau,
-                    s$prior_inclusion, pilot_iterations, pilot_burn_in, 1L, 1L,
-                    as.integer(n_temps), s$large_jump_prob, s$swap_every, options = options)
+  s$inverse_temperatures <- ladder
+  s$n_temps <- length(ladder)
+  s$n_iter <- pilot_iterations
+  s$burn_in <- pilot_burn_in
+  s$thin <- 1L
+  s$keep_draws <- FALSE
+  call_sampler_routine(x, y, s, sampler_options(s))
 }
 
 # The Monte Carlo variance of the mean inclusion probabilities of one run,
