@@ -8,8 +8,11 @@ RSCRIPT ?= Rscript
 deps:
 	sh tools/install-deps.sh
 
+# The sources compile in parallel, one job per core.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
 install: deps
-	$(R) CMD INSTALL --preclean --no-multiarch .
+	MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-multiarch .
 
 demo: install
 	$(RSCRIPT) tools/demo.R
