@@ -3,7 +3,7 @@
 R ?= R
 RSCRIPT ?= Rscript
 
-.PHONY: deps install demo test check docs clean bench fuzz fuzz-quick sanitize gctorture valgrind valgrind-tests hardening
+.PHONY: deps install demo test check docs lint clean bench fuzz fuzz-quick sanitize gctorture valgrind valgrind-tests hardening
 
 deps:
 	sh tools/install-deps.sh
@@ -27,6 +27,11 @@ check: deps
 
 docs:
 	$(RSCRIPT) -e 'roxygen2::roxygenise(load_code = roxygen2::load_source)'
+
+# R code against .lintr, C++ against .clang-format; any finding fails.
+lint:
+	$(RSCRIPT) -e 'l <- lintr::lint_dir("."); print(l); quit(status = length(l) > 0)'
+	clang-format --dry-run -Werror src/*.cpp src/*/*.cpp src/*/*.h bench/*.cpp
 
 clean:
 	sh cleanup
