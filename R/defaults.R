@@ -1,0 +1,41 @@
+# Defaults that keep their meaning as the number of predictors grows: the
+# spike's width from the design, so that the predictors that are out cannot
+# fit the data between them.
+
+# The spike's effective degrees of freedom: the spikes of all p predictors act
+# together like a ridge regression with prior sd `spike_sd`, which fits
+# sum(d2 s^2 / (d2 s^2 + sigma2)) degrees of freedom (d2: the eigenvalues of
+# X'X) when the errors have variance sigma2.
+spike_degrees_of_freedom <- function(d2, spike_sd, sigma2) {
+  sum(d2 * spike_sd^2 / (d2 * spike_sd^2 + sigma2))
+}
+
+# The eigenvalues of X'X, from the smaller of the two cross-product matrices.
+# Above `max_flops` multiply-adds they are replaced by their mean (the trace
+# spread evenly), which maximises the degrees of freedom for a given trace
+# (the fit is concave in each eigenvalue), so the spike chosen from them is
+# never wider than the exact one.
+design_eigenvalues <- function(xs, max_flops = 2e9) {
+  n <- nrow(xs)
+  p <- ncol(xs)
+  m <- min(n, p)
+  if (as.numeric(m)^2 * max(n, p) > max_flops) return(rep(sum(xs^2) / m, m))
+  gram <- if (n <= p) tcrossprod(xs) else crossprod(xs)
+  pmax(eigen(gram, symmetric = TRUE, only.values = TRUE)$values, 0)
+}
+
+# The widest spike, at most `widest`, whose effective degrees of freedom stay
+# within `share` of the observations when the model leaves `unexplained` of
+# the response's variance to the errors. With few predictors against the
+# observations (p <= share * n) every spike qualifies and `widest` is kept.
+default_spike_sd <- function(xs, ys, widest = 0.05, share = 0.1, unexplained = 0.1) {
+  n <- nrow(xs)
+  if (ncol(xs) <= share * n) return(widest)
+  d2 <- design_eigenvalues(xs)
+  sigma2 <- unexplained * stats::var(ys)
+  excess <- function(log_sd) spike_degrees_of_freedom(d2, exp(log_sd), sigma2) - share * n
+  if (excess(log(widest)) <= 0) return(widest)
+  lowest <- log(widest) - 30
+  if (excess(lowest) >= 0) return(exp(lowest))
+  signif(exp(stats::uniroot(excess, c(lowest, log(widest)), tol = 1e-10)$root), 3)
+}
