@@ -31,8 +31,7 @@
 as.mcmc.list.mom_pt <- function(x, what = "inclusion", ...) {
   check_no_dots(...)
   if (!requireNamespace("coda", quietly = TRUE)) {
-    stop("The coda package is needed for this conversion; install it with install.packages(\"coda\").",
-         call. = FALSE)
+    stop_tevka("The coda package is needed for this conversion; install it with install.packages(\"coda\").")
   }
   s <- x$settings
   by_run <- if (identical(what, "inclusion")) inclusion_draws_by_run(x) else draws_by_run(x, what)

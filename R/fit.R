@@ -272,7 +272,7 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ..
 
   terms <- attr(frame, "terms")
   y <- stats::model.response(frame, "any")
-  if (is.null(y)) stop("`formula` must have a response on its left-hand side.", call. = FALSE)
+  if (is.null(y)) stop_arg("`formula` must have a response on its left-hand side.")
   check_factor_levels(frame)
   design <- stats::model.matrix(terms, frame)
   keep <- colnames(design) != "(Intercept)"
@@ -295,9 +295,9 @@ apply_na_action <- function(frame, na.action) {
   if (is.character(na.action)) na.action <- get(na.action, mode = "function")
   if (identical(na.action, stats::na.fail) || identical(na.action, stats::na.pass)) {
     vars <- names(frame)[vapply(frame, function(v) anyNA(v), logical(1))]
-    stop(sprintf(
+    stop_arg(
       "%d of %d rows have missing values (in %s); remove or impute them, or pass `na.action = na.omit` to drop them.",
-      sum(incomplete), nrow(frame), paste0("`", vars, "`", collapse = ", ")), call. = FALSE)
+      sum(incomplete), nrow(frame), quote_names(vars))
   }
   na.action(frame)
 }
@@ -340,8 +340,7 @@ mom_pt.default <- function(x, y, ...,
   swap_every <- check_count(swap_every, "swap_every", min = 1)
   check_probability(large_jump_prob, "large_jump_prob")
   if (burn_in >= n_iter) {
-    stop(sprintf("`burn_in` (%d) must be smaller than `n_iter` (%d).", burn_in, n_iter),
-         call. = FALSE)
+    stop_arg("`burn_in` (%d) must be smaller than `n_iter` (%d).", burn_in, n_iter)
   }
   if (n_iter - burn_in < thin) {
     stop_arg("`thin` (%d) leaves no recorded draws: it must be at most n_iter - burn_in = %d.",
@@ -434,15 +433,14 @@ scale_data <- function(x, y, standardize) {
   x_sd <- sqrt(colSums(xc^2) / max(nrow(x) - 1, 1))
   constant <- x_sd == 0 | x_sd < 1e-12 * pmax(1, abs(x_center))
   if (any(constant)) {
-    stop(sprintf("Predictor%s %s %s constant; remove %s (the intercept is handled by centring).",
-                 if (sum(constant) > 1) "s" else "",
-                 paste0("`", colnames(x)[constant], "`", collapse = ", "),
-                 if (sum(constant) > 1) "are" else "is",
-                 if (sum(constant) > 1) "them" else "it"), call. = FALSE)
+    n <- sum(constant)
+    stop_arg("%s %s %s constant; remove %s (the intercept is handled by centring).",
+             plural(n, "Predictor"), quote_names(colnames(x)[constant]), plural(n, "is", "are"),
+             plural(n, "it", "them"))
   }
   y_center <- mean(y)
   y_sd <- stats::sd(y)
-  if (!(y_sd > 0)) stop("`y` is constant; there is nothing to explain.", call. = FALSE)
+  if (!(y_sd > 0)) stop_arg("`y` is constant; there is nothing to explain.")
   x_scale <- if (standardize) x_sd else rep(1, ncol(x))
   y_scale <- if (standardize) y_sd else 1
   list(x = sweep(xc, 2L, x_scale, "/", check.margin = FALSE), y = (y - y_center) / y_scale,
@@ -469,14 +467,14 @@ warn_about_collinearity <- function(xs) {
         weights <- qr.coef(qr(xs[, basis, drop = FALSE]), xs[, a])
         members <- basis[abs(weights) > 1e-8 * max(abs(weights))]
         found <- c(found, sprintf("`%s` is a linear combination of %s", names[a],
-                                  paste0("`", names[members], "`", collapse = ", ")))
+                                  quote_names(names[members])))
       }
     }
   }
   if (length(found)) {
-    warning(sprintf(
+    warn_tevka(
       "Collinear predictors: %s. The data cannot tell them apart, so the evidence for their effects is split between them; remove the redundant ones.",
-      paste(found, collapse = "; ")), call. = FALSE)
+      paste(found, collapse = "; "))
   }
 }
 

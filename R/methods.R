@@ -278,7 +278,7 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   if (length(x$disagreeing)) {
     cat(sprintf(
       "\nWarning: the runs disagree, beyond their Monte Carlo error and by more than %s, on the inclusion probability of %s. The sampler has not converged there: increase n_iter, add chains (n_temps) or raise large_jump_prob.\n",
-      format(x$disagreement), paste0("`", x$disagreeing, "`", collapse = ", ")))
+      format(x$disagreement), quote_names(x$disagreeing)))
   }
   cat("\n")
   invisible(x)
@@ -369,8 +369,8 @@ new_design <- function(object, newdata) {
   }
   x <- as_design_matrix(newdata, "newdata", allow_missing = TRUE)
   if (ncol(x) != length(predictors)) {
-    stop(sprintf("`newdata` must have %d columns like the data of the fit, not %d.",
-                 length(predictors), ncol(x)), call. = FALSE)
+    stop_arg("`newdata` must have %d columns like the data of the fit, not %d.",
+             length(predictors), ncol(x))
   }
   if (!is.null(colnames(newdata)) && all(predictors %in% colnames(x))) {
     x <- x[, predictors, drop = FALSE]
@@ -386,16 +386,16 @@ check_new_frame <- function(newdata, terms, xlevels) {
   }
   missing <- setdiff(all.vars(terms), names(newdata))
   if (length(missing)) {
-    stop_arg("`newdata` lacks the predictor%s %s.", if (length(missing) > 1) "s" else "",
-             paste0("`", missing, "`", collapse = ", "))
+    stop_arg("`newdata` lacks the %s %s.", plural(length(missing), "predictor"),
+             quote_names(missing))
   }
   for (name in intersect(names(xlevels), names(newdata))) {
     values <- as.character(newdata[[name]])
     unseen <- setdiff(unique(values[!is.na(values)]), xlevels[[name]])
     if (length(unseen)) {
-      stop_arg("`newdata` has level%s %s of `%s` that the fit did not see (it knows %s).",
-               if (length(unseen) > 1) "s" else "", paste0("\"", unseen, "\"", collapse = ", "),
-               name, paste0("\"", xlevels[[name]], "\"", collapse = ", "))
+      stop_arg("`newdata` has %s %s of `%s` that the fit did not see (it knows %s).",
+               plural(length(unseen), "level"), quote_names(unseen, "\""), name,
+               quote_names(xlevels[[name]], "\""))
     }
   }
 }
@@ -525,7 +525,7 @@ plot_running_means <- function(fit, coefs, ...) {
   if (is.null(coefs)) coefs <- utils::head(order(-fit$inclusion), 6)
   if (is.character(coefs)) coefs <- match(coefs, names)
   if (anyNA(coefs) || any(coefs < 1 | coefs > length(names))) {
-    stop("`coefs` must name or number coefficients of the fit.", call. = FALSE)
+    stop_arg("`coefs` must name or number coefficients of the fit.")
   }
   draws <- fit$draws$pip_draws
   s <- fit$settings
