@@ -318,6 +318,30 @@ mom_pt.default <- function(x, y, ...,
   check_no_dots(...)
   x <- as_design_matrix(x)
   y <- as_response(y, nrow(x))
+  model <- check_model_arguments(standardize, keep_draws, threads, nu, spike_sd, tau,
+                                 prior_inclusion, twin_threshold)
+  ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
+  run <- check_run_length(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob, max_iter)
+
+  scaling <- scale_data(x, y, standardize)
+  xs <- scaling$x
+  ys <- scaling$y
+  scaling$x <- scaling$y <- NULL
+  warn_about_collinearity(xs)
+
+  scale <- resolve_error_scale(sigma2, sigma_prior, xs, ys, nu, scaling$y_scale)
+  coef_scales <- resolve_proposal_scales(coef_scales, scale$sigma2_internal, xs)
+  beta_init <- if (is.null(beta_init)) rep(0, ncol(xs)) else
+    check_per_coefficient(beta_init, ncol(xs), "beta_init", positive = FALSE)
+  settings <- build_settings(model, ladder, run, scale, coef_scales, beta_init)
+
+  if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
+  sample_with_doubling(call, xs, ys, settings, scaling, x, y, run)
+}
+
+# The settings of the model that need no data, checked in this order.
+check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd, tau,
+                                  prior_inclusion, twin_threshold) {
   check_flag(standardize, "standardize")
   check_flag(keep_draws, "keep_draws")
   threads <- check_count(threads, "threads", min = 1)
@@ -326,7 +350,16 @@ mom_pt.default <- function(x, y, ...,
   check_positive(tau, "tau")
   check_open_unit(prior_inclusion, "prior_inclusion")
   if (!is.null(twin_threshold)) check_open_unit(twin_threshold, "twin_threshold")
-  ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
+  list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
+       spike_sd = spike_sd, tau = tau, prior_inclusion = prior_inclusion,
+       twin_threshold = twin_threshold)
+}
+
+# The run length and recording. n_iter = NULL leaves the length to the
+# package: 3000 iterations first, doubled up to max_iter while the runs
+# disagree (sample_with_doubling); burn_in = NULL is a third of n_iter.
+check_run_length <- function(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob,
+                             max_iter) {
   auto_length <- is.null(n_iter)
   if (auto_length) {
     max_iter <- check_count(max_iter, "max_iter", min = 3000)
@@ -346,51 +379,61 @@ mom_pt.default <- function(x, y, ...,
     stop_arg("`thin` (%d) leaves no recorded draws: it must be at most n_iter - burn_in = %d.",
              thin, n_iter - burn_in)
   }
+  list(n_iter = n_iter, burn_in = burn_in, thin = thin, n_runs = n_runs,
+       swap_every = swap_every, large_jump_prob = large_jump_prob, auto_length = auto_length,
+       auto_burn_in = auto_burn_in, max_iter = max_iter)
+}
 
-  scaling <- scale_data(x, y, standardize)
-  xs <- scaling$x
-  ys <- scaling$y
-  scaling$x <- scaling$y <- NULL
-  p <- ncol(xs)
-  warn_about_collinearity(xs)
-
-  learn_sigma2 <- is.null(sigma2)
-  if (learn_sigma2) {
+# The error scale: fixed at `sigma2` (units of y squared), or learnt from a
+# robust start with the prior's floor and scale as multiples of the scaled
+# response's robust spread. `sigma2_internal` is on the sampler's scale.
+resolve_error_scale <- function(sigma2, sigma_prior, xs, ys, nu, y_scale) {
+  learn <- is.null(sigma2)
+  if (learn) {
     sigma_prior <- check_sigma_prior(sigma_prior)
     spread <- robust_spread(ys)
-    sigma2 <- starting_sigma2(xs, ys, nu) * scaling$y_scale^2
+    sigma2 <- starting_sigma2(xs, ys, nu) * y_scale^2
   } else {
     check_positive(sigma2, "sigma2")
   }
-  sigma2_internal <- sigma2 / scaling$y_scale^2
-  if (is.null(coef_scales)) {
-    coef_scales <- sqrt(sigma2_internal / colSums(xs^2))
-  } else {
-    coef_scales <- check_per_coefficient(coef_scales, p, "coef_scales", positive = TRUE)
-  }
-  beta_init <- if (is.null(beta_init)) rep(0, p) else
-    check_per_coefficient(beta_init, p, "beta_init", positive = FALSE)
+  list(learn = learn, sigma2 = sigma2, sigma2_internal = sigma2 / y_scale^2,
+       sigma_floor = if (learn) sigma_prior[["floor"]] * spread,
+       sigma_scale = if (learn) sigma_prior[["scale"]] * spread)
+}
 
-  settings <- list(
-    nu = nu, sigma2 = sigma2_internal, spike_sd = spike_sd, tau = tau,
-    prior_inclusion = prior_inclusion, n_temps = ladder$n_temps,
+# Per-coefficient proposal scales: given, or each coefficient's least-squares
+# standard error scale at the starting error scale.
+resolve_proposal_scales <- function(coef_scales, sigma2_internal, xs) {
+  if (is.null(coef_scales)) return(sqrt(sigma2_internal / colSums(xs^2)))
+  check_per_coefficient(coef_scales, ncol(xs), "coef_scales", positive = TRUE)
+}
+
+# Every setting of the sampler, on its scale, as the fit records them.
+build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
+  list(
+    nu = model$nu, sigma2 = scale$sigma2_internal, spike_sd = model$spike_sd, tau = model$tau,
+    prior_inclusion = model$prior_inclusion, n_temps = ladder$n_temps,
     inverse_temperatures = ladder$inverse_temperatures, coef_scales = coef_scales,
-    beta_init = beta_init, n_iter = n_iter, burn_in = burn_in, thin = thin,
-    n_runs = n_runs, large_jump_prob = large_jump_prob, swap_every = swap_every,
-    standardize = standardize, sigma2_original = sigma2, keep_draws = keep_draws,
-    learn_sigma2 = learn_sigma2, threads = threads, twin_threshold = twin_threshold,
-    sigma_floor = if (learn_sigma2) sigma_prior[["floor"]] * spread,
-    sigma_scale = if (learn_sigma2) sigma_prior[["scale"]] * spread)
+    beta_init = beta_init, n_iter = run$n_iter, burn_in = run$burn_in, thin = run$thin,
+    n_runs = run$n_runs, large_jump_prob = run$large_jump_prob, swap_every = run$swap_every,
+    standardize = model$standardize, sigma2_original = scale$sigma2,
+    keep_draws = model$keep_draws, learn_sigma2 = scale$learn, threads = model$threads,
+    twin_threshold = model$twin_threshold, sigma_floor = scale$sigma_floor,
+    sigma_scale = scale$sigma_scale)
+}
 
-  if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
+# Samples the runs; when the run length is the package's to choose, doubles
+# it (and a chosen burn-in with it), sampling afresh, while the runs disagree
+# and the doubled length stays within max_iter.
+sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run) {
   repeat {
     fit <- new_mom_pt(call, run_sampler(xs, ys, settings), settings, scaling, x, y)
-    if (!auto_length || 2L * settings$n_iter > max_iter ||
+    if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         !length(disagreeing_coefficients(fit))) break
     settings$n_iter <- 2L * settings$n_iter
-    if (auto_burn_in) settings$burn_in <- settings$n_iter %/% 3L
+    if (run$auto_burn_in) settings$burn_in <- settings$n_iter %/% 3L
   }
-  fit$settings$auto_length <- auto_length
+  fit$settings$auto_length <- run$auto_length
   fit
 }
 
