@@ -143,6 +143,13 @@ check_choice <- function(value, choices, name) {
   choices[position]
 }
 
+# Any of `choices` (partial matching, several allowed, as in match.arg), with
+# match.arg's message raised as an argument error.
+check_choices <- function(value, choices) {
+  tryCatch(match.arg(value, choices, several.ok = TRUE),
+           error = function(e) stop_arg("%s", conditionMessage(e)))
+}
+
 # Numeric predictors as a double matrix with column names; missing and
 # non-finite values are reported with the rows they are in (missing values
 # are let through for new data, whose predictions are then NA).

@@ -49,7 +49,7 @@ scale_draws_by_run <- function(fit) {
 # scale `sigma` (when it was learnt) and/or inclusion probabilities (named
 # "inclusion[<predictor>]").
 draws_by_run <- function(fit, what) {
-  what <- match.arg(what, c("coefficients", "scale", "inclusion"), several.ok = TRUE)
+  what <- check_choices(what, c("coefficients", "scale", "inclusion"))
   parts <- list()
   if ("coefficients" %in% what) parts$coefficients <- coefficient_draws_by_run(fit)
   if ("scale" %in% what) parts$scale <- scale_draws_by_run(fit)

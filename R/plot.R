@@ -46,7 +46,7 @@ plot.mom_pt <- function(x, which = c("inclusion", "running"), coefs = NULL,
     plot_coefficients(x, level, scale, ...)
     return(invisible(x))
   }
-  which <- match.arg(which, several.ok = TRUE)
+  which <- check_choices(which, c("inclusion", "running"))
   if (length(which) > 1) {
     old <- graphics::par(mfrow = c(1, length(which)))
     on.exit(graphics::par(old))

@@ -119,7 +119,9 @@ argument_errors <- list(
     list(quote(top_models(fit, n = "a")), "`n` must be a single finite number"),
     list(quote(top_models(coef(fit))), "`fit` must be a fit returned by mom_pt()."),
     list(quote(plot(fit, type = "trace")), "`type` must be one of \"inclusion\", \"coefficients\""),
-    list(quote(plot(fit, which = "running", coefs = "zz")), "`coefs` must name")),
+    list(quote(plot(fit, which = "running", coefs = "zz")), "`coefs` must name"),
+    list(quote(plot(fit, which = "trace")), "'arg' should be one of"),
+    list(quote(as.matrix(fit, what = "draws")), "'arg' should be one of")),
     each_value(quote(mom_pt(x, y, twin_threshold = value)), list(0, 1, 2),
                "`twin_threshold` must lie strictly between 0 and 1, not")),
 
