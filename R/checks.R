@@ -1,5 +1,6 @@
-# Argument checks of the fitting function. Each names the argument and says
-# what was wrong; the native routine's own checks remain as the last line.
+# Argument checks of the fitting function and of the methods of a fit. Each
+# names the argument and says what was wrong; the native routine's own checks
+# remain as the last line.
 
 describe <- function(value) {
   if (is.null(value)) return("NULL")

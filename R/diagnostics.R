@@ -1,7 +1,7 @@
 # Agreement between runs: the spread of each coefficient's inclusion
-# probability across runs against the spread their Monte Carlo error allows,
-# and, with coda installed, R-hat and effective sample sizes of the recorded
-# inclusion probabilities.
+# probability across runs against the spread their Monte Carlo error (batch
+# means, also the ladder's measure) allows, and, with coda installed, R-hat
+# and effective sample sizes of the recorded inclusion probabilities.
 
 #' Convert recorded draws to a coda `mcmc.list`
 #'

@@ -1,3 +1,7 @@
+# The fitting function: the generic, the formula method (model frame, design)
+# and the default method as named steps (checks, scaling, error and proposal
+# scales, settings, sampling with run-length doubling), and the fit object.
+
 #' Bayesian variable selection with Student-t errors and a moment prior
 #'
 #' Fits the linear regression \eqn{y = \alpha + X\beta + \varepsilon} with
