@@ -83,7 +83,7 @@ run_pilot <- function(x, y, s, ladder) {
 
 # The Monte Carlo variance of the mean inclusion probabilities of one run,
 # summed over coefficients (batch means of batches of about sqrt(N) draws);
-# Inf, as good as unmeasured, with fewer than 2 draws.
+# Inf (nothing measured) with fewer than 2 draws.
 monte_carlo_variance <- function(draws) {
   estimate <- batch_means(draws, "size")
   if (is.null(estimate)) return(Inf)
