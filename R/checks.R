@@ -1,7 +1,6 @@
-# Argument checks of the fitting function. Each names the argument and says
-# what was wrong; the native routine's own checks remain as the last line.
-
-stop_arg <- function(...) stop(sprintf(...), call. = FALSE)
+# Argument checks of the fitting function and of the methods of a fit. Each
+# names the argument and says what was wrong; the native routine's own checks
+# remain as the last line.
 
 describe <- function(value) {
   if (is.null(value)) return("NULL")
@@ -21,12 +20,11 @@ check_no_dots <- function(...) {
   if (...length() == 0) return(invisible())
   names <- names(substitute(list(...)))[-1]
   if (is.null(names)) names <- rep("", ...length())
-  shown <- ifelse(names == "", "an unnamed argument", paste0("`", names, "`"))
+  shown <- ifelse(names == "", "an unnamed argument", quote_names(names, collapse = NULL))
   caller <- sys.function(sys.parent())
   known <- setdiff(names(formals(caller)), "...")
-  stop_arg("Unused argument%s: %s. The arguments are %s.",
-           if (length(shown) > 1) "s" else "", paste(shown, collapse = ", "),
-           paste0("`", known, "`", collapse = ", "))
+  stop_arg("Unused %s: %s. The arguments are %s.", plural(length(shown), "argument"),
+           paste(shown, collapse = ", "), quote_names(known))
 }
 
 # Common regression arguments that mom_pt() deliberately lacks.
@@ -140,10 +138,17 @@ check_choice <- function(value, choices, name) {
   if (identical(value, choices)) return(choices[1])
   position <- if (is.character(value) && length(value) == 1) pmatch(value, choices) else NA
   if (is.na(position)) {
-    stop_arg("`%s` must be one of %s, not %s.", name,
-             paste0("\"", choices, "\"", collapse = ", "), describe(value))
+    stop_arg("`%s` must be one of %s, not %s.", name, quote_names(choices, "\""),
+             describe(value))
   }
   choices[position]
+}
+
+# Any of `choices` (partial matching, several allowed, as in match.arg), with
+# match.arg's message raised as an argument error.
+check_choices <- function(value, choices) {
+  tryCatch(match.arg(value, choices, several.ok = TRUE),
+           error = function(e) stop_arg("%s", conditionMessage(e)))
 }
 
 # Numeric predictors as a double matrix with column names; missing and
@@ -153,10 +158,10 @@ as_design_matrix <- function(x, name = "x", allow_missing = FALSE) {
   if (is.data.frame(x)) {
     numeric_cols <- vapply(x, function(col) is.numeric(col) || is.logical(col), logical(1))
     if (!all(numeric_cols)) {
-      stop_arg("`%s` must hold numeric predictors; column%s %s %s not numeric. Use the formula method to expand factors.",
-               name, if (sum(!numeric_cols) > 1) "s" else "",
-               paste0("`", names(x)[!numeric_cols], "`", collapse = ", "),
-               if (sum(!numeric_cols) > 1) "are" else "is")
+      bad <- sum(!numeric_cols)
+      stop_arg("`%s` must hold numeric predictors; %s %s %s not numeric. Use the formula method to expand factors.",
+               name, plural(bad, "column"), quote_names(names(x)[!numeric_cols]),
+               plural(bad, "is", "are"))
     }
     x <- as.matrix(x)
   }
@@ -188,14 +193,14 @@ as_response <- function(y, n) {
 report_bad_rows <- function(m, name) {
   missing <- which(rowSums(is.na(m)) > 0)
   if (length(missing)) {
-    stop_arg("`%s` has missing values in %d row%s (%s%s); remove or impute them before fitting.",
-             name, length(missing), if (length(missing) > 1) "s" else "", row_list(missing),
+    stop_arg("`%s` has missing values in %d %s (%s%s); remove or impute them before fitting.",
+             name, length(missing), plural(length(missing), "row"), row_list(missing),
              columns_with(is.na(m), m))
   }
   infinite <- which(rowSums(!is.finite(m)) > 0)
   if (length(infinite)) {
-    stop_arg("`%s` has infinite values in %d row%s (%s%s).", name, length(infinite),
-             if (length(infinite) > 1) "s" else "", row_list(infinite),
+    stop_arg("`%s` has infinite values in %d %s (%s%s).", name, length(infinite),
+             plural(length(infinite), "row"), row_list(infinite),
              columns_with(!is.finite(m), m))
   }
 }
@@ -205,8 +210,7 @@ report_bad_rows <- function(m, name) {
 columns_with <- function(bad, m) {
   if (is.null(colnames(m))) return("")
   columns <- colnames(m)[colSums(bad) > 0]
-  sprintf(" in column%s %s", if (length(columns) > 1) "s" else "",
-          paste0("`", columns, "`", collapse = ", "))
+  sprintf(" in %s %s", plural(length(columns), "column"), quote_names(columns))
 }
 
 # Categorical predictors of a model frame need two levels to be expanded.
@@ -217,15 +221,14 @@ check_factor_levels <- function(frame) {
   levels <- vapply(predictors, function(v) length(unique(v[!is.na(v)])), integer(1))
   single <- names(predictors)[categorical & levels < 2]
   if (length(single)) {
-    plural <- length(single) > 1
-    stop_arg("Factor%s %s %s a single level; remove %s from the formula.",
-             if (plural) "s" else "", paste0("`", single, "`", collapse = ", "),
-             if (plural) "have" else "has", if (plural) "them" else "it")
+    n <- length(single)
+    stop_arg("%s %s %s a single level; remove %s from the formula.", plural(n, "Factor"),
+             quote_names(single), plural(n, "has", "have"), plural(n, "it", "them"))
   }
 }
 
 row_list <- function(rows) {
   shown <- paste(utils::head(rows, 5), collapse = ", ")
   if (length(rows) > 5) shown <- paste0(shown, ", ...")
-  paste("row", if (length(rows) > 1) "s" else "", " ", shown, sep = "")
+  paste(plural(length(rows), "row"), shown)
 }

@@ -1,7 +1,7 @@
 # Agreement between runs: the spread of each coefficient's inclusion
-# probability across runs against the spread their Monte Carlo error allows,
-# and, with coda installed, R-hat and effective sample sizes of the recorded
-# inclusion probabilities.
+# probability across runs against the spread their Monte Carlo error (batch
+# means, also the ladder's measure) allows, and, with coda installed, R-hat
+# and effective sample sizes of the recorded inclusion probabilities.
 
 #' Convert recorded draws to a coda `mcmc.list`
 #'
@@ -31,8 +31,7 @@
 as.mcmc.list.mom_pt <- function(x, what = "inclusion", ...) {
   check_no_dots(...)
   if (!requireNamespace("coda", quietly = TRUE)) {
-    stop("The coda package is needed for this conversion; install it with install.packages(\"coda\").",
-         call. = FALSE)
+    stop_tevka("The coda package is needed for this conversion; install it with install.packages(\"coda\").")
   }
   s <- x$settings
   by_run <- if (identical(what, "inclusion")) inclusion_draws_by_run(x) else draws_by_run(x, what)
@@ -67,14 +66,39 @@ convergence_statistics <- function(fit, still = 0.01) {
   out
 }
 
-# Monte Carlo variance of the mean of a series, by batch means over about
-# sqrt(length) batches (NA for fewer than 4 values).
-batch_means_variance <- function(v) {
-  batches <- floor(sqrt(length(v)))
-  if (batches < 2) return(NA_real_)
-  size <- length(v) %/% batches
-  means <- colMeans(matrix(v[seq_len(batches * size)], size))
-  stats::var(means) / batches
+# Batch means: each column's N draws cut into consecutive batches of equal
+# size (the rest left out); the variance of the batch means over the number
+# of batches estimates the variance of the column mean. Returns the variances
+# of the batch means and the number of batches (NULL below 2 batches).
+# `split`: "count", floor(sqrt(N)) batches averaged by colMeans (long double
+# sums), for the agreement between runs; "size", batches of floor(sqrt(N))
+# draws averaged by rowsum (double sums), for the ladder's pilots. Each keeps,
+# to the bit, the numbers the run-length doubling and the ladder's choice see.
+batch_means <- function(draws, split = c("count", "size")) {
+  n <- nrow(draws)
+  if (split == "count") {
+    batches <- floor(sqrt(n))
+    size <- if (batches > 0) n %/% batches else 0
+  } else {
+    size <- max(1L, floor(sqrt(n)))
+    batches <- n %/% size
+  }
+  if (batches < 2) return(NULL)
+  kept <- draws[seq_len(batches * size), , drop = FALSE]
+  means <- if (split == "count") {
+    colMeans(array(kept, c(size, batches, ncol(draws))))
+  } else {
+    rowsum(kept, rep(seq_len(batches), each = size)) / size
+  }
+  list(variance = apply(means, 2, stats::var), batches = batches)
+}
+
+# The Monte Carlo variance of each column mean of one run's draws; NA with
+# fewer than 4 draws.
+column_mean_variances <- function(draws) {
+  estimate <- batch_means(draws, "count")
+  if (is.null(estimate)) return(rep(NA_real_, ncol(draws)))
+  estimate$variance / estimate$batches
 }
 
 # Per coefficient, whether the runs' inclusion probabilities differ by more
@@ -90,8 +114,7 @@ run_agreement_p_values <- function(fit) {
   p <- length(fit$inclusion)
   if (runs < 2 || nrow(draws[[1]]) < 4) return(rep(NA_real_, p))
   means <- fit$inclusion_by_run
-  variances <- pmax(t(vapply(draws, function(d) apply(d, 2, batch_means_variance), numeric(p))),
-                    1e-12)
+  variances <- pmax(t(vapply(draws, column_mean_variances, numeric(p))), 1e-12)
   dim(variances) <- dim(means)
   precision <- 1 / variances
   centre <- colSums(means * precision) / colSums(precision)

@@ -65,7 +65,7 @@ labelled_run <- function(future) {
 }
 
 run_failed <- function(run, n_runs, cause) {
-  stop(sprintf("Run %d of %d failed: %s", run, n_runs, cause), call. = FALSE)
+  stop_tevka("Run %d of %d failed: %s", run, n_runs, cause)
 }
 
 # The one-run results bound into the list one call making all runs returns:

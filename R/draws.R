@@ -5,9 +5,9 @@
 # Stops unless the fit kept its coefficient draws; `what` says what needed them.
 require_draws <- function(fit, what) {
   if (is.null(fit$draws$beta_draws)) {
-    stop(sprintf(
+    stop_arg(
       "%s need%s the coefficient draws, which this fit did not keep. Refit with `keep_draws = TRUE` (the default).",
-      what, if (grepl("s$", what)) "" else "s"), call. = FALSE)
+      what, if (grepl("s$", what)) "" else "s")
   }
 }
 
@@ -49,7 +49,7 @@ scale_draws_by_run <- function(fit) {
 # scale `sigma` (when it was learnt) and/or inclusion probabilities (named
 # "inclusion[<predictor>]").
 draws_by_run <- function(fit, what) {
-  what <- match.arg(what, c("coefficients", "scale", "inclusion"), several.ok = TRUE)
+  what <- check_choices(what, c("coefficients", "scale", "inclusion"))
   parts <- list()
   if ("coefficients" %in% what) parts$coefficients <- coefficient_draws_by_run(fit)
   if ("scale" %in% what) parts$scale <- scale_draws_by_run(fit)
@@ -133,8 +133,7 @@ draws_as_array <- function(fit, what) {
 
 require_posterior <- function() {
   if (!requireNamespace("posterior", quietly = TRUE)) {
-    stop("The posterior package is needed for this conversion; install it with install.packages(\"posterior\").",
-         call. = FALSE)
+    stop_tevka("The posterior package is needed for this conversion; install it with install.packages(\"posterior\").")
   }
 }
 

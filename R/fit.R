@@ -1,3 +1,7 @@
+# The fitting function: the generic, the formula method (model frame, design)
+# and the default method as named steps (checks, scaling, error and proposal
+# scales, settings, sampling with run-length doubling), and the fit object.
+
 #' Bayesian variable selection with Student-t errors and a moment prior
 #'
 #' Fits the linear regression \eqn{y = \alpha + X\beta + \varepsilon} with
@@ -272,7 +276,7 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ..
 
   terms <- attr(frame, "terms")
   y <- stats::model.response(frame, "any")
-  if (is.null(y)) stop("`formula` must have a response on its left-hand side.", call. = FALSE)
+  if (is.null(y)) stop_arg("`formula` must have a response on its left-hand side.")
   check_factor_levels(frame)
   design <- stats::model.matrix(terms, frame)
   keep <- colnames(design) != "(Intercept)"
@@ -295,9 +299,9 @@ apply_na_action <- function(frame, na.action) {
   if (is.character(na.action)) na.action <- get(na.action, mode = "function")
   if (identical(na.action, stats::na.fail) || identical(na.action, stats::na.pass)) {
     vars <- names(frame)[vapply(frame, function(v) anyNA(v), logical(1))]
-    stop(sprintf(
+    stop_arg(
       "%d of %d rows have missing values (in %s); remove or impute them, or pass `na.action = na.omit` to drop them.",
-      sum(incomplete), nrow(frame), paste0("`", vars, "`", collapse = ", ")), call. = FALSE)
+      sum(incomplete), nrow(frame), quote_names(vars))
   }
   na.action(frame)
 }
@@ -318,6 +322,30 @@ mom_pt.default <- function(x, y, ...,
   check_no_dots(...)
   x <- as_design_matrix(x)
   y <- as_response(y, nrow(x))
+  model <- check_model_arguments(standardize, keep_draws, threads, nu, spike_sd, tau,
+                                 prior_inclusion, twin_threshold)
+  ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
+  run <- check_run_length(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob, max_iter)
+
+  scaling <- scale_data(x, y, standardize)
+  xs <- scaling$x
+  ys <- scaling$y
+  scaling$x <- scaling$y <- NULL
+  warn_about_collinearity(xs)
+
+  scale <- resolve_error_scale(sigma2, sigma_prior, xs, ys, nu, scaling$y_scale)
+  coef_scales <- resolve_proposal_scales(coef_scales, scale$sigma2_internal, xs)
+  beta_init <- if (is.null(beta_init)) rep(0, ncol(xs)) else
+    check_per_coefficient(beta_init, ncol(xs), "beta_init", positive = FALSE)
+  settings <- build_settings(model, ladder, run, scale, coef_scales, beta_init)
+
+  if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
+  sample_with_doubling(call, xs, ys, settings, scaling, x, y, run)
+}
+
+# The settings of the model that need no data, checked in this order.
+check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd, tau,
+                                  prior_inclusion, twin_threshold) {
   check_flag(standardize, "standardize")
   check_flag(keep_draws, "keep_draws")
   threads <- check_count(threads, "threads", min = 1)
@@ -326,7 +354,16 @@ mom_pt.default <- function(x, y, ...,
   check_positive(tau, "tau")
   check_open_unit(prior_inclusion, "prior_inclusion")
   if (!is.null(twin_threshold)) check_open_unit(twin_threshold, "twin_threshold")
-  ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
+  list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
+       spike_sd = spike_sd, tau = tau, prior_inclusion = prior_inclusion,
+       twin_threshold = twin_threshold)
+}
+
+# The run length and recording. n_iter = NULL leaves the length to the
+# package: 3000 iterations first, doubled up to max_iter while the runs
+# disagree (sample_with_doubling); burn_in = NULL is a third of n_iter.
+check_run_length <- function(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob,
+                             max_iter) {
   auto_length <- is.null(n_iter)
   if (auto_length) {
     max_iter <- check_count(max_iter, "max_iter", min = 3000)
@@ -340,58 +377,67 @@ mom_pt.default <- function(x, y, ...,
   swap_every <- check_count(swap_every, "swap_every", min = 1)
   check_probability(large_jump_prob, "large_jump_prob")
   if (burn_in >= n_iter) {
-    stop(sprintf("`burn_in` (%d) must be smaller than `n_iter` (%d).", burn_in, n_iter),
-         call. = FALSE)
+    stop_arg("`burn_in` (%d) must be smaller than `n_iter` (%d).", burn_in, n_iter)
   }
   if (n_iter - burn_in < thin) {
     stop_arg("`thin` (%d) leaves no recorded draws: it must be at most n_iter - burn_in = %d.",
              thin, n_iter - burn_in)
   }
+  list(n_iter = n_iter, burn_in = burn_in, thin = thin, n_runs = n_runs,
+       swap_every = swap_every, large_jump_prob = large_jump_prob, auto_length = auto_length,
+       auto_burn_in = auto_burn_in, max_iter = max_iter)
+}
 
-  scaling <- scale_data(x, y, standardize)
-  xs <- scaling$x
-  ys <- scaling$y
-  scaling$x <- scaling$y <- NULL
-  p <- ncol(xs)
-  warn_about_collinearity(xs)
-
-  learn_sigma2 <- is.null(sigma2)
-  if (learn_sigma2) {
+# The error scale: fixed at `sigma2` (units of y squared), or learnt from a
+# robust start with the prior's floor and scale as multiples of the scaled
+# response's robust spread. `sigma2_internal` is on the sampler's scale.
+resolve_error_scale <- function(sigma2, sigma_prior, xs, ys, nu, y_scale) {
+  learn <- is.null(sigma2)
+  if (learn) {
     sigma_prior <- check_sigma_prior(sigma_prior)
     spread <- robust_spread(ys)
-    sigma2 <- starting_sigma2(xs, ys, nu) * scaling$y_scale^2
+    sigma2 <- starting_sigma2(xs, ys, nu) * y_scale^2
   } else {
     check_positive(sigma2, "sigma2")
   }
-  sigma2_internal <- sigma2 / scaling$y_scale^2
-  if (is.null(coef_scales)) {
-    coef_scales <- sqrt(sigma2_internal / colSums(xs^2))
-  } else {
-    coef_scales <- check_per_coefficient(coef_scales, p, "coef_scales", positive = TRUE)
-  }
-  beta_init <- if (is.null(beta_init)) rep(0, p) else
-    check_per_coefficient(beta_init, p, "beta_init", positive = FALSE)
+  list(learn = learn, sigma2 = sigma2, sigma2_internal = sigma2 / y_scale^2,
+       sigma_floor = if (learn) sigma_prior[["floor"]] * spread,
+       sigma_scale = if (learn) sigma_prior[["scale"]] * spread)
+}
 
-  settings <- list(
-    nu = nu, sigma2 = sigma2_internal, spike_sd = spike_sd, tau = tau,
-    prior_inclusion = prior_inclusion, n_temps = ladder$n_temps,
+# Per-coefficient proposal scales: given, or each coefficient's least-squares
+# standard error scale at the starting error scale.
+resolve_proposal_scales <- function(coef_scales, sigma2_internal, xs) {
+  if (is.null(coef_scales)) return(sqrt(sigma2_internal / colSums(xs^2)))
+  check_per_coefficient(coef_scales, ncol(xs), "coef_scales", positive = TRUE)
+}
+
+# Every setting of the sampler, on its scale, as the fit records them.
+build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
+  list(
+    nu = model$nu, sigma2 = scale$sigma2_internal, spike_sd = model$spike_sd, tau = model$tau,
+    prior_inclusion = model$prior_inclusion, n_temps = ladder$n_temps,
     inverse_temperatures = ladder$inverse_temperatures, coef_scales = coef_scales,
-    beta_init = beta_init, n_iter = n_iter, burn_in = burn_in, thin = thin,
-    n_runs = n_runs, large_jump_prob = large_jump_prob, swap_every = swap_every,
-    standardize = standardize, sigma2_original = sigma2, keep_draws = keep_draws,
-    learn_sigma2 = learn_sigma2, threads = threads, twin_threshold = twin_threshold,
-    sigma_floor = if (learn_sigma2) sigma_prior[["floor"]] * spread,
-    sigma_scale = if (learn_sigma2) sigma_prior[["scale"]] * spread)
+    beta_init = beta_init, n_iter = run$n_iter, burn_in = run$burn_in, thin = run$thin,
+    n_runs = run$n_runs, large_jump_prob = run$large_jump_prob, swap_every = run$swap_every,
+    standardize = model$standardize, sigma2_original = scale$sigma2,
+    keep_draws = model$keep_draws, learn_sigma2 = scale$learn, threads = model$threads,
+    twin_threshold = model$twin_threshold, sigma_floor = scale$sigma_floor,
+    sigma_scale = scale$sigma_scale)
+}
 
-  if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
+# Samples the runs; when the run length is the package's to choose, doubles
+# it (and a chosen burn-in with it), sampling afresh, while the runs disagree
+# and the doubled length stays within max_iter.
+sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run) {
   repeat {
     fit <- new_mom_pt(call, run_sampler(xs, ys, settings), settings, scaling, x, y)
-    if (!auto_length || 2L * settings$n_iter > max_iter ||
+    if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         !length(disagreeing_coefficients(fit))) break
     settings$n_iter <- 2L * settings$n_iter
-    if (auto_burn_in) settings$burn_in <- settings$n_iter %/% 3L
+    if (run$auto_burn_in) settings$burn_in <- settings$n_iter %/% 3L
   }
-  fit$settings$auto_length <- auto_length
+  fit$settings$auto_length <- run$auto_length
   fit
 }
 
@@ -434,15 +480,14 @@ scale_data <- function(x, y, standardize) {
   x_sd <- sqrt(colSums(xc^2) / max(nrow(x) - 1, 1))
   constant <- x_sd == 0 | x_sd < 1e-12 * pmax(1, abs(x_center))
   if (any(constant)) {
-    stop(sprintf("Predictor%s %s %s constant; remove %s (the intercept is handled by centring).",
-                 if (sum(constant) > 1) "s" else "",
-                 paste0("`", colnames(x)[constant], "`", collapse = ", "),
-                 if (sum(constant) > 1) "are" else "is",
-                 if (sum(constant) > 1) "them" else "it"), call. = FALSE)
+    n <- sum(constant)
+    stop_arg("%s %s %s constant; remove %s (the intercept is handled by centring).",
+             plural(n, "Predictor"), quote_names(colnames(x)[constant]), plural(n, "is", "are"),
+             plural(n, "it", "them"))
   }
   y_center <- mean(y)
   y_sd <- stats::sd(y)
-  if (!(y_sd > 0)) stop("`y` is constant; there is nothing to explain.", call. = FALSE)
+  if (!(y_sd > 0)) stop_arg("`y` is constant; there is nothing to explain.")
   x_scale <- if (standardize) x_sd else rep(1, ncol(x))
   y_scale <- if (standardize) y_sd else 1
   list(x = sweep(xc, 2L, x_scale, "/", check.margin = FALSE), y = (y - y_center) / y_scale,
@@ -469,14 +514,14 @@ warn_about_collinearity <- function(xs) {
         weights <- qr.coef(qr(xs[, basis, drop = FALSE]), xs[, a])
         members <- basis[abs(weights) > 1e-8 * max(abs(weights))]
         found <- c(found, sprintf("`%s` is a linear combination of %s", names[a],
-                                  paste0("`", names[members], "`", collapse = ", ")))
+                                  quote_names(names[members])))
       }
     }
   }
   if (length(found)) {
-    warning(sprintf(
+    warn_tevka(
       "Collinear predictors: %s. The data cannot tell them apart, so the evidence for their effects is split between them; remove the redundant ones.",
-      paste(found, collapse = "; ")), call. = FALSE)
+      paste(found, collapse = "; "))
   }
 }
 

@@ -6,7 +6,7 @@
 # by columns matrix, NA for a column with missing values.
 column_quantiles <- function(m, probs) {
   if (!is.double(m)) storage.mode(m) <- "double"
-  .Call(`_tevka_column_quantiles_cpp`, m, as.double(probs))
+  column_quantiles_cpp(m, as.double(probs))
 }
 
 # Column names in the style of stats::confint, e.g. "2.5 %" and "97.5 %".
@@ -62,8 +62,7 @@ select_coefficients <- function(parm, names) {
   positions <- if (is.character(parm)) match(parm, names) else parm
   if (!is.numeric(positions) || !length(positions) || anyNA(positions) ||
       any(positions < 1 | positions > length(names) | positions != round(positions))) {
-    stop_arg("`parm` must name or number coefficients of the fit (%s).",
-             paste0("`", names, "`", collapse = ", "))
+    stop_arg("`parm` must name or number coefficients of the fit (%s).", quote_names(names))
   }
   positions
 }
@@ -88,7 +87,7 @@ predict_intervals <- function(fit, x, interval, level) {
   noise <- if (interval == "prediction") error_quantiles(fit, nrow(coefficients)) else
     numeric(nrow(coefficients))
   storage.mode(x) <- "double"
-  bounds <- .Call(`_tevka_predictor_quantiles_cpp`, coefficients, x, noise, probs)
+  bounds <- predictor_quantiles_cpp(coefficients, x, noise, probs)
   beta <- fit$coefficients
   out <- cbind(fit = drop(beta[[1]] + x %*% beta[-1]), lwr = bounds[1, ], upr = bounds[2, ])
   rownames(out) <- rownames(x)

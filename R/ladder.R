@@ -82,15 +82,12 @@ run_pilot <- function(x, y, s, ladder) {
 }
 
 # The Monte Carlo variance of the mean inclusion probabilities of one run,
-# summed over coefficients: per coefficient, the variance of the means of
-# about sqrt(N) batches of the N draws, over the number of batches.
+# summed over coefficients (batch means of batches of about sqrt(N) draws);
+# Inf (nothing measured) with fewer than 2 draws.
 monte_carlo_variance <- function(draws) {
-  size <- max(1L, floor(sqrt(nrow(draws))))
-  batches <- nrow(draws) %/% size
-  if (batches < 2L) return(Inf)
-  kept <- draws[seq_len(batches * size), , drop = FALSE]
-  means <- rowsum(kept, rep(seq_len(batches), each = size)) / size
-  sum(apply(means, 2, stats::var)) / batches
+  estimate <- batch_means(draws, "size")
+  if (is.null(estimate)) return(Inf)
+  sum(estimate$variance) / estimate$batches
 }
 
 # A ladder with equal exchange rejection between neighbours, from a ladder

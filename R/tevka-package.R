@@ -4,6 +4,14 @@
 #' Student-t errors and a normal spike / moment (MOM) slab prior on each
 #' coefficient. Results reproduce exactly under [set.seed()].
 #'
+#' @section Errors and warnings:
+#' Every error the package raises has class `tevka_error`; an error about
+#' an argument (raised before anything is drawn, so `.Random.seed` is as it
+#' was) also has class `tevka_error_argument`, so that it can be told from
+#' a failure during sampling, for example with
+#' `tryCatch(mom_pt(...), tevka_error_argument = function(e) ...)`. Warnings
+#' have class `tevka_warning`.
+#'
 #' @keywords internal
 #' @useDynLib tevka, .registration = TRUE
 #' @importFrom Rcpp evalCpp

@@ -10,6 +10,16 @@ A parallel-tempering Metropolis sampler for linear regression with
 Student-t errors and a normal spike / moment (MOM) slab prior on each
 coefficient. Results reproduce exactly under \code{\link[=set.seed]{set.seed()}}.
 }
+\section{Errors and warnings}{
+
+Every error the package raises has class \code{tevka_error}; an error about
+an argument (raised before anything is drawn, so \code{.Random.seed} is as it
+was) also has class \code{tevka_error_argument}, so that it can be told from
+a failure during sampling, for example with
+\code{tryCatch(mom_pt(...), tevka_error_argument = function(e) ...)}. Warnings
+have class \code{tevka_warning}.
+}
+
 \author{
 \strong{Maintainer}: tevka authors \email{tevka-maintainers@example.org}
 

@@ -1,7 +1,8 @@
 # The contract of a call, for the fuzz script (tools/fuzz.R) and the
 # regression cases it found: a call returns a well-formed result or raises one
 # of the package's own messages (or R's allocation or time-limit errors), and
-# an error raised before any draw leaves .Random.seed as it was.
+# an error raised before any draw has class `tevka_error_argument` and leaves
+# .Random.seed as it was.
 
 result_names <- c("pip_draws", "beta_means", "local_acceptance", "large_jump_acceptance",
                   "swap_acceptance", "proposal_scales")
@@ -107,13 +108,16 @@ run_contract_case <- function(case, on_error = function(message) NULL) {
     withCallingHandlers(list(value = do.call(contract_targets[[case$target]], case$args,
                                              quote = TRUE)),
                         warning = function(w) invokeRestart("muffleWarning")),
-    error = function(e) list(error = conditionMessage(e)))
+    error = function(e) list(error = conditionMessage(e), condition = e))
   setTimeLimit(elapsed = Inf)
   if (!is.null(outcome$error)) {
     message <- outcome$error
     on_error(message)
     if (matches_any(message, early_messages)) {
       if (!identical(.Random.seed, before)) return(paste("generator state changed:", message))
+      if (!inherits(outcome$condition, "tevka_error_argument")) {
+        return(paste("argument error without its class:", message))
+      }
       return(NULL)
     }
     if (matches_any(message, late_messages)) return(NULL)

@@ -32,7 +32,7 @@ test_that("an error inside sample.int reaches the caller unwrapped, after the dr
   expect_identical(call_native(args), reference)
 })
 
-test_that("an unusable sample.int result is rejected with a clear error", {
+test_that("an unusable sample.int result is rejected with a clear error, not an argument error", {
   cases <- list(
     list(fn = function(n) seq_len(n)[-1], message = "it returned a vector of length 2."),
     list(fn = function(n) c(1L, 4L, 2L), message = "it returned 4 at position 2."),
@@ -45,7 +45,8 @@ test_that("an unusable sample.int result is rejected with a clear error", {
   for (case in cases) {
     local({
       local_base_sample_int(case$fn)
-      expect_error(call_native(args), case$message, fixed = TRUE, info = case$message)
+      cnd <- expect_error(call_native(args), case$message, fixed = TRUE, info = case$message)
+      expect_false(inherits(cnd, "tevka_error"), info = case$message)
     })
   }
   local({
@@ -66,10 +67,11 @@ test_that("only base R's own sample.int is used", {
 
   local({
     local_base_sample_int(42)
-    expect_error(
+    cnd <- expect_error(
       call_native(args),
       "Cannot convert object to a function: [type=double; target=CLOSXP, SPECIALSXP, or BUILTINSXP].",
       fixed = TRUE)
+    expect_false(inherits(cnd, "tevka_error"))
   })
   local({
     # A replacement that returns a longer vector: only the first p entries count.

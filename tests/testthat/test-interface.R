@@ -1,4 +1,5 @@
-# The R interface: fitting methods, scaling, argument checks and fit methods.
+# The R interface: fitting methods, scaling and fit methods (their argument
+# errors are in test-arguments.R).
 
 test_that("the formula and matrix methods give the same fit", {
   d <- known_answer_data(n = 60)
@@ -57,73 +58,15 @@ test_that("predict applies the posterior means to new data", {
   newx <- cbind(n1 = c(0, 1), big = c(50, 50))
   mb <- coef(mfit)
   expect_equal(predict(mfit, newx), mb[[1]] + 50 * mb[["big"]] + c(0, 1) * mb[["n1"]])
-  expect_error(predict(mfit, matrix(1, 2, 3)), "`newdata` must have 2 columns")
   expect_identical(nobs(mfit), 80L)
 })
 
-test_that("missing values are reported, not dropped, unless asked", {
+test_that("rows with missing values are dropped when asked", {
   d <- known_answer_data(n = 30)
   d$big[c(3, 9)] <- NA
   d$y[9] <- NA
-  expect_error(mom_pt(y ~ big + n1, data = d),
-               "2 of 30 rows have missing values (in `y`, `big`)", fixed = TRUE)
   fit <- quick_fit(y ~ big + n1, data = d, na.action = na.omit)
   expect_identical(nobs(fit), 28L)
-  expect_error(mom_pt(as.matrix(d[c("big", "n1")]), d$n2),
-               "`x` has missing values in 2 rows (rows 3, 9 in column `big`)", fixed = TRUE)
-  expect_error(mom_pt(as.matrix(d[c("n1", "n2")]), d$y),
-               "`y` has missing values in 1 row (row 9)", fixed = TRUE)
-})
-
-test_that("every argument check names the argument and the problem", {
-  d <- known_answer_data(n = 20)
-  x <- as.matrix(d[c("big", "n1")])
-  y <- d$y
-  cases <- list(
-    list(list(x = letters[1:20], y = y), "`x` must be a numeric matrix"),
-    list(list(x = matrix(letters[1:20], 10), y = y[1:10]), "not a character matrix."),
-    list(list(y ~ big + k, data = transform(d, k = factor("a"))),
-         "Factor `k` has a single level; remove it from the formula."),
-    list(list(x = d[c("big", "g")], y = y), "column `g` is not numeric"),
-    list(list(x = x, y = as.character(y)), "`y` must be a numeric vector"),
-    list(list(x = x, y = y[-1]), "`y` has 19 values but `x` has 20 rows."),
-    list(list(x = replace(x, 5, Inf), y = y), "`x` has infinite values in 1 row (row 5 in column `big`)."),
-    list(list(x = x, y = replace(y, c(2, 4), NaN)), "`y` has missing values in 2 rows (rows 2, 4)"),
-    list(list(x = cbind(x, k = 1), y = y), "Predictor `k` is constant"),
-    list(list(x = x, y = rep(1, 20)), "`y` is constant"),
-    list(list(x = x[1:2, ], y = y[1:2]), "At least 3 observations are needed, not 2."),
-    list(list(x = x, y = y, nu = 0), "`nu` must be a single positive number (Inf for normal errors), not 0."),
-    list(list(x = x, y = y, nu = c(1, 2)), "`nu` must be a single positive number (Inf for normal errors), not a double vector of length 2."),
-    list(list(x = x, y = y, sigma2 = -1), "`sigma2` must be positive, not -1."),
-    list(list(x = x, y = y, spike_sd = NA), "`spike_sd` must be a single finite number, not NA."),
-    list(list(x = x, y = y, tau = Inf), "`tau` must be a single finite number, not Inf."),
-    list(list(x = x, y = y, prior_inclusion = 1), "`prior_inclusion` must lie strictly between 0 and 1, not 1."),
-    list(list(x = x, y = y, prior_inclusion = "a"), "`prior_inclusion` must be a single finite number, not \"a\"."),
-    list(list(x = x, y = y, n_temps = 2, inverse_temperatures = c(1, 0.5, 0.2)),
-         "`inverse_temperatures` has 3 values but `n_temps` is 2."),
-    list(list(x = x, y = y, n_temps = 2, inverse_temperatures = c(1, 1.5)),
-         "`inverse_temperatures` must lie in (0, 1]; element 2 is 1.5."),
-    list(list(x = x, y = y, n_temps = 2, inverse_temperatures = c(1, 0)),
-         "`inverse_temperatures` must lie in (0, 1]; element 2 is 0."),
-    list(list(x = x, y = y, n_temps = 2, inverse_temperatures = c(0.9, 0.5)),
-         "`inverse_temperatures[1]` must be 1, not 0.9: the first chain is the one recorded."),
-    list(list(x = x, y = y, n_iter = 100.5), "`n_iter` must be a whole number, not 100.5."),
-    list(list(x = x, y = y, thin = 0), "`thin` must be at least 1, not 0."),
-    list(list(x = x, y = y, n_runs = 0), "`n_runs` must be at least 1, not 0."),
-    list(list(x = x, y = y, burn_in = -1), "`burn_in` must be at least 0, not -1."),
-    list(list(x = x, y = y, swap_every = 1e10), "`swap_every` must be at most 2147483647"),
-    list(list(x = x, y = y, n_iter = 100, burn_in = 100), "`burn_in` (100) must be smaller than `n_iter` (100)."),
-    list(list(x = x, y = y, large_jump_prob = 1.2), "`large_jump_prob` must lie in [0, 1], not 1.2."),
-    list(list(x = x, y = y, standardize = NA), "`standardize` must be TRUE or FALSE, not NA."),
-    list(list(x = x, y = y, coef_scales = c(1, 2, 3)), "`coef_scales` must have one value per predictor (2), not 3."),
-    list(list(x = x, y = y, coef_scales = c(1, 0)), "`coef_scales` must be positive."),
-    list(list(x = x, y = y, beta_init = c(0, NA)), "`beta_init` must be numeric and finite."),
-    list(list(x = x, y = y, n_iters = 10), "Unused argument: `n_iters`."),
-    list(list(y ~ big, data = d[0, ]), "At least 3 observations are needed, not 0.")
-  )
-  for (case in cases) {
-    expect_error(do.call(mom_pt, case[[1]]), case[[2]], fixed = TRUE, info = case[[2]])
-  }
 })
 
 test_that("summary reports rates, agreement and hints; print and plot run", {
@@ -154,7 +97,6 @@ test_that("summary reports rates, agreement and hints; print and plot run", {
   withr::defer(grDevices::dev.off())
   expect_identical(plot(fit), fit)
   expect_silent(plot(fit, which = "running", coefs = "n1"))
-  expect_error(plot(fit, which = "running", coefs = "zz"), "`coefs` must name")
 })
 
 test_that("recorded inclusion probabilities convert to coda chains", {
@@ -188,22 +130,13 @@ test_that("rough edges a new user meets are smoothed", {
 
   twins <- transform(mtcars, cyl2 = 2 * cyl, total = wt + qsec)
   expect_warning(quick_fit(mpg ~ cyl + wt + cyl2, data = twins),
-                 "Collinear predictors: `cyl` and `cyl2` are perfectly correlated.", fixed = TRUE)
+                 "Collinear predictors: `cyl` and `cyl2` are perfectly correlated.", fixed = TRUE,
+                 class = "tevka_warning")
   expect_warning(quick_fit(mpg ~ wt + qsec + total + hp, data = twins),
-                 "`total` is a linear combination of `wt`, `qsec`", fixed = TRUE)
+                 "`total` is a linear combination of `wt`, `qsec`", fixed = TRUE,
+                 class = "tevka_warning")
   expect_silent(quick_fit(mpg ~ wt + qsec + hp, data = twins))
 
-  cases <- list(
-    list(quote(mom_pt(mpg ~ ., data = mtcars, weights = cyl)),
-         "`weights` is not supported: mom_pt() fits the model without observation weights."),
-    list(quote(mom_pt(mpg ~ ., data = mtcars, offset = log(wt))), "`offset` is not supported"),
-    list(quote(mom_pt(mpg ~ wt + log(am), data = mtcars)), "in column `log(am)`"),
-    list(quote(mom_pt(mpg ~ wt, data = mtcars, n_iter = 100, burn_in = 50, thin = 60)),
-         "`thin` (60) leaves no recorded draws: it must be at most n_iter - burn_in = 50.")
-  )
-  for (case in cases) {
-    expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, info = case[[2]])
-  }
   for (topic in c("print.mom_pt", "nobs.mom_pt", "confint.mom_pt", "top_models")) {
     expect_length(help(topic, package = "tevka"), 1)
   }

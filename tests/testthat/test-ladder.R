@@ -1,6 +1,6 @@
 # The ladder that tunes itself: placement for equal exchange rejection, the
-# number of chains, the choice of a single chain, reproducibility of a tuned
-# fit, and the arguments that conflict with it.
+# number of chains, the choice of a single chain, and reproducibility of a
+# tuned fit.
 
 test_that("placed ladders have equal rejection between neighbours", {
   cases <- list(
@@ -51,16 +51,4 @@ test_that("a tuned ladder is chosen by pilots and reproduces under set.seed", {
   rare <- mom_pt(y ~ ., data = d, inverse_temperatures = "auto", swap_every = 1000,
                  n_iter = 400, burn_in = 100, n_runs = 2)
   expect_identical(rare$settings$n_temps, 1L)
-})
-
-test_that("conflicting ladder arguments are errors naming them", {
-  d <- data.frame(x1 = rnorm(10), x2 = rnorm(10), y = rnorm(10))
-  expect_error(mom_pt(y ~ ., data = d, inverse_temperatures = "auto", n_temps = 3),
-               "`n_temps` is chosen by `inverse_temperatures = \"auto\"`")
-  expect_error(mom_pt(y ~ ., data = d, inverse_temperatures = "fast"),
-               "`inverse_temperatures` must be \"auto\", NULL or numbers")
-  expect_error(mom_pt(y ~ ., data = d, inverse_temperatures = c(1, 0.5), n_temps = 3),
-               "`inverse_temperatures` has 2 values but `n_temps` is 3")
-  expect_error(mom_pt(y ~ ., data = d, inverse_temperatures = numeric(0)),
-               "`inverse_temperatures` must not be empty")
 })

@@ -135,7 +135,7 @@ test_that("draws come stacked by run on the original scale and convert to poster
   expect_identical(coda::nchain(chains), 3L)
 })
 
-test_that("a fit without draws says how to get them; bad arguments are named", {
+test_that("a fit without draws says how to get them", {
   d <- known_answer_data(n = 40)
   fit <- quick_fit(y ~ big + g, data = d)
   lean <- quick_fit(y ~ big + g, data = d, keep_draws = FALSE)
@@ -143,29 +143,6 @@ test_that("a fit without draws says how to get them; bad arguments are named", {
   expect_identical(lean$inclusion, fit$inclusion)
   expect_identical(coef(lean), coef(fit))
   expect_match(capture.output(print(summary(lean))), "keep_draws = TRUE", all = FALSE)
-  new <- data.frame(big = 50, g = "a")
-  cases <- list(
-    list(quote(confint(lean)), "Credible intervals need the coefficient draws, which this fit did not keep. Refit with `keep_draws = TRUE`"),
-    list(quote(predict(lean, new, interval = "prediction")), "Intervals need the coefficient draws"),
-    list(quote(as.matrix(lean)), "Coefficient draws need the coefficient draws"),
-    list(quote(confint(fit, level = 1)), "`level` must lie strictly between 0 and 1, not 1."),
-    list(quote(predict(fit, new, interval = "credible", level = -0.1)), "`level` must lie strictly between 0 and 1"),
-    list(quote(summary(fit, level = 95)), "`level` must lie strictly between 0 and 1, not 95."),
-    list(quote(predict(fit, new, interval = "confidence")), "`interval` must be one of \"none\", \"credible\", \"prediction\", not \"confidence\"."),
-    list(quote(predict(fit, data.frame(g = "a"))), "`newdata` lacks the predictor `big`."),
-    list(quote(predict(fit, data.frame(big = 1, g = "z"))), "`newdata` has level \"z\" of `g` that the fit did not see"),
-    list(quote(predict(fit, new, se.fit = TRUE)), "Unused argument: `se.fit`. The arguments are `object`, `newdata`, `interval`, `level`."),
-    list(quote(summary(fit, prob = 0.9)), "Unused argument: `prob`. The arguments are `object`, `level`, `disagreement`"),
-    list(quote(confint(fit, "zz")), "`parm` must name or number coefficients of the fit"),
-    list(quote(top_models(fit, n = 0)), "`n` must be at least 1, not 0."),
-    list(quote(top_models(fit, n = 2.5)), "`n` must be a whole number, not 2.5."),
-    list(quote(top_models(fit, n = "a")), "`n` must be a single finite number"),
-    list(quote(top_models(coef(fit))), "`fit` must be a fit returned by mom_pt()."),
-    list(quote(plot(fit, type = "trace")), "`type` must be one of \"inclusion\", \"coefficients\"")
-  )
-  for (case in cases) {
-    expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, info = deparse(case[[1]]))
-  }
 })
 
 test_that("summary adds intervals and models; plots take graphical parameters", {

@@ -104,28 +104,3 @@ test_that("an error in the progress callback reaches the caller unchanged", {
   set.seed(4)
   expect_identical(call_sampler(args), expected)
 })
-
-test_that("bad options are rejected by name before anything is drawn", {
-  args <- native_args()
-  cases <- list(
-    list("a", "`options` must be a named list."),
-    list(list(1), "`options` must be a named list."),
-    list(list(recordcoefficients = TRUE), "Unknown option `recordcoefficients`."),
-    list(list(record_coefficients = NA), "Option `record_coefficients` must be TRUE or FALSE."),
-    list(list(record_coefficients = TRUE, record_coefficients = FALSE),
-         "Option `record_coefficients` is given twice."),
-    list(list(first_run = -1, total_runs = 2), "Option `first_run` must be a whole number of at least 0."),
-    list(list(first_run = 0.5, total_runs = 2), "Option `first_run` must be a whole number of at least 0."),
-    list(list(total_runs = 0L), "Option `total_runs` must be a whole number of at least 1."),
-    list(list(progress = "bar"), "Option `progress` must be a function."),
-    list(list(progress = NULL), "Option `progress` must be a function."),
-    list(list(first_run = 1L), "Option `first_run` needs option `total_runs`"),
-    list(list(first_run = 1L, total_runs = 1L), "Runs 2 to 2 were asked for, but option `total_runs` is 1.")
-  )
-  set.seed(3)
-  before <- .Random.seed
-  for (case in cases) {
-    expect_error(call_sampler(args, case[[1]]), case[[2]], fixed = TRUE, info = case[[2]])
-  }
-  expect_identical(.Random.seed, before)
-})

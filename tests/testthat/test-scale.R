@@ -1,7 +1,7 @@
 # Learning the error scale: the compiled update against the R transcription,
 # the joint posterior of a coefficient and the scale against two-dimensional
-# integration, the floor of the prior on designs that fit exactly, normal
-# errors, and the argument checks.
+# integration, the floor of the prior on designs that fit exactly, and normal
+# errors.
 
 scale_options <- list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5,
                       record_coefficients = TRUE)
@@ -122,36 +122,4 @@ test_that("normal errors (nu = Inf) match the exact one-coefficient posterior", 
   by_run <- vapply(res$pip_draws, mean, 0)
   expect_lt(abs(mean(by_run) - exact_inclusion), 4 * sd(by_run) / sqrt(length(by_run)))
   expect_true(all(is.finite(res$beta_means)))
-})
-
-test_that("bad scale settings are rejected by name before anything is drawn", {
-  d <- known_answer_data(n = 30)
-  x <- as.matrix(d[c("big", "n1")])
-  cases <- list(
-    list(list(sigma2 = 0), "`sigma2` must be positive, not 0."),
-    list(list(sigma2 = -2), "`sigma2` must be positive, not -2."),
-    list(list(sigma2 = Inf), "`sigma2` must be a single finite number, not Inf."),
-    list(list(nu = -1), "`nu` must be a single positive number (Inf for normal errors), not -1."),
-    list(list(nu = NaN), "`nu` must be a single positive number"),
-    list(list(sigma_prior = c(floor = 0.5, scale = 0.2)), "`sigma_prior` needs 0 <= floor < scale, not floor = 0.5, scale = 0.2."),
-    list(list(sigma_prior = c(floor = -1, scale = 1)), "`sigma_prior` needs 0 <= floor < scale"),
-    list(list(sigma_prior = c(0.01, 1)), "`sigma_prior` must be a named numeric vector c(floor = , scale = )"),
-    list(list(max_iter = 100), "`max_iter` must be at least 3000, not 100.")
-  )
-  set.seed(1)
-  before <- .Random.seed
-  for (case in cases) {
-    expect_error(do.call(mom_pt, c(list(x = x, y = d$y), case[[1]])), case[[2]], fixed = TRUE,
-                 info = case[[2]])
-  }
-  expect_identical(.Random.seed, before)
-  args <- native_args()
-  for (bad in list(list(sigma_floor = -1), list(sigma_scale = 0), list(sigma_scale = Inf))) {
-    expect_error(do.call(tevka:::mom_pt_sample_cpp, c(args, list(options = bad))),
-                 sprintf("Option `%s` must be a finite number", names(bad)), fixed = TRUE)
-  }
-  expect_error(do.call(tevka:::mom_pt_sample_cpp,
-                       c(replace(args, "sigma2", list(-1)), list(options = list(learn_sigma2 = TRUE)))),
-               "Learning the error scale needs a positive `nu` and a finite positive starting `sigma2`.",
-               fixed = TRUE)
 })

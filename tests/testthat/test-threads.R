@@ -141,18 +141,3 @@ test_that("an error inside sample.int stops a threaded call cleanly", {
   expect_identical(thread_count(), before)
   expect_identical(run_from_seed(function(a) call_threaded(a, 2L), args, seed = 6), reference)
 })
-
-test_that("a bad `threads` is rejected by name before anything is drawn", {
-  args <- native_args()
-  message <- "Option `threads` must be a whole number of at least 1."
-  set.seed(3)
-  before <- .Random.seed
-  for (bad in list(0L, -1, 1.5, NA_integer_, NA_real_, NaN, Inf, "2", TRUE, c(1L, 2L),
-                   integer(0), 2^31)) {
-    expect_error(call_threaded(args, bad), message, fixed = TRUE, info = deparse(bad))
-  }
-  expect_error(do.call(tevka:::mom_pt_sample_cpp,
-                       c(args, list(options = list(threads = 2L, threads = 2L)))),
-               "Option `threads` is given twice.", fixed = TRUE)
-  expect_identical(.Random.seed, before)
-})

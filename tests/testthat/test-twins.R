@@ -1,6 +1,5 @@
 # Moves between correlated twins: the compiled moves against the R
-# transcription, which pairs get them, what a call without pairs does, and the
-# checks of the threshold.
+# transcription, which pairs get them, and what a call without pairs does.
 
 # native_args with columns `twins` of X turned into near-copies of column 1
 # (sign -1 for negatively correlated ones), each with its own noise.
@@ -87,18 +86,5 @@ test_that("without pairs the moves draw nothing and change nothing", {
     expect_identical(moved$value[names(plain$value)], plain$value)
     expect_identical(dim(moved$value$twin_pairs), c(0L, 2L))
     expect_true(all(is.na(moved$value$twin_acceptance)))
-  }
-})
-
-test_that("the threshold is checked before any draw", {
-  args <- native_args()
-  for (bad in list(0, 1, -0.5, 1.5, NA_real_, "0.5", c(0.5, 0.6))) {
-    res <- run_from_seed(function(a) call_sampler(a, list(twin_threshold = bad)), args)
-    expect_match(conditionMessage(res$value), "`twin_threshold` must be a number strictly between 0 and 1", info = format(bad))
-  }
-  d <- data.frame(x1 = 1:10, x2 = c(2, 1, 4, 3, 6, 5, 8, 7, 10, 9), y = rnorm(10))
-  for (bad in list(0, 1, 2, "a", c(0.2, 0.3))) {
-    expect_error(mom_pt(y ~ ., data = d, twin_threshold = bad, n_iter = 20, burn_in = 5),
-                 "`twin_threshold`", info = format(bad))
   }
 })

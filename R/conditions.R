@@ -1,0 +1,36 @@
+# The package's conditions: every error it raises has class `tevka_error`,
+# bad arguments also `tevka_error_argument`, warnings `tevka_warning`; and the
+# helpers that word their messages (plurals, quoted names).
+
+# An error condition of class `class` (most specific first) and `tevka_error`;
+# `fields` become further elements of the condition.
+tevka_error_condition <- function(message, class = character(0), call = NULL, fields = list()) {
+  structure(class = c(class, "tevka_error", "error", "condition"),
+            c(list(message = message, call = call), fields))
+}
+
+# Raises an error of class `tevka_error` (and `class`) with the message
+# sprintf(format, ...), without the call: messages name the argument instead.
+stop_tevka <- function(format, ..., class = character(0)) {
+  stop(tevka_error_condition(sprintf(format, ...), class))
+}
+
+# A bad argument, detected before any work is done.
+stop_arg <- function(format, ...) {
+  stop_tevka(format, ..., class = "tevka_error_argument")
+}
+
+warn_tevka <- function(format, ...) {
+  warning(structure(class = c("tevka_warning", "warning", "condition"),
+                    list(message = sprintf(format, ...), call = NULL)))
+}
+
+# `one` for a count of one, `many` otherwise: plural(2, "row") is "rows",
+# plural(1, "has", "have") is "has".
+plural <- function(n, one, many = paste0(one, "s")) if (n == 1) one else many
+
+# Names in back quotes (or `mark`), joined by ", "; with collapse = NULL, one
+# string per name.
+quote_names <- function(x, mark = "`", collapse = ", ") {
+  paste0(mark, x, mark, collapse = collapse)
+}
