@@ -39,3 +39,10 @@ default_spike_sd <- function(xs, ys, widest = 0.05, share = 0.1, unexplained = 0
   if (excess(lowest) >= 0) return(exp(lowest))
   signif(exp(stats::uniroot(excess, c(lowest, log(widest)), tol = 1e-10)$root), 3)
 }
+
+# Every iteration is recorded unless that would keep more than `budget`
+# values per run and recorded quantity (8 bytes each: 80 MB at the default),
+# so that the draws of many predictors fit in memory: then every thin-th.
+default_thin <- function(n_iter, burn_in, p, budget = 1e7) {
+  as.integer(max(1, ceiling(as.numeric(n_iter - burn_in) * p / budget)))
+}

@@ -309,10 +309,10 @@ apply_na_action <- function(frame, na.action) {
 #' @rdname mom_pt
 #' @export
 mom_pt.default <- function(x, y, ...,
-                           nu = 4, sigma2 = NULL, spike_sd = 0.05, tau = 0.35,
+                           nu = 4, sigma2 = NULL, spike_sd = NULL, tau = 0.35,
                            prior_inclusion = 0.5, n_temps = NULL, inverse_temperatures = NULL,
                            coef_scales = NULL, beta_init = NULL,
-                           n_iter = NULL, burn_in = NULL, thin = 1, n_runs = 4,
+                           n_iter = NULL, burn_in = NULL, thin = NULL, n_runs = 4,
                            large_jump_prob = 0.1, swap_every = 1, standardize = TRUE,
                            keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
                            max_iter = 24000, threads = 1, twin_threshold = 0.8) {
@@ -325,13 +325,15 @@ mom_pt.default <- function(x, y, ...,
   model <- check_model_arguments(standardize, keep_draws, threads, nu, spike_sd, tau,
                                  prior_inclusion, twin_threshold)
   ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
-  run <- check_run_length(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob, max_iter)
+  run <- check_run_length(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob, max_iter,
+                          ncol(x))
 
   scaling <- scale_data(x, y, standardize)
   xs <- scaling$x
   ys <- scaling$y
   scaling$x <- scaling$y <- NULL
   warn_about_collinearity(xs)
+  if (is.null(model$spike_sd)) model$spike_sd <- default_spike_sd(xs, ys)
 
   scale <- resolve_error_scale(sigma2, sigma_prior, xs, ys, nu, scaling$y_scale)
   coef_scales <- resolve_proposal_scales(coef_scales, scale$sigma2_internal, xs)
@@ -350,7 +352,7 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd
   check_flag(keep_draws, "keep_draws")
   threads <- check_count(threads, "threads", min = 1)
   check_nu(nu)
-  check_positive(spike_sd, "spike_sd")
+  if (!is.null(spike_sd)) check_positive(spike_sd, "spike_sd")
   check_positive(tau, "tau")
   check_open_unit(prior_inclusion, "prior_inclusion")
   if (!is.null(twin_threshold)) check_open_unit(twin_threshold, "twin_threshold")
@@ -363,7 +365,7 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd
 # package: 3000 iterations first, doubled up to max_iter while the runs
 # disagree (sample_with_doubling); burn_in = NULL is a third of n_iter.
 check_run_length <- function(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob,
-                             max_iter) {
+                             max_iter, p) {
   auto_length <- is.null(n_iter)
   if (auto_length) {
     max_iter <- check_count(max_iter, "max_iter", min = 3000)
@@ -372,7 +374,8 @@ check_run_length <- function(n_iter, burn_in, thin, n_runs, swap_every, large_ju
   n_iter <- check_count(n_iter, "n_iter", min = 1)
   auto_burn_in <- is.null(burn_in)
   burn_in <- if (auto_burn_in) n_iter %/% 3L else check_count(burn_in, "burn_in", min = 0)
-  thin <- check_count(thin, "thin", min = 1)
+  auto_thin <- is.null(thin)
+  thin <- if (auto_thin) default_thin(n_iter, burn_in, p) else check_count(thin, "thin", min = 1)
   n_runs <- check_count(n_runs, "n_runs", min = 1)
   swap_every <- check_count(swap_every, "swap_every", min = 1)
   check_probability(large_jump_prob, "large_jump_prob")
@@ -383,7 +386,7 @@ check_run_length <- function(n_iter, burn_in, thin, n_runs, swap_every, large_ju
     stop_arg("`thin` (%d) leaves no recorded draws: it must be at most n_iter - burn_in = %d.",
              thin, n_iter - burn_in)
   }
-  list(n_iter = n_iter, burn_in = burn_in, thin = thin, n_runs = n_runs,
+  list(n_iter = n_iter, burn_in = burn_in, thin = thin, auto_thin = auto_thin, n_runs = n_runs,
        swap_every = swap_every, large_jump_prob = large_jump_prob, auto_length = auto_length,
        auto_burn_in = auto_burn_in, max_iter = max_iter)
 }
@@ -436,6 +439,10 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run) {
         !length(disagreeing_coefficients(fit))) break
     settings$n_iter <- 2L * settings$n_iter
     if (run$auto_burn_in) settings$burn_in <- settings$n_iter %/% 3L
+    if (run$auto_thin) {
+      settings$thin <- default_thin(settings$n_iter, settings$burn_in,
+                                    length(settings$beta_init))
+    }
   }
   fit$settings$auto_length <- run$auto_length
   fit
@@ -501,9 +508,7 @@ scale_data <- function(x, y, standardize) {
 warn_about_collinearity <- function(xs) {
   if (ncol(xs) < 2) return(invisible())
   names <- colnames(xs)
-  norms <- sqrt(colSums(xs^2))
-  r <- crossprod(xs) / tcrossprod(norms)
-  twins <- which(abs(r) > 1 - 1e-10 & upper.tri(r), arr.ind = TRUE)
+  twins <- perfectly_correlated_pairs(xs)
   found <- sprintf("`%s` and `%s` are perfectly correlated", names[twins[, 1]], names[twins[, 2]])
   if (nrow(xs) > ncol(xs)) {
     decomposition <- qr(xs, tol = 1e-9)
@@ -523,6 +528,38 @@ warn_about_collinearity <- function(xs) {
       "Collinear predictors: %s. The data cannot tell them apart, so the evidence for their effects is split between them; remove the redundant ones.",
       paste(found, collapse = "; "))
   }
+}
+
+# The pairs of columns (a < b, a two-column matrix) whose correlation is 1 or
+# -1 to within 1e-10. Perfect twins are the same unit vector up to sign, so
+# they project onto any fixed direction at the same point: sorting the
+# projections (sign made positive) leaves only neighbours to compare, in
+# O(n p + p log p) time and O(p) memory, where all correlations would take
+# O(n p^2) and a p x p matrix.
+perfectly_correlated_pairs <- function(xs) {
+  units <- sweep(xs, 2L, sqrt(colSums(xs^2)), "/", check.margin = FALSE)
+  direction <- cos(seq_len(nrow(xs)))
+  projection <- abs(drop(crossprod(units, direction)))
+  order <- order(projection)
+  sorted <- projection[order]
+  # |u_a - u_b| < 1.5e-5 when |r| > 1 - 1e-10, and projections differ by at
+  # most that times |direction|.
+  tolerance <- 1.5e-5 * sqrt(sum(direction^2))
+  pairs <- list()
+  for (i in seq_len(length(order) - 1L)) {
+    m <- i + 1L
+    while (m <= length(order) && sorted[m] - sorted[i] <= tolerance) {
+      a <- order[i]
+      b <- order[m]
+      if (abs(sum(units[, a] * units[, b])) > 1 - 1e-10) {
+        pairs[[length(pairs) + 1L]] <- sort(c(a, b))
+      }
+      m <- m + 1L
+    }
+  }
+  if (!length(pairs)) return(matrix(integer(), 0L, 2L))
+  pairs <- do.call(rbind, pairs)
+  pairs[order(pairs[, 2], pairs[, 1]), , drop = FALSE]
 }
 
 # A robust spread of the (sampler-scale) response: its median absolute
