@@ -178,6 +178,17 @@ as_design_matrix <- function(x, name = "x", allow_missing = FALSE) {
   x
 }
 
+# With at least as many predictors as observations, centring and the error
+# scale take two of the n degrees of freedom and the predictors can fit the
+# rest exactly: with fewer than 5 observations nothing is left to tell an
+# effect from noise, and the answer would be the prior.
+check_enough_observations <- function(n, p) {
+  if (p >= n && n < 5) {
+    stop_arg("At least 5 observations are needed with %d predictors, not %d: with fewer, the data cannot tell any predictor's effect from noise.",
+             p, n)
+  }
+}
+
 as_response <- function(y, n) {
   if (is.matrix(y) && ncol(y) == 1) y <- drop(y)
   if (!(is.numeric(y) || is.logical(y)) || !is.null(dim(y))) {

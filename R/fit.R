@@ -322,6 +322,7 @@ mom_pt.default <- function(x, y, ...,
   check_no_dots(...)
   x <- as_design_matrix(x)
   y <- as_response(y, nrow(x))
+  check_enough_observations(nrow(x), ncol(x))
   model <- check_model_arguments(standardize, keep_draws, threads, nu, spike_sd, tau,
                                  prior_inclusion, twin_threshold)
   ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))

@@ -14,7 +14,7 @@ early_messages <- c(
   "^Not compatible with requested type: \\[type=[a-zA-Z]+; target=(double|integer)\\]\\.$",
   "^Not a matrix\\.$",
   "^`[a-zA-Z_.0-9]+(\\[1\\])?` ",
-  "^Predictors? `", "^Factors? `", "^At least 3 observations", "^Unused arguments?: ",
+  "^Predictors? `", "^Factors? `", "^At least [35] observations", "^Unused arguments?: ",
   "^[0-9]+ of [0-9]+ rows have missing values", "^Cannot choose a default `sigma2`",
   "^Option `", "^Unknown option `", "^Runs [0-9]+ to [0-9]+ were asked for",
   "^Learning the error scale needs"

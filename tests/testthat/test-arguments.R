@@ -41,6 +41,8 @@ argument_errors <- list(
     list(quote(mom_pt(x, rep(1, 20))), "`y` is constant"),
     list(quote(mom_pt(x[1:2, ], y[1:2])), "At least 3 observations are needed, not 2."),
     list(quote(mom_pt(y ~ big, data = d[0, ])), "At least 3 observations are needed, not 0."),
+    list(quote(mom_pt(matrix(sin(1:45), 3), c(1, 3, 2))),
+         "At least 5 observations are needed with 15 predictors, not 3"),
     list(quote(mom_pt(y ~ big + n1, data = with_na)),
          "2 of 30 rows have missing values (in `y`, `big`)"),
     list(quote(mom_pt(as.matrix(with_na[c("big", "n1")]), with_na$n2)),
