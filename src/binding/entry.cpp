@@ -1,10 +1,17 @@
 // The .Call entry points: each converts its arguments from the last to the
-// first (so that with several bad arguments the error names the last), runs
-// the sampler and turns failures into R conditions.
+// first (so that with several bad arguments the error names the last), checks
+// them, runs the sampler in R's random-number scope and turns failures into R
+// conditions.
 #include <Rcpp.h>
 
+#include <stdexcept>
+#include <utility>
+
 #include "binding/convert.h"
+#include "binding/host.h"
 #include "binding/options.h"
+#include "binding/result.h"
+#include "sampler/config.h"
 #include "sampler/sampler.h"
 
 namespace {
@@ -52,7 +59,60 @@ struct SamplerArguments {
           X(as_numeric_matrix(XSEXP)),
           y(as_numeric_vector(ySEXP)),
           beta_init(as_numeric_vector(beta_initSEXP)) {}
+
+    // The counts are R integers: NA is rejected here, naming the first one
+    // that is NA; the sampler checks everything else.
+    void check_counts_given() const {
+        const std::pair<int, const char*> counts[] = {
+            {n_iter, "n_iter"}, {burn_in, "burn_in"},   {thin, "thin"},
+            {n_runs, "n_runs"}, {n_temps, "n_temps"}, {swap_every, "swap_every"}};
+        for (const auto& count : counts)
+            if (count.first == NA_INTEGER)
+                throw std::invalid_argument(
+                    tfm::format("`%s` is NA; it must be a whole number.", count.second));
+    }
+
+    SamplerInputs inputs() const {
+        return SamplerInputs{beta_init.begin(),
+                             beta_init.size(),
+                             y.begin(),
+                             y.size(),
+                             X.begin(),
+                             X.nrow(),
+                             X.ncol(),
+                             inverse_temperatures.begin(),
+                             inverse_temperatures.size(),
+                             coef_scales.begin(),
+                             coef_scales.size(),
+                             nu,
+                             sigma2,
+                             spike_sd,
+                             tau,
+                             prior_inclusion,
+                             n_iter,
+                             burn_in,
+                             thin,
+                             n_runs,
+                             n_temps,
+                             large_jump_prob,
+                             swap_every};
+    }
 };
+
+// Entered only once the inputs are known to be usable, so that a rejected call
+// leaves R's generator, and .Random.seed, exactly as they were.
+Rcpp::RObject sample(const SamplerConfig& cfg, SEXP progress) {
+    Sampler sampler(cfg);
+    Rcpp::RObject list;
+    {
+        Rcpp::RNGScope rng_scope;
+        RHost host(cfg.p, progress);
+        ResultBuffers buffers;
+        list = allocate_result(sampler.layout(), cfg.n_runs, buffers);
+        sampler.run(host, buffers);
+    }
+    return list;
+}
 
 }  // namespace
 
@@ -67,10 +127,9 @@ RcppExport SEXP _tevka_mom_parallel_tempering_cpp(
                              coef_scalesSEXP, nuSEXP, sigma2SEXP, spike_sdSEXP, tauSEXP,
                              prior_inclusionSEXP, n_iterSEXP, burn_inSEXP, thinSEXP, n_runsSEXP,
                              n_tempsSEXP, large_jump_probSEXP, swap_everySEXP);
-    result = mom_parallel_tempering_cpp(a.beta_init, a.y, a.X, a.inverse_temperatures,
-                                        a.coef_scales, a.nu, a.sigma2, a.spike_sd, a.tau,
-                                        a.prior_inclusion, a.n_iter, a.burn_in, a.thin, a.n_runs,
-                                        a.n_temps, a.large_jump_prob, a.swap_every);
+    a.check_counts_given();
+    const SamplerConfig cfg = make_config(a.inputs());
+    result = sample(cfg, R_NilValue);
     return result;
     END_RCPP
 }
@@ -82,15 +141,15 @@ RcppExport SEXP _tevka_mom_pt_sample_cpp(
     SEXP n_tempsSEXP, SEXP large_jump_probSEXP, SEXP swap_everySEXP, SEXP optionsSEXP) {
     BEGIN_RCPP
     Rcpp::RObject result;
-    const SamplerOptions options = as_sampler_options(optionsSEXP);
+    const RoutineOptions options = as_routine_options(optionsSEXP);
     const SamplerArguments a(beta_initSEXP, ySEXP, XSEXP, inverse_temperaturesSEXP,
                              coef_scalesSEXP, nuSEXP, sigma2SEXP, spike_sdSEXP, tauSEXP,
                              prior_inclusionSEXP, n_iterSEXP, burn_inSEXP, thinSEXP, n_runsSEXP,
                              n_tempsSEXP, large_jump_probSEXP, swap_everySEXP);
-    result = mom_pt_sample_cpp(a.beta_init, a.y, a.X, a.inverse_temperatures, a.coef_scales,
-                               a.nu, a.sigma2, a.spike_sd, a.tau, a.prior_inclusion, a.n_iter,
-                               a.burn_in, a.thin, a.n_runs, a.n_temps, a.large_jump_prob,
-                               a.swap_every, options);
+    a.check_counts_given();
+    SamplerConfig cfg = make_config(a.inputs());
+    apply_options(cfg, options.sampler);
+    result = sample(cfg, options.progress);
     return result;
     END_RCPP
 }

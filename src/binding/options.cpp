@@ -52,9 +52,10 @@ double as_open_unit(SEXP value, const char* name) {
 
 }  // namespace
 
-SamplerOptions as_sampler_options(SEXP options) {
-    SamplerOptions out;
-    if (Rf_isNull(options)) return out;
+RoutineOptions as_routine_options(SEXP options) {
+    RoutineOptions parsed;
+    SamplerOptions& out = parsed.sampler;
+    if (Rf_isNull(options)) return parsed;
     if (TYPEOF(options) != VECSXP) reject("`options` must be a named list.");
     const R_xlen_t count = Rf_xlength(options);
     SEXP names = Rf_getAttrib(options, R_NamesSymbol);
@@ -84,10 +85,11 @@ SamplerOptions as_sampler_options(SEXP options) {
             out.twin_threshold = as_open_unit(value, name);
         } else if (std::strcmp(name, "progress") == 0) {
             if (!Rf_isFunction(value)) reject("Option `progress` must be a function.");
-            out.progress = value;
+            out.progress = true;
+            parsed.progress = value;
         } else {
             reject(tfm::format("Unknown option `%s`.", name));
         }
     }
-    return out;
+    return parsed;
 }
