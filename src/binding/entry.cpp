@@ -40,8 +40,8 @@ struct SamplerArguments {
     SamplerArguments(SEXP beta_initSEXP, SEXP ySEXP, SEXP XSEXP, SEXP inverse_temperaturesSEXP,
                      SEXP coef_scalesSEXP, SEXP nuSEXP, SEXP sigma2SEXP, SEXP spike_sdSEXP,
                      SEXP tauSEXP, SEXP prior_inclusionSEXP, SEXP n_iterSEXP, SEXP burn_inSEXP,
-                     SEXP thinSEXP, SEXP n_runsSEXP, SEXP n_tempsSEXP,
-                     SEXP large_jump_probSEXP, SEXP swap_everySEXP)
+                     SEXP thinSEXP, SEXP n_runsSEXP, SEXP n_tempsSEXP, SEXP large_jump_probSEXP,
+                     SEXP swap_everySEXP)
         : swap_every(as_integer(swap_everySEXP)),
           large_jump_prob(as_real(large_jump_probSEXP)),
           n_temps(as_integer(n_tempsSEXP)),
@@ -64,7 +64,7 @@ struct SamplerArguments {
     // that is NA; the sampler checks everything else.
     void check_counts_given() const {
         const std::pair<int, const char*> counts[] = {
-            {n_iter, "n_iter"}, {burn_in, "burn_in"},   {thin, "thin"},
+            {n_iter, "n_iter"}, {burn_in, "burn_in"}, {thin, "thin"},
             {n_runs, "n_runs"}, {n_temps, "n_temps"}, {swap_every, "swap_every"}};
         for (const auto& count : counts)
             if (count.first == NA_INTEGER)
@@ -117,16 +117,16 @@ Rcpp::RObject sample(const SamplerConfig& cfg, SEXP progress) {
 }  // namespace
 
 RcppExport SEXP _tevka_mom_parallel_tempering_cpp(
-    SEXP beta_initSEXP, SEXP ySEXP, SEXP XSEXP, SEXP inverse_temperaturesSEXP,
-    SEXP coef_scalesSEXP, SEXP nuSEXP, SEXP sigma2SEXP, SEXP spike_sdSEXP, SEXP tauSEXP,
-    SEXP prior_inclusionSEXP, SEXP n_iterSEXP, SEXP burn_inSEXP, SEXP thinSEXP, SEXP n_runsSEXP,
-    SEXP n_tempsSEXP, SEXP large_jump_probSEXP, SEXP swap_everySEXP) {
+    SEXP beta_initSEXP, SEXP ySEXP, SEXP XSEXP, SEXP inverse_temperaturesSEXP, SEXP coef_scalesSEXP,
+    SEXP nuSEXP, SEXP sigma2SEXP, SEXP spike_sdSEXP, SEXP tauSEXP, SEXP prior_inclusionSEXP,
+    SEXP n_iterSEXP, SEXP burn_inSEXP, SEXP thinSEXP, SEXP n_runsSEXP, SEXP n_tempsSEXP,
+    SEXP large_jump_probSEXP, SEXP swap_everySEXP) {
     BEGIN_RCPP
     Rcpp::RObject result;
-    const SamplerArguments a(beta_initSEXP, ySEXP, XSEXP, inverse_temperaturesSEXP,
-                             coef_scalesSEXP, nuSEXP, sigma2SEXP, spike_sdSEXP, tauSEXP,
-                             prior_inclusionSEXP, n_iterSEXP, burn_inSEXP, thinSEXP, n_runsSEXP,
-                             n_tempsSEXP, large_jump_probSEXP, swap_everySEXP);
+    const SamplerArguments a(beta_initSEXP, ySEXP, XSEXP, inverse_temperaturesSEXP, coef_scalesSEXP,
+                             nuSEXP, sigma2SEXP, spike_sdSEXP, tauSEXP, prior_inclusionSEXP,
+                             n_iterSEXP, burn_inSEXP, thinSEXP, n_runsSEXP, n_tempsSEXP,
+                             large_jump_probSEXP, swap_everySEXP);
     a.check_counts_given();
     const SamplerConfig cfg = make_config(a.inputs());
     result = sample(cfg, R_NilValue);
@@ -134,18 +134,20 @@ RcppExport SEXP _tevka_mom_parallel_tempering_cpp(
     END_RCPP
 }
 
-RcppExport SEXP _tevka_mom_pt_sample_cpp(
-    SEXP beta_initSEXP, SEXP ySEXP, SEXP XSEXP, SEXP inverse_temperaturesSEXP,
-    SEXP coef_scalesSEXP, SEXP nuSEXP, SEXP sigma2SEXP, SEXP spike_sdSEXP, SEXP tauSEXP,
-    SEXP prior_inclusionSEXP, SEXP n_iterSEXP, SEXP burn_inSEXP, SEXP thinSEXP, SEXP n_runsSEXP,
-    SEXP n_tempsSEXP, SEXP large_jump_probSEXP, SEXP swap_everySEXP, SEXP optionsSEXP) {
+RcppExport SEXP _tevka_mom_pt_sample_cpp(SEXP beta_initSEXP, SEXP ySEXP, SEXP XSEXP,
+                                         SEXP inverse_temperaturesSEXP, SEXP coef_scalesSEXP,
+                                         SEXP nuSEXP, SEXP sigma2SEXP, SEXP spike_sdSEXP,
+                                         SEXP tauSEXP, SEXP prior_inclusionSEXP, SEXP n_iterSEXP,
+                                         SEXP burn_inSEXP, SEXP thinSEXP, SEXP n_runsSEXP,
+                                         SEXP n_tempsSEXP, SEXP large_jump_probSEXP,
+                                         SEXP swap_everySEXP, SEXP optionsSEXP) {
     BEGIN_RCPP
     Rcpp::RObject result;
     const RoutineOptions options = as_routine_options(optionsSEXP);
-    const SamplerArguments a(beta_initSEXP, ySEXP, XSEXP, inverse_temperaturesSEXP,
-                             coef_scalesSEXP, nuSEXP, sigma2SEXP, spike_sdSEXP, tauSEXP,
-                             prior_inclusionSEXP, n_iterSEXP, burn_inSEXP, thinSEXP, n_runsSEXP,
-                             n_tempsSEXP, large_jump_probSEXP, swap_everySEXP);
+    const SamplerArguments a(beta_initSEXP, ySEXP, XSEXP, inverse_temperaturesSEXP, coef_scalesSEXP,
+                             nuSEXP, sigma2SEXP, spike_sdSEXP, tauSEXP, prior_inclusionSEXP,
+                             n_iterSEXP, burn_inSEXP, thinSEXP, n_runsSEXP, n_tempsSEXP,
+                             large_jump_probSEXP, swap_everySEXP);
     a.check_counts_given();
     SamplerConfig cfg = make_config(a.inputs());
     apply_options(cfg, options.sampler);

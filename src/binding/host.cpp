@@ -58,15 +58,19 @@ const int* RHost::coordinate_order() {
     Rcpp::RObject value = Rcpp::unwindProtect(&evaluate_order_call, static_cast<void*>(call_));
     order_ = coerce_vector(value, INTSXP);
     if (order_.size() < p_)
-        reject_order(p_, tfm::format("a vector of length %.0f", static_cast<double>(order_.size())));
+        reject_order(p_,
+                     tfm::format("a vector of length %.0f", static_cast<double>(order_.size())));
     const int* entries = order_.begin();
     for (int i = 0; i < p_; ++i) {
         const int entry = entries[i];
         if (entry < 1 || entry > p_)
-            reject_order(p_, tfm::format("%s at position %d",
-                                         entry == NA_INTEGER ? "NA" : std::to_string(entry), i + 1));
+            reject_order(p_,
+                         tfm::format("%s at position %d",
+                                     entry == NA_INTEGER ? "NA" : std::to_string(entry), i + 1));
     }
     return entries;
 }
 
-void RHost::progress(int iterations) { call_progress(progress_, iterations); }
+void RHost::progress(int iterations) {
+    call_progress(progress_, iterations);
+}

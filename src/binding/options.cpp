@@ -9,7 +9,9 @@
 
 namespace {
 
-[[noreturn]] void reject(const std::string& message) { throw std::invalid_argument(message); }
+[[noreturn]] void reject(const std::string& message) {
+    throw std::invalid_argument(message);
+}
 
 bool as_flag(SEXP value, const char* name) {
     if (TYPEOF(value) != LGLSXP || Rf_xlength(value) != 1 || LOGICAL(value)[0] == NA_LOGICAL)

@@ -98,8 +98,8 @@ CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Ho
     CoordinateProposal proposal;
     proposal.new_value = new_value;
     proposal.delta = new_value - chains.beta[kj];
-    const ShiftedResidual shifted{chain_obs_loglik(cfg, chains, k), chains.resid[k],
-                                  cfg.column(j), proposal.delta};
+    const ShiftedResidual shifted{chain_obs_loglik(cfg, chains, k), chains.resid[k], cfg.column(j),
+                                  proposal.delta};
     if (uses_cached_terms(cfg, j, proposal.delta)) {
         const std::size_t first = cfg.nonzero_start[j];
         const SparseRows job{shifted, chains.terms[k], cfg.nonzero_rows.data() + first,
@@ -109,8 +109,10 @@ CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Ho
                 ? filled_loglik(workers, &fill_sparse_rows, &job, chains.proposed_terms)
                 : sparse_shifted_loglik(job, cfg.n);
     } else {
-        const ShiftedRows job{shifted, chains.proposed_resid, chains.proposed_terms};
-        proposal.loglik = filled_loglik(workers, &fill_shifted_rows, &job, chains.proposed_terms);
+        const ShiftedRows<ShiftedResidual> job{shifted, chains.proposed_resid,
+                                               chains.proposed_terms};
+        proposal.loglik = filled_loglik(workers, &fill_shifted_rows<ShiftedResidual>, &job,
+                                        chains.proposed_terms);
     }
     proposal.coef_logprior = coef_log_prior(cfg.prior, chains.odds[k], host, new_value);
     proposal.logprior = (chains.logprior[k] - chains.coef_logprior[kj]) + proposal.coef_logprior;
@@ -151,8 +153,11 @@ PairProposal evaluate_pair_change(const SamplerConfig& cfg, const Host& host,
     proposal.new_b = new_b;
     proposal.delta_a = new_a - beta[a];
     proposal.delta_b = new_b - beta[b];
-    const PairShiftedResidual shifted{chain_obs_loglik(cfg, chains, k), chains.resid[k],
-                                      cfg.column(a), cfg.column(b), proposal.delta_a,
+    const PairShiftedResidual shifted{chain_obs_loglik(cfg, chains, k),
+                                      chains.resid[k],
+                                      cfg.column(a),
+                                      cfg.column(b),
+                                      proposal.delta_a,
                                       proposal.delta_b};
     // Both columns mostly zeros: where both are zero the residual, and so its
     // term, is unchanged; only the other rows are evaluated afresh.
@@ -165,15 +170,16 @@ PairProposal evaluate_pair_change(const SamplerConfig& cfg, const Host& host,
         proposal.loglik =
             sparse_pair_loglik(cfg, a, b, shifted, chains.terms[k], chains.proposed_terms);
     } else {
-        const PairShiftedRows job{shifted, chains.proposed_resid, chains.proposed_terms};
-        proposal.loglik =
-            filled_loglik(workers, &fill_pair_shifted_rows, &job, chains.proposed_terms);
+        const ShiftedRows<PairShiftedResidual> job{shifted, chains.proposed_resid,
+                                                   chains.proposed_terms};
+        proposal.loglik = filled_loglik(workers, &fill_shifted_rows<PairShiftedResidual>, &job,
+                                        chains.proposed_terms);
     }
     proposal.coef_logprior_a = coef_log_prior(cfg.prior, chains.odds[k], host, new_a);
     proposal.coef_logprior_b = coef_log_prior(cfg.prior, chains.odds[k], host, new_b);
-    proposal.logprior = (((chains.logprior[k] - coef_logprior[a]) + proposal.coef_logprior_a) -
-                         coef_logprior[b]) +
-                        proposal.coef_logprior_b;
+    proposal.logprior =
+        (((chains.logprior[k] - coef_logprior[a]) + proposal.coef_logprior_a) - coef_logprior[b]) +
+        proposal.coef_logprior_b;
     proposal.logpost = chain_logpost(cfg, chains, k, proposal.loglik, proposal.logprior);
     return proposal;
 }

@@ -41,9 +41,7 @@ struct ChainState {
     explicit ChainState(const SamplerConfig& cfg);
 
     double* chain_beta(int k) { return beta.data() + static_cast<std::size_t>(k) * p; }
-    const double* chain_beta(int k) const {
-        return beta.data() + static_cast<std::size_t>(k) * p;
-    }
+    const double* chain_beta(int k) const { return beta.data() + static_cast<std::size_t>(k) * p; }
     double* chain_coef_logprior(int k) {
         return coef_logprior.data() + static_cast<std::size_t>(k) * p;
     }

@@ -43,21 +43,24 @@ void check_counts(const SamplerInputs& in) {
     if (in.n_runs < 0) reject("`n_runs` must be 0 or more, not %d.", in.n_runs);
     if (in.n_temps < 1) reject("`n_temps` must be 1 or more, not %d.", in.n_temps);
     if (in.swap_every == 0)
-        reject("`swap_every` must not be 0: it is the number of iterations between exchange "
-               "sweeps.");
+        reject(
+            "`swap_every` must not be 0: it is the number of iterations between exchange "
+            "sweeps.");
     // In 64 bits, so that no difference of two 32-bit counts can overflow.
     const std::int64_t n_saved = (static_cast<std::int64_t>(in.n_iter) - in.burn_in) / in.thin;
     if (n_saved < 0)
-        reject("`burn_in` (%d) is larger than `n_iter` (%d): the number of recorded draws per "
-               "run, (n_iter - burn_in) %%/%% thin, would be %.0f.",
-               in.burn_in, in.n_iter, static_cast<double>(n_saved));
+        reject(
+            "`burn_in` (%d) is larger than `n_iter` (%d): the number of recorded draws per "
+            "run, (n_iter - burn_in) %%/%% thin, would be %.0f.",
+            in.burn_in, in.n_iter, static_cast<double>(n_saved));
 }
 
 void check_sizes(int p, int n, const SamplerInputs& in) {
     if (in.X_rows != n || in.X_cols != p)
-        reject("`X` must have length(y) = %d rows and length(beta_init) = %d columns, not %d x "
-               "%d.",
-               n, p, in.X_rows, in.X_cols);
+        reject(
+            "`X` must have length(y) = %d rows and length(beta_init) = %d columns, not %d x "
+            "%d.",
+            n, p, in.X_rows, in.X_cols);
     if (in.inverse_temperatures_length < in.n_temps)
         reject("`inverse_temperatures` has %.0f elements but `n_temps` is %d.",
                static_cast<double>(in.inverse_temperatures_length), in.n_temps);
@@ -147,8 +150,9 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
                static_cast<long long>(static_cast<std::int64_t>(options.first_run) + cfg.n_runs),
                options.total_runs);
     if (options.learn_sigma2 && !(cfg.nu > 0.0 && std::isfinite(cfg.sigma2) && cfg.sigma2 > 0.0))
-        reject("Learning the error scale needs a positive `nu` and a finite positive starting "
-               "`sigma2`.");
+        reject(
+            "Learning the error scale needs a positive `nu` and a finite positive starting "
+            "`sigma2`.");
     if (std::isinf(cfg.nu) && cfg.nu > 0.0) {
         cfg.normal_errors = true;
         cfg.t_exponent = 1.0;

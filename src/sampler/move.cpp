@@ -26,7 +26,8 @@ void Move::add_parts(const SamplerConfig& cfg, ResultLayout& layout) {
 
 void Move::write_table(const ResultBuffers& buffers) const {
     if (table_part_ >= 0)
-        std::copy(results_.table.begin(), results_.table.end(), buffers.parts[table_part_].integers);
+        std::copy(results_.table.begin(), results_.table.end(),
+                  buffers.parts[table_part_].integers);
 }
 
 void Move::clear_counts() {
@@ -34,8 +35,7 @@ void Move::clear_counts() {
     std::fill(attempts_.begin(), attempts_.end(), 0);
 }
 
-void Move::record(const ChainState& chains, const ResultBuffers& buffers, int r,
-                  int saved) const {
+void Move::record(const ChainState& chains, const ResultBuffers& buffers, int r, int saved) const {
     if (trace_part_ >= 0) buffers.parts[trace_part_].runs[r][saved] = results_.trace(chains);
 }
 

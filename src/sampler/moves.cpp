@@ -18,8 +18,7 @@ void MoveSet::add(std::unique_ptr<Move> move) {
     Move* added = move.get();
     moves_.push_back(std::move(move));
     // After every move of its stage or an earlier one.
-    const auto later = std::find_if(turn_.begin(), turn_.end(), [added](const Move* m) {
-        return m->stage() > added->stage();
-    });
+    const auto later = std::find_if(turn_.begin(), turn_.end(),
+                                    [added](const Move* m) { return m->stage() > added->stage(); });
     turn_.insert(later, added);
 }

@@ -17,7 +17,8 @@ constexpr std::int64_t terms_between_reports = std::int64_t{1} << 22;
 int iterations_between_reports(const SamplerConfig& cfg) {
     const std::int64_t terms_per_iteration =
         std::max<std::int64_t>(1, std::int64_t{cfg.n} * cfg.p * cfg.n_temps);
-    const std::int64_t by_count = (std::int64_t{cfg.n_iter} + reports_per_run - 1) / reports_per_run;
+    const std::int64_t by_count =
+        (std::int64_t{cfg.n_iter} + reports_per_run - 1) / reports_per_run;
     const std::int64_t by_work =
         (terms_between_reports + terms_per_iteration - 1) / terms_per_iteration;
     return static_cast<int>(std::max<std::int64_t>(1, std::max(by_count, by_work)));

@@ -33,27 +33,6 @@ ErrorTermConstants error_term_constants(const SamplerConfig& cfg, double sigma2)
     return constants;
 }
 
-void fill_shifted_rows(const void* context, int begin, int end) {
-    const ShiftedRows& job = *static_cast<const ShiftedRows*>(context);
-    const ShiftedResidual shifted = job.shifted;
-    double* proposed_resid = job.proposed_resid;
-    double* proposed_terms = job.proposed_terms;
-    for (int i = begin; i < end; ++i) {
-        const double r = shifted.at(i);
-        proposed_resid[i] = r;
-        proposed_terms[i] = shifted.obs_loglik(r);
-    }
-}
-
-void fill_pair_shifted_rows(const void* context, int begin, int end) {
-    const PairShiftedRows job = *static_cast<const PairShiftedRows*>(context);
-    for (int i = begin; i < end; ++i) {
-        const double r = job.shifted.at(i);
-        job.proposed_resid[i] = r;
-        job.proposed_terms[i] = job.shifted.obs_loglik(r);
-    }
-}
-
 void fill_residual_rows(const void* context, int begin, int end) {
     const ResidualRows& job = *static_cast<const ResidualRows*>(context);
     const ObsLoglik obs_loglik = job.obs_loglik;
@@ -66,8 +45,7 @@ void fill_residual_rows(const void* context, int begin, int end) {
 // that the accumulator stays in a register instead of being spilled around
 // every log1p call, and the log1p calls of successive rows can overlap; with
 // workers, the calling thread sums its own block while they fill theirs.
-double filled_loglik(RowWorkers& workers, RowTask task, const void* context,
-                     const double* terms) {
+double filled_loglik(RowWorkers& workers, RowTask task, const void* context, const double* terms) {
     long double sum = 0.0L;
     workers.fill_then_consume(task, context, [&sum, terms](int begin, int end) {
         long double block_sum = sum;

@@ -56,16 +56,6 @@ struct ShiftedResidual {
     double at(int i) const { return resid[i] - x[i] * delta; }
 };
 
-// The proposed residuals and their terms, for a RowTask. Both are kept, so
-// that accepting the change only swaps buffers.
-struct ShiftedRows {
-    ShiftedResidual shifted;
-    double* proposed_resid;
-    double* proposed_terms;
-};
-
-void fill_shifted_rows(const void* context, int begin, int end);
-
 // The proposed residual of row i when two coefficients change.
 struct PairShiftedResidual {
     ObsLoglik obs_loglik;
@@ -78,15 +68,30 @@ struct PairShiftedResidual {
     double at(int i) const { return (resid[i] - x_a[i] * delta_a) - x_b[i] * delta_b; }
 };
 
-// The proposed residuals and their terms when two coefficients change, for a
-// RowTask.
-struct PairShiftedRows {
-    PairShiftedResidual shifted;
+// The proposed residuals and their terms when one coefficient changes
+// (ShiftedResidual) or two (PairShiftedResidual), for a RowTask. Both are
+// kept, so that accepting the change only swaps buffers.
+template <class Shifted>
+struct ShiftedRows {
+    Shifted shifted;
     double* proposed_resid;
     double* proposed_terms;
 };
 
-void fill_pair_shifted_rows(const void* context, int begin, int end);
+// The loop holds local copies, so that no store through its output pointers
+// makes it reload them.
+template <class Shifted>
+void fill_shifted_rows(const void* context, int begin, int end) {
+    const ShiftedRows<Shifted>& job = *static_cast<const ShiftedRows<Shifted>*>(context);
+    const Shifted shifted = job.shifted;
+    double* proposed_resid = job.proposed_resid;
+    double* proposed_terms = job.proposed_terms;
+    for (int i = begin; i < end; ++i) {
+        const double r = shifted.at(i);
+        proposed_resid[i] = r;
+        proposed_terms[i] = shifted.obs_loglik(r);
+    }
+}
 
 // obs_loglik of every residual, for a RowTask.
 struct ResidualRows {

@@ -23,9 +23,8 @@ void RunState::reset() {
     swap_parity = 0;
     saved_count = 0;
     proposal_scale.reset(2.4);
-    for (std::vector<std::int64_t>* counter :
-         {&move_accepts, &move_attempts, &large_jump_accepts, &large_jump_attempts,
-          &swap_accepts, &swap_attempts})
+    for (std::vector<std::int64_t>* counter : {&move_accepts, &move_attempts, &large_jump_accepts,
+                                               &large_jump_attempts, &swap_accepts, &swap_attempts})
         std::fill(counter->begin(), counter->end(), 0);
     std::fill(beta_sums.begin(), beta_sums.end(), 0.0);
 }

@@ -8,7 +8,9 @@
 
 namespace {
 
-double chain0_sigma2(const ChainState& chains) { return std::exp(chains.log_sigma2[0]); }
+double chain0_sigma2(const ChainState& chains) {
+    return std::exp(chains.log_sigma2[0]);
+}
 
 MoveResults scale_results() {
     MoveResults results;
@@ -27,7 +29,9 @@ ScaleMove::ScaleMove(const SamplerConfig& cfg)
       // the step from there.
       initial_step_(2.4 * std::sqrt(2.0 / std::max(cfg.n, 1))) {}
 
-void ScaleMove::start_run() { steps_.reset(initial_step_); }
+void ScaleMove::start_run() {
+    steps_.reset(initial_step_);
+}
 
 void ScaleMove::update(MoveContext& ctx, int k) {
     const SamplerConfig& cfg = ctx.cfg;
@@ -36,8 +40,8 @@ void ScaleMove::update(MoveContext& ctx, int k) {
     const double temperature_factor = 1.0 / std::sqrt(inverse_temperature);
     const double sd = steps_.step(k) * temperature_factor;
     const double theta = chains.log_sigma2[k] + ctx.host.normal(sd);
-    const ScaleProposal proposal = evaluate_scale_change(
-        cfg, chains, ctx.workers, k, theta, sigma2_log_prior(cfg.scale.prior, theta));
+    const ScaleProposal proposal = evaluate_scale_change(cfg, chains, ctx.workers, k, theta,
+                                                         sigma2_log_prior(cfg.scale.prior, theta));
 
     const bool accepted =
         tempered_accept(ctx.host, proposal.logpost, chains.logpost[k], inverse_temperature);

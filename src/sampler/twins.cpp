@@ -42,7 +42,7 @@ double column_correlation(const SamplerConfig& cfg, const std::vector<double>& m
 }
 
 struct Candidate {
-    double strength;  // |correlation|
+    double strength;    // |correlation|
     std::size_t order;  // position in increasing (a, b)
     TwinPair pair;
 };
@@ -126,9 +126,8 @@ void TwinMove::update(MoveContext& ctx, int k) {
     const double ridge_sd = cfg.prior.tau / std::sqrt(cfg.inverse_temperatures[k]);
     for (const TwinPair& pair : cfg.twins.pairs) {
         const double* beta = ctx.chains.chain_beta(k);
-        const bool swapped =
-            try_pair_change(ctx, k, pair, (pair.sign * pair.ratio) * beta[pair.b],
-                            (pair.sign * beta[pair.a]) / pair.ratio);
+        const bool swapped = try_pair_change(ctx, k, pair, (pair.sign * pair.ratio) * beta[pair.b],
+                                             (pair.sign * beta[pair.a]) / pair.ratio);
         count(ctx, kExchange, k, swapped);
         const double shift = ctx.host.normal(ridge_sd);
         const bool moved = try_pair_change(ctx, k, pair, beta[pair.a] + shift,
