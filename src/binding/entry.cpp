@@ -73,29 +73,31 @@ struct SamplerArguments {
     }
 
     SamplerInputs inputs() const {
-        return SamplerInputs{beta_init.begin(),
-                             beta_init.size(),
-                             y.begin(),
-                             y.size(),
-                             X.begin(),
-                             X.nrow(),
-                             X.ncol(),
-                             inverse_temperatures.begin(),
-                             inverse_temperatures.size(),
-                             coef_scales.begin(),
-                             coef_scales.size(),
-                             nu,
-                             sigma2,
-                             spike_sd,
-                             tau,
-                             prior_inclusion,
-                             n_iter,
-                             burn_in,
-                             thin,
-                             n_runs,
-                             n_temps,
-                             large_jump_prob,
-                             swap_every};
+        SamplerInputs in;
+        in.beta_init = beta_init.begin();
+        in.beta_init_length = beta_init.size();
+        in.y = y.begin();
+        in.y_length = y.size();
+        in.X = X.begin();
+        in.X_rows = X.nrow();
+        in.X_cols = X.ncol();
+        in.inverse_temperatures = inverse_temperatures.begin();
+        in.inverse_temperatures_length = inverse_temperatures.size();
+        in.coef_scales = coef_scales.begin();
+        in.coef_scales_length = coef_scales.size();
+        in.nu = nu;
+        in.sigma2 = sigma2;
+        in.spike_sd = spike_sd;
+        in.tau = tau;
+        in.prior_inclusion = prior_inclusion;
+        in.n_iter = n_iter;
+        in.burn_in = burn_in;
+        in.thin = thin;
+        in.n_runs = n_runs;
+        in.n_temps = n_temps;
+        in.large_jump_prob = large_jump_prob;
+        in.swap_every = swap_every;
+        return in;
     }
 };
 
