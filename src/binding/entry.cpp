@@ -101,16 +101,16 @@ struct SamplerArguments {
     }
 };
 
-// Entered only once the inputs are known to be usable, so that a rejected call
-// leaves R's generator, and .Random.seed, exactly as they were.
+// The generator is entered only once the inputs are known to be usable and
+// the result is allocated, so that a rejected call, or one whose result R
+// cannot hold, leaves R's generator and .Random.seed exactly as they were.
 Rcpp::RObject sample(const SamplerConfig& cfg, SEXP progress) {
     Sampler sampler(cfg);
-    Rcpp::RObject list;
+    RHost host(cfg.p, progress);
+    ResultBuffers buffers;
+    Rcpp::RObject list = allocate_result(sampler.layout(), cfg.n_runs, buffers);
     {
         Rcpp::RNGScope rng_scope;
-        RHost host(cfg.p, progress);
-        ResultBuffers buffers;
-        list = allocate_result(sampler.layout(), cfg.n_runs, buffers);
         sampler.run(host, buffers);
     }
     return list;

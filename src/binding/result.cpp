@@ -1,17 +1,11 @@
-// Allocation of the result list inside one R_UnwindProtect: the list is
-// protected while its parts are allocated into it, and the buffers only ever
-// point into it.
+// Allocation of the result list inside one R_UnwindProtect, where the list is
+// protected while its parts are allocated into it; the buffers then point into
+// it, per-run parts through their list.
 #include "binding/result.h"
 
 #include <algorithm>
 
 namespace {
-
-struct Allocation {
-    const ResultLayout* layout;
-    int runs;
-    ResultBuffers* buffers;  // sized beforehand: nothing is allocated by C++ in R's frames
-};
 
 SEXP zero_matrix(SEXPTYPE type, int rows, int cols) {
     SEXP m = Rf_allocMatrix(type, rows, cols);
@@ -29,38 +23,39 @@ SEXP zero_vector(int length) {
     return v;
 }
 
+bool per_run(const ResultPart& part) {
+    return part.shape == PartShape::run_matrix || part.shape == PartShape::run_vector;
+}
+
 // One element per run, each a fresh matrix or vector.
-SEXP allocate_runs(int runs, const ResultPart& part, PartBuffer& buffer) {
+SEXP allocate_runs(int runs, const ResultPart& part) {
     SEXP list = PROTECT(Rf_allocVector(VECSXP, runs));
-    for (int r = 0; r < runs; ++r) {
-        SEXP run = part.shape == PartShape::run_matrix ? zero_matrix(REALSXP, part.rows, part.cols)
-                                                       : zero_vector(part.rows);
-        SET_VECTOR_ELT(list, r, run);
-        buffer.runs[r] = REAL(run);
-    }
+    for (int r = 0; r < runs; ++r)
+        SET_VECTOR_ELT(list, r,
+                       part.shape == PartShape::run_matrix
+                           ? zero_matrix(REALSXP, part.rows, part.cols)
+                           : zero_vector(part.rows));
     UNPROTECT(1);
     return list;
 }
 
-SEXP allocate_part(const ResultPart& part, int runs, PartBuffer& buffer) {
-    switch (part.shape) {
-        case PartShape::run_matrix:
-        case PartShape::run_vector:
-            return allocate_runs(runs, part, buffer);
-        case PartShape::run_rows: {
-            SEXP m = zero_matrix(REALSXP, runs, part.cols);
-            buffer.values = REAL(m);
-            return m;
-        }
-        case PartShape::table: {
-            SEXP m = zero_matrix(INTSXP, part.rows, part.cols);
-            buffer.integers = INTEGER(m);
-            return m;
-        }
-    }
-    return R_NilValue;
+SEXP allocate_part(const ResultPart& part, int runs) {
+    if (per_run(part)) return allocate_runs(runs, part);
+    if (part.shape == PartShape::run_rows) return zero_matrix(REALSXP, runs, part.cols);
+    return zero_matrix(INTSXP, part.rows, part.cols);
 }
 
+// Run r's values of a per-run part, a list of R vectors.
+double* run_data(const void* runs, int r) {
+    return REAL(VECTOR_ELT(static_cast<SEXP>(const_cast<void*>(runs)), r));
+}
+
+struct Allocation {
+    const ResultLayout* layout;
+    int runs;
+};
+
+// Runs inside R's unwind protection, so it allocates only through R.
 SEXP allocate_parts(void* data) {
     const Allocation* in = static_cast<const Allocation*>(data);
     const std::vector<ResultPart>& parts = in->layout->parts();
@@ -70,7 +65,7 @@ SEXP allocate_parts(void* data) {
     Rf_setAttrib(list, R_NamesSymbol, names);
     for (int i = 0; i < count; ++i) {
         SET_STRING_ELT(names, i, Rf_mkChar(parts[i].name));
-        SET_VECTOR_ELT(list, i, allocate_part(parts[i], in->runs, in->buffers->parts[i]));
+        SET_VECTOR_ELT(list, i, allocate_part(parts[i], in->runs));
     }
     UNPROTECT(2);
     return list;
@@ -79,14 +74,23 @@ SEXP allocate_parts(void* data) {
 }  // namespace
 
 Rcpp::RObject allocate_result(const ResultLayout& layout, int runs, ResultBuffers& buffers) {
+    Allocation allocation = {&layout, runs};
+    Rcpp::RObject list(Rcpp::unwindProtect(&allocate_parts, &allocation));
     buffers.runs = runs;
     buffers.missing = NA_REAL;
+    buffers.run_data = &run_data;
     buffers.parts.assign(layout.parts().size(), PartBuffer());
     for (std::size_t i = 0; i < buffers.parts.size(); ++i) {
-        const PartShape shape = layout.parts()[i].shape;
-        if (shape == PartShape::run_matrix || shape == PartShape::run_vector)
-            buffers.parts[i].runs.assign(runs, nullptr);
+        const ResultPart& part = layout.parts()[i];
+        SEXP value = VECTOR_ELT(list, i);
+        PartBuffer& buffer = buffers.parts[i];
+        if (per_run(part)) {
+            buffer.runs = value;
+        } else if (part.shape == PartShape::run_rows) {
+            buffer.values = REAL(value);
+        } else {
+            buffer.integers = INTEGER(value);
+        }
     }
-    Allocation allocation = {&layout, runs, &buffers};
-    return Rcpp::RObject(Rcpp::unwindProtect(&allocate_parts, &allocation));
+    return list;
 }

@@ -2,14 +2,12 @@
 #include "sampler/metropolis.h"
 
 #include <algorithm>
+#include <cmath>
 
-AdaptedSteps::AdaptedSteps(int chains)
-    : step_(chains), batch_accepts_(chains), batch_attempts_(chains) {}
-
-void AdaptedSteps::reset(double initial) {
-    std::fill(step_.begin(), step_.end(), initial);
-    std::fill(batch_accepts_.begin(), batch_accepts_.end(), 0);
-    std::fill(batch_attempts_.begin(), batch_attempts_.end(), 0);
+void AdaptedSteps::reset(int chains, double initial) {
+    step_.assign(chains, initial);
+    batch_accepts_.assign(chains, 0);
+    batch_attempts_.assign(chains, 0);
 }
 
 void AdaptedSteps::adapt() {

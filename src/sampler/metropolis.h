@@ -25,10 +25,9 @@ inline bool tempered_accept(Host& host, double proposed, double current,
 // the last adaptation.
 class AdaptedSteps {
 public:
-    explicit AdaptedSteps(int chains);
-
-    // Every step back to `initial`, with an empty batch.
-    void reset(double initial);
+    // `chains` steps at `initial`, with empty batches (allocating only when
+    // the count grows).
+    void reset(int chains, double initial);
 
     double step(int k) const { return step_[k]; }
 

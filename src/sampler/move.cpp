@@ -6,11 +6,7 @@
 #include <utility>
 
 Move::Move(const SamplerConfig& cfg, MoveStage stage, MoveResults results)
-    : stage_(stage),
-      results_(std::move(results)),
-      chains_(cfg.n_temps),
-      accepts_(results_.rates.size() * cfg.n_temps),
-      attempts_(results_.rates.size() * cfg.n_temps) {}
+    : stage_(stage), results_(std::move(results)), chains_(cfg.n_temps) {}
 
 void Move::add_parts(const SamplerConfig& cfg, ResultLayout& layout) {
     if (results_.trace_name)
@@ -31,12 +27,13 @@ void Move::write_table(const ResultBuffers& buffers) const {
 }
 
 void Move::clear_counts() {
-    std::fill(accepts_.begin(), accepts_.end(), 0);
-    std::fill(attempts_.begin(), attempts_.end(), 0);
+    const std::size_t size = results_.rates.size() * static_cast<std::size_t>(chains_);
+    accepts_.assign(size, 0);
+    attempts_.assign(size, 0);
 }
 
 void Move::record(const ChainState& chains, const ResultBuffers& buffers, int r, int saved) const {
-    if (trace_part_ >= 0) buffers.parts[trace_part_].runs[r][saved] = results_.trace(chains);
+    if (trace_part_ >= 0) buffers.run_values(trace_part_, r)[saved] = results_.trace(chains);
 }
 
 void Move::summarise(const ResultBuffers& buffers, int r) const {

@@ -64,6 +64,8 @@ public:
     void add_parts(const SamplerConfig& cfg, ResultLayout& layout);
     // Copies the table into its buffer, once per call.
     void write_table(const ResultBuffers& buffers) const;
+    // Every counter to 0, before a run; the counters are allocated by the
+    // first run, so that a call without runs allocates nothing per chain.
     void clear_counts();
     // Chain 0's traced value into recording `saved` of run r.
     void record(const ChainState& chains, const ResultBuffers& buffers, int r, int saved) const;

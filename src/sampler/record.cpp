@@ -7,7 +7,7 @@
 void record_draw(const SamplerConfig& cfg, const Host& host, const ChainState& chains,
                  const MoveSet& moves, const ResultBuffers& buffers, int r, RunState& run) {
     const double* beta = chains.chain_beta(0);
-    double* draws = buffers.parts[kPipDraws].runs[r];
+    double* draws = buffers.run_values(kPipDraws, r);
     const std::size_t rows = static_cast<std::size_t>(cfg.n_saved);
     for (int j = 0; j < cfg.p; ++j) {
         const double b = beta[j];
@@ -16,7 +16,7 @@ void record_draw(const SamplerConfig& cfg, const Host& host, const ChainState& c
         run.beta_sums[j] = run.beta_sums[j] + b;
     }
     if (cfg.recording.coefficients) {
-        double* coefficients = buffers.parts[kBetaDraws].runs[r];
+        double* coefficients = buffers.run_values(kBetaDraws, r);
         for (int j = 0; j < cfg.p; ++j) coefficients[run.saved_count + rows * j] = beta[j];
     }
     for (const auto& move : moves.all()) move->record(chains, buffers, r, run.saved_count);

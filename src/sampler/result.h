@@ -35,10 +35,11 @@ private:
     std::vector<ResultPart> parts_;
 };
 
-// Where part i lives: runs[r] for per-run parts, values for run_rows, and
-// integers for a table.
+// Where part i lives: values for run_rows, integers for a table, and for a
+// per-run part a handle from which the host's run_data finds run r's values
+// (so that nothing is stored per run on the sampler's side).
 struct PartBuffer {
-    std::vector<double*> runs;
+    const void* runs = nullptr;
     double* values = nullptr;
     int* integers = nullptr;
 };
@@ -47,6 +48,9 @@ struct ResultBuffers {
     std::vector<PartBuffer> parts;  // as the layout's parts
     int runs;                       // n_runs: the rows of every run_rows part
     double missing;                 // the host's value for a rate without attempts
+    double* (*run_data)(const void* runs, int r);
+
+    double* run_values(int part, int r) const { return run_data(parts[part].runs, r); }
 
     double& row_entry(int part, int r, int col) const {
         return parts[part].values[r + static_cast<std::size_t>(runs) * col];

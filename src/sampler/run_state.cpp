@@ -8,7 +8,6 @@ RunState::RunState(const SamplerConfig& cfg)
     : t(1),
       swap_parity(0),
       saved_count(0),
-      proposal_scale(cfg.n_temps),
       move_accepts(cfg.n_temps),
       move_attempts(cfg.n_temps),
       large_jump_accepts(cfg.n_temps),
@@ -16,13 +15,14 @@ RunState::RunState(const SamplerConfig& cfg)
       swap_accepts(cfg.n_temps - 1),
       swap_attempts(cfg.n_temps - 1),
       beta_sums(cfg.p),
-      burn_in_(cfg.burn_in) {}
+      burn_in_(cfg.burn_in),
+      chains_(cfg.n_temps) {}
 
 void RunState::reset() {
     t = 1;
     swap_parity = 0;
     saved_count = 0;
-    proposal_scale.reset(2.4);
+    proposal_scale.reset(chains_, 2.4);
     for (std::vector<std::int64_t>* counter : {&move_accepts, &move_attempts, &large_jump_accepts,
                                                &large_jump_attempts, &swap_accepts, &swap_attempts})
         std::fill(counter->begin(), counter->end(), 0);

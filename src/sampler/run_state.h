@@ -35,6 +35,7 @@ struct RunState {
 
 private:
     int burn_in_;
+    int chains_;
 };
 
 #endif

@@ -24,13 +24,13 @@ MoveResults scale_results() {
 
 ScaleMove::ScaleMove(const SamplerConfig& cfg)
     : Move(cfg, MoveStage::hyperparameters, scale_results()),
-      steps_(cfg.n_temps),
+      chains_(cfg.n_temps),
       // The posterior sd of log(sigma2) is about sqrt(2 / n); adaptation takes
       // the step from there.
       initial_step_(2.4 * std::sqrt(2.0 / std::max(cfg.n, 1))) {}
 
 void ScaleMove::start_run() {
-    steps_.reset(initial_step_);
+    steps_.reset(chains_, initial_step_);
 }
 
 void ScaleMove::update(MoveContext& ctx, int k) {

@@ -24,6 +24,7 @@ public:
     void adapt() override { steps_.adapt(); }
 
 private:
+    int chains_;
     AdaptedSteps steps_;
     double initial_step_;
 };
