@@ -1,17 +1,16 @@
-// Host services: the frame-only lookup of base R's sample.int (with a shim for R
+// The R host: the frame-only lookup of base R's sample.int (with a shim for R
 // versions before R_getVarEx), its protected evaluation on R's single random
-// stream, and allocations that turn R errors into C++ exceptions.
+// stream, and the hand-over of progress reports.
 #include "binding/host.h"
-
-#include <algorithm>
-
-#include "binding/convert.h"
 
 #include <R_ext/Random.h>
 #include <Rversion.h>
 
 #include <stdexcept>
 #include <string>
+
+#include "binding/convert.h"
+#include "binding/progress.h"
 
 namespace {
 
@@ -29,32 +28,6 @@ SEXP lookup_in_base_frame(SEXP sym) {
     }
     return value;
 #endif
-}
-
-SEXP allocate_zero_vector(void* length) {
-    SEXP v = Rf_allocVector(REALSXP, *static_cast<const int*>(length));
-    double* values = REAL(v);
-    for (R_xlen_t i = 0; i < XLENGTH(v); ++i) values[i] = 0.0;
-    return v;
-}
-
-// A zero-filled matrix of a given type (REALSXP or INTSXP).
-struct MatrixShape {
-    SEXPTYPE type;
-    int rows;
-    int cols;
-};
-
-SEXP allocate_zero_matrix(void* data) {
-    const MatrixShape* shape = static_cast<const MatrixShape*>(data);
-    SEXP m = Rf_allocMatrix(shape->type, shape->rows, shape->cols);
-    const R_xlen_t len = XLENGTH(m);
-    if (shape->type == INTSXP) {
-        std::fill(INTEGER(m), INTEGER(m) + len, 0);
-    } else {
-        std::fill(REAL(m), REAL(m) + len, 0.0);
-    }
-    return m;
 }
 
 // Runs inside R's unwind protection. The generator state is written back to
@@ -75,37 +48,29 @@ SEXP evaluate_order_call(void* call) {
 
 }  // namespace
 
-Rcpp::NumericMatrix new_zero_matrix(int rows, int cols) {
-    MatrixShape shape = {REALSXP, rows, cols};
-    return Rcpp::NumericMatrix(Rcpp::unwindProtect(&allocate_zero_matrix, &shape));
-}
-
-Rcpp::IntegerMatrix new_integer_matrix(int rows, int cols) {
-    MatrixShape shape = {INTSXP, rows, cols};
-    return Rcpp::IntegerMatrix(Rcpp::unwindProtect(&allocate_zero_matrix, &shape));
-}
-
-Rcpp::NumericVector new_zero_vector(int length) {
-    return Rcpp::NumericVector(Rcpp::unwindProtect(&allocate_zero_vector, &length));
-}
-
-CoordinateOrder::CoordinateOrder(int p) : p_(p) {
+RHost::RHost(int p, SEXP progress) : p_(p), progress_(progress) {
     Rcpp::Function fn(lookup_in_base_frame(Rf_install("sample.int")));
     Rcpp::Shield<SEXP> size(Rf_ScalarInteger(p));
     call_ = Rf_lang2(fn, size);
 }
 
-const int* CoordinateOrder::draw() {
+const int* RHost::coordinate_order() {
     Rcpp::RObject value = Rcpp::unwindProtect(&evaluate_order_call, static_cast<void*>(call_));
     order_ = coerce_vector(value, INTSXP);
     if (order_.size() < p_)
-        reject_order(p_, tfm::format("a vector of length %.0f", static_cast<double>(order_.size())));
+        reject_order(p_,
+                     tfm::format("a vector of length %.0f", static_cast<double>(order_.size())));
     const int* entries = order_.begin();
     for (int i = 0; i < p_; ++i) {
         const int entry = entries[i];
         if (entry < 1 || entry > p_)
-            reject_order(p_, tfm::format("%s at position %d",
-                                         entry == NA_INTEGER ? "NA" : std::to_string(entry), i + 1));
+            reject_order(p_,
+                         tfm::format("%s at position %d",
+                                     entry == NA_INTEGER ? "NA" : std::to_string(entry), i + 1));
     }
     return entries;
+}
+
+void RHost::progress(int iterations) {
+    call_progress(progress_, iterations);
 }

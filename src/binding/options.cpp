@@ -9,7 +9,9 @@
 
 namespace {
 
-[[noreturn]] void reject(const std::string& message) { throw std::invalid_argument(message); }
+[[noreturn]] void reject(const std::string& message) {
+    throw std::invalid_argument(message);
+}
 
 bool as_flag(SEXP value, const char* name) {
     if (TYPEOF(value) != LGLSXP || Rf_xlength(value) != 1 || LOGICAL(value)[0] == NA_LOGICAL)
@@ -52,9 +54,10 @@ double as_open_unit(SEXP value, const char* name) {
 
 }  // namespace
 
-SamplerOptions as_sampler_options(SEXP options) {
-    SamplerOptions out;
-    if (Rf_isNull(options)) return out;
+RoutineOptions as_routine_options(SEXP options) {
+    RoutineOptions parsed;
+    SamplerOptions& out = parsed.sampler;
+    if (Rf_isNull(options)) return parsed;
     if (TYPEOF(options) != VECSXP) reject("`options` must be a named list.");
     const R_xlen_t count = Rf_xlength(options);
     SEXP names = Rf_getAttrib(options, R_NamesSymbol);
@@ -84,10 +87,11 @@ SamplerOptions as_sampler_options(SEXP options) {
             out.twin_threshold = as_open_unit(value, name);
         } else if (std::strcmp(name, "progress") == 0) {
             if (!Rf_isFunction(value)) reject("Option `progress` must be a function.");
-            out.progress = value;
+            out.progress = true;
+            parsed.progress = value;
         } else {
             reject(tfm::format("Unknown option `%s`.", name));
         }
     }
-    return out;
+    return parsed;
 }

@@ -1,5 +1,5 @@
-// Conversion of the options list of the package's sampler routine into
-// SamplerOptions: every name must be known and every value of its type.
+// Conversion of the options list of the package's sampler routine: every name
+// must be known and every value of its type.
 #ifndef TEVKA_BINDING_OPTIONS_H
 #define TEVKA_BINDING_OPTIONS_H
 
@@ -7,6 +7,13 @@
 
 #include "sampler/options.h"
 
-SamplerOptions as_sampler_options(SEXP options);
+struct RoutineOptions {
+    SamplerOptions sampler;
+    // The progress function, or R's NULL. It is an element of the options
+    // list, which keeps it protected.
+    SEXP progress = R_NilValue;
+};
+
+RoutineOptions as_routine_options(SEXP options);
 
 #endif

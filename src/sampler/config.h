@@ -1,15 +1,46 @@
 // The sampler's read-only configuration: the call's inputs as flat arrays, the
-// sizes, and the constants derived once per call. Built by make_config, which
-// also rejects inputs the sampler cannot run on.
+// sizes, the constants derived once per call, and each option's resolved
+// group. Built by make_config and apply_options, which also reject inputs the
+// sampler cannot run on; everything else in the sampler only reads it.
 #ifndef TEVKA_CONFIG_H
 #define TEVKA_CONFIG_H
 
-#include <Rcpp.h>
-
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "sampler/options.h"
 #include "sampler/platform.h"
+#include "sampler/prior.h"
+
+// The call's arguments as the binding hands them over: arrays with their
+// lengths (the caller's own memory, only read, alive for the whole call) and
+// plain numbers.
+struct SamplerInputs {
+    const double* beta_init;
+    std::int64_t beta_init_length;
+    const double* y;
+    std::int64_t y_length;
+    const double* X;  // column-major
+    int X_rows;
+    int X_cols;
+    const double* inverse_temperatures;
+    std::int64_t inverse_temperatures_length;
+    const double* coef_scales;
+    std::int64_t coef_scales_length;
+    double nu;
+    double sigma2;
+    double spike_sd;
+    double tau;
+    double prior_inclusion;
+    int n_iter;
+    int burn_in;
+    int thin;
+    int n_runs;
+    int n_temps;
+    double large_jump_prob;
+    int swap_every;
+};
 
 // Two predictors, columns a < b, whose correlation exceeds the twin threshold,
 // its sign (+1 or -1), and the ratio of their centred norms, |x_b| / |x_a|.
@@ -20,8 +51,33 @@ struct TwinPair {
     double ratio;
 };
 
+// The runs of this call among all runs of the fit: first_run, ...,
+// first_run + n_runs - 1 of total_runs.
+struct RunWindow {
+    int first_run = 0;
+    int total_runs = 0;
+};
+
+// Learning the error scale: one update of log(sigma2) per chain and
+// iteration, under the prior of prior.h.
+struct ScaleLearning {
+    bool learn = false;
+    ErrorScalePrior prior;
+};
+
+// Moves between twins (twins.h): on when asked for, over the pairs found.
+struct TwinMoves {
+    bool on = false;
+    std::vector<TwinPair> pairs;  // increasing (a, b); may be empty
+};
+
+// What is recorded besides the inclusion probabilities.
+struct Recording {
+    bool coefficients = false;
+};
+
 struct SamplerConfig {
-    // Inputs; the arrays are the caller's own R objects and are only read.
+    // Inputs; the arrays are the caller's own and are only read.
     const double* beta_init;
     const double* y;
     const double* X;  // n x p, column-major (row count checked to be n)
@@ -29,9 +85,6 @@ struct SamplerConfig {
     const double* coef_scales;
     double nu;
     double sigma2;
-    double spike_sd;
-    double tau;
-    double prior_inclusion;
     int n_iter;
     int burn_in;
     int thin;
@@ -52,45 +105,36 @@ struct SamplerConfig {
     // the Student-t constants above then hold the normal density's.
     bool normal_errors;
 
-    // The error scale: fixed at sigma2 unless learnt, under a prior whose
-    // constants are the floor squared and the inverse of the scale squared.
-    bool learn_sigma2;
-    double sigma_floor_sq;
-    double sigma_inv_scale_sq;
-
-    // Prior constants that are the same at every evaluation within a call:
-    // log(w), log1p(-w), -log(2 pi)/2 - 3 log(tau), and tau^2.
-    double log_w;
-    double log1m_w;
-    double mom_const;
-    double tau_sq;
+    // The coefficients' prior and its constants.
+    PriorConstants prior;
 
     // Columns of X that are at least half zeros, where a coordinate change is
     // cheaper to evaluate from each chain's cached per-observation terms (see
-    // target.cpp). For such a column j, its nonzero rows are
+    // chain_state.cpp). For such a column j, its nonzero rows are
     // nonzero_rows[nonzero_start[j] .. nonzero_start[j + 1]), in increasing
     // order; for other columns the range is empty.
     std::vector<unsigned char> sparse_column;  // p
     std::vector<std::size_t> nonzero_start;    // p + 1
     std::vector<int> nonzero_rows;
 
-    // Pairs with moves between them (twins.h), in increasing (a, b); empty
-    // unless asked for.
-    std::vector<TwinPair> twin_pairs;
+    // The options, resolved; the plain routine keeps these defaults.
+    RunWindow window;
+    ScaleLearning scale;
+    TwinMoves twins;
+    Recording recording;
+    int threads = 1;
+    bool progress = false;
+
+    const double* column(int j) const { return X + static_cast<std::size_t>(j) * n; }
 };
 
 // Checks sizes and counts (throwing std::invalid_argument with a message that
 // names the argument) and derives the constants. Draws nothing.
-SamplerConfig make_config(const Rcpp::NumericVector& beta_init, const Rcpp::NumericVector& y,
-                          const Rcpp::NumericMatrix& X,
-                          const Rcpp::NumericVector& inverse_temperatures,
-                          const Rcpp::NumericVector& coef_scales, double nu, double sigma2,
-                          double spike_sd, double tau, double prior_inclusion, int n_iter,
-                          int burn_in, int thin, int n_runs, int n_temps, double large_jump_prob,
-                          int swap_every);
+SamplerConfig make_config(const SamplerInputs& in);
 
 // Checks that the options fit the configuration (the runs asked for lie within
-// total_runs) and takes over what the sampler reads from them. Draws nothing.
-void configure_options(SamplerConfig& cfg, const SamplerOptions& options);
+// total_runs; a learnt scale has a usable start) and resolves them into their
+// groups. Draws nothing.
+void apply_options(SamplerConfig& cfg, const SamplerOptions& options);
 
 #endif

@@ -1,20 +1,20 @@
 // Drives the runs. The order of every random draw is fixed here: the chains'
-// starting jitter, then per iteration and chain the coordinate order followed
-// by that chain's updates (then its moves between twins, when there are any,
-// and, when the error scale is learnt, its scale update), then the exchange sweep's uniforms. Progress reports draw nothing.
+// starting jitter, then per iteration and chain (its turn) the coordinate
+// order, that chain's coordinate updates and its registered moves
+// (moves.cpp: the coefficient moves, then the hyperparameter moves), then the
+// exchange sweep's uniforms. Progress reports draw nothing.
 #include "sampler/driver.h"
 
 #include <algorithm>
-#include <cmath>
+#include <vector>
 
-#include "binding/progress.h"
+#include "sampler/chain_state.h"
+#include "sampler/coordinate.h"
 #include "sampler/exchange.h"
+#include "sampler/progress.h"
 #include "sampler/record.h"
+#include "sampler/row_workers.h"
 #include "sampler/run_state.h"
-#include "sampler/scale.h"
-#include "sampler/target.h"
-#include "sampler/twins.h"
-#include "sampler/update.h"
 
 namespace {
 
@@ -22,86 +22,90 @@ namespace {
 // jittered, each coefficient drawn into the slab with a probability that grows
 // along the ladder and across runs, so that runs start from different places.
 // r is the run's place among all total_runs runs of the fit.
-void initialise_chains(const SamplerConfig& cfg, ChainState& chains, std::vector<char>& included,
-                       int r, int total_runs) {
+void initialise_chains(const SamplerConfig& cfg, Host& host, ChainState& chains,
+                       std::vector<char>& included, int r) {
+    const int total_runs = cfg.window.total_runs;
     for (int k = 0; k < cfg.n_temps; ++k)
         std::copy(cfg.beta_init, cfg.beta_init + cfg.p, chains.chain_beta(k));
     for (int k = (r == 0) ? 1 : 0; k < cfg.n_temps; ++k) {
         const double inclusion_level =
             std::max(static_cast<double>(k) / static_cast<double>(cfg.n_temps),
                      static_cast<double>(r) / static_cast<double>(total_runs));
-        for (int j = 0; j < cfg.p; ++j) included[j] = inclusion_level > draw_uniform();
+        for (int j = 0; j < cfg.p; ++j) included[j] = inclusion_level > host.uniform();
         double* beta = chains.chain_beta(k);
         for (int j = 0; j < cfg.p; ++j)
-            if (included[j]) beta[j] = draw_normal(cfg.tau) + beta[j];
+            if (included[j]) beta[j] = host.normal(cfg.prior.tau) + beta[j];
         for (int j = 0; j < cfg.p; ++j)
-            if (!included[j]) beta[j] = draw_normal(cfg.spike_sd) + beta[j];
+            if (!included[j]) beta[j] = host.normal(cfg.prior.spike_sd) + beta[j];
     }
 }
 
-// Moves each chain's local scale towards an acceptance rate of 0.44, by a
-// factor between exp(-0.5) and exp(0.5), from the local moves since the last
-// adaptation.
-void adapt_proposal_scales(const SamplerConfig& cfg, RunState& run) {
-    for (int k = 0; k < cfg.n_temps; ++k)
-        adapt_step(run.proposal_scale[k], run.batch_accepts[k], run.batch_attempts[k]);
-}
-
-void sweep_chains(const SamplerConfig& cfg, CoordinateOrder& order, ChainState& chains,
-                  RowWorkers& workers, RunState& run) {
-    for (int k = 0; k < cfg.n_temps; ++k) {
-        const int* entries = order.draw();
-        for (int pos = 0; pos < cfg.p; ++pos)
-            update_coordinate(cfg, chains, workers, run, k, entries[pos] - 1);
-        if (!cfg.twin_pairs.empty()) update_twins(cfg, chains, workers, run, k);
-        if (cfg.learn_sigma2) update_scale(cfg, chains, workers, run, k);
+void start_run(MoveSet& moves, RunState& run) {
+    run.reset();
+    for (const auto& move : moves.all()) {
+        move->clear_counts();
+        move->start_run();
     }
 }
 
-void run_iteration(const SamplerConfig& cfg, CoordinateOrder& order, ChainState& chains,
-                   RowWorkers& workers, RunState& run) {
+// Each chain's turn: its coordinate order and updates, then its moves.
+void sweep_chains(MoveContext& ctx, MoveSet& moves, RunState& run) {
+    for (int k = 0; k < ctx.cfg.n_temps; ++k) {
+        const int* entries = ctx.host.coordinate_order();
+        for (int pos = 0; pos < ctx.cfg.p; ++pos) update_coordinate(ctx, run, k, entries[pos] - 1);
+        for (Move* move : moves.turn()) move->update(ctx, k);
+    }
+}
+
+// Every 50 iterations of burn-in, the coordinate updates' local scales and
+// the moves' steps are adapted.
+void adapt_steps(MoveSet& moves, RunState& run) {
+    run.proposal_scale.adapt();
+    for (const auto& move : moves.all()) move->adapt();
+}
+
+void run_iteration(MoveContext& ctx, MoveSet& moves, const ResultBuffers& buffers, int r,
+                   RunState& run) {
+    const SamplerConfig& cfg = ctx.cfg;
     const int t = run.t;
-    sweep_chains(cfg, order, chains, workers, run);
-    if (t <= cfg.burn_in && t % 50 == 0) {
-        adapt_proposal_scales(cfg, run);
-        if (cfg.learn_sigma2) adapt_scale_steps(cfg, run);
-    }
+    ctx.burn_in = run.in_burn_in();
+    sweep_chains(ctx, moves, run);
+    if (t <= cfg.burn_in && t % 50 == 0) adapt_steps(moves, run);
     if (t % cfg.swap_every == 0) {
         run.swap_parity = 1 - run.swap_parity;
-        if (cfg.n_temps - 1 > run.swap_parity) exchange_sweep(cfg, chains, run, run.swap_parity);
+        if (cfg.n_temps - 1 > run.swap_parity)
+            exchange_sweep(cfg, ctx.host, ctx.chains, run, run.swap_parity);
     }
-    if (t > cfg.burn_in && (t - cfg.burn_in) % cfg.thin == 0) record_draw(cfg, chains, run);
+    if (t > cfg.burn_in && (t - cfg.burn_in) % cfg.thin == 0)
+        record_draw(cfg, ctx.host, ctx.chains, moves, buffers, r, run);
 }
 
 }  // namespace
 
-void run_sampler(const SamplerConfig& cfg, const SamplerOptions& options, CoordinateOrder& order,
-                 SamplerResult& result) {
+void run_sampler(const SamplerConfig& cfg, Host& host, MoveSet& moves,
+                 const ResultBuffers& buffers) {
     ChainState chains(cfg);
     // Declared after the chains whose buffers its workers fill, so that on any
     // exit, an R error or interrupt unwinding through here included, the
     // workers are stopped and joined before those buffers go.
-    RowWorkers workers(options.threads, cfg.n);
-    RunState run(cfg, options);
+    RowWorkers workers(cfg.threads, cfg.n);
+    RunState run(cfg);
+    MoveContext ctx{cfg, host, workers, chains, true};
     std::vector<char> included(cfg.p);
-    const int total_runs = options.total_runs < 0 ? cfg.n_runs : options.total_runs;
-    ProgressReport progress(options.progress, cfg);
+    ProgressReport progress(cfg, host);
     for (int r = 0; r < cfg.n_runs; ++r) {
-        initialise_chains(cfg, chains, included, options.first_run + r, total_runs);
-        init_chain_caches(cfg, chains, workers);
-        run.reset(cfg);
+        initialise_chains(cfg, host, chains, included, cfg.window.first_run + r);
+        init_chain_caches(cfg, host, chains, workers);
+        start_run(moves, run);
         // Stops at n_iter itself, so that n_iter = INT_MAX cannot overflow t.
         if (cfg.n_iter >= 1) {
             for (run.t = 1;; ++run.t) {
-                run_iteration(cfg, order, chains, workers, run);
+                run_iteration(ctx, moves, buffers, r, run);
                 progress.iteration_done();
                 if (run.t == cfg.n_iter) break;
             }
         }
-        result.pip_draws[r] = run.run_draws;
-        if (run.records_coefficients()) result.coefficient_draws[r] = run.coefficient_draws;
-        if (run.learns_sigma2()) result.sigma2_draws[r] = run.sigma2_draws;
-        summarise_run(cfg, run, result, r);
+        summarise_run(cfg, run, moves, buffers, r);
         progress.run_done();
     }
 }

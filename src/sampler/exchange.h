@@ -2,10 +2,12 @@
 #ifndef TEVKA_EXCHANGE_H
 #define TEVKA_EXCHANGE_H
 
+#include "sampler/chain_state.h"
 #include "sampler/config.h"
+#include "sampler/host.h"
 #include "sampler/run_state.h"
-#include "sampler/target.h"
 
-void exchange_sweep(const SamplerConfig& cfg, ChainState& chains, RunState& run, int parity);
+void exchange_sweep(const SamplerConfig& cfg, Host& host, ChainState& chains, RunState& run,
+                    int parity);
 
 #endif

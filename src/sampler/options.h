@@ -1,10 +1,8 @@
 // SamplerOptions: what the package's own sampler routine may switch on beyond
-// the plain sampler. With every option at its default the sampler makes
-// exactly the draws and results of the plain routine.
+// the plain sampler, as parsed by the binding. With every option at its
+// default the sampler makes exactly the draws and results of the plain routine.
 #ifndef TEVKA_OPTIONS_H
 #define TEVKA_OPTIONS_H
-
-#include <Rcpp.h>
 
 struct SamplerOptions {
     // Record chain 0's coefficient vector at every recorded iteration.
@@ -14,9 +12,9 @@ struct SamplerOptions {
     // exactly as it would inside one call making all runs. -1: n_runs.
     int first_run = 0;
     int total_runs = -1;
-    // Learn the error scale: after each chain's coordinate updates, one
+    // Learn the error scale: after each chain's coefficient moves, one
     // Metropolis update of log(sigma2), which then starts at the call's
-    // sigma2. Its prior (scale.h) has a floor sigma_floor and a half-Cauchy
+    // sigma2. Its prior (prior.h) has a floor sigma_floor and a half-Cauchy
     // scale sigma_scale, both in units of y.
     bool learn_sigma2 = false;
     double sigma_floor = 0.0;
@@ -29,10 +27,8 @@ struct SamplerOptions {
     // correlation exceeds twin_threshold in magnitude (see twins.h).
     bool twin_moves = false;
     double twin_threshold = 1.0;
-    // An R function called now and then with the number of iterations done
-    // since its last call (see binding/progress.h); R's NULL: no reports. It is
-    // an element of the options list, which keeps it protected.
-    SEXP progress = R_NilValue;
+    // Report progress to the host now and then (Host::progress).
+    bool progress = false;
 };
 
 #endif

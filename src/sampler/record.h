@@ -1,18 +1,24 @@
-// What a run leaves behind: chain 0's inclusion probabilities at each recorded
-// iteration, and the run's row of every summary matrix.
+// What a run leaves behind: chain 0's inclusion probabilities (and, when
+// asked, its coefficients and the moves' traced parameters) at each recorded
+// iteration, and the run's row of every summary.
 #ifndef TEVKA_RECORD_H
 #define TEVKA_RECORD_H
 
+#include "sampler/chain_state.h"
 #include "sampler/config.h"
+#include "sampler/host.h"
+#include "sampler/moves.h"
 #include "sampler/result.h"
 #include "sampler/run_state.h"
-#include "sampler/target.h"
 
-// Posterior probability that a coefficient of value b belongs to the slab.
-double inclusion_probability(const SamplerConfig& cfg, double b);
+// Recording run.saved_count of run r.
+void record_draw(const SamplerConfig& cfg, const Host& host, const ChainState& chains,
+                 const MoveSet& moves, const ResultBuffers& buffers, int r, RunState& run);
 
-void record_draw(const SamplerConfig& cfg, ChainState& chains, RunState& run);
-
-void summarise_run(const SamplerConfig& cfg, const RunState& run, SamplerResult& result, int r);
+// Row r of every summary: coefficient means over the recorded iterations,
+// acceptance and exchange rates (buffers.missing without attempts), the
+// adapted proposal scales and the moves' rates.
+void summarise_run(const SamplerConfig& cfg, const RunState& run, const MoveSet& moves,
+                   const ResultBuffers& buffers, int r);
 
 #endif

@@ -1,45 +1,82 @@
-// SamplerResult: the per-run draw matrices and the five summary matrices (one
-// row per run) that the sampler returns to R as a named list.
+// The results of a call: the layout of the returned list (its named parts, in
+// order, with their shapes), which the sampler declares before a call, and
+// the buffers the host allocates for it, which the sampler writes through
+// plain pointers (column-major) as the runs go.
 #ifndef TEVKA_RESULT_H
 #define TEVKA_RESULT_H
 
-#include <Rcpp.h>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "sampler/config.h"
-#include "sampler/options.h"
 
-struct SamplerResult {
-    Rcpp::List pip_draws;  // element r: run r's n_saved x p matrix
-    Rcpp::NumericMatrix beta_means;             // R x p
-    Rcpp::NumericMatrix local_acceptance;       // R x K
-    Rcpp::NumericMatrix large_jump_acceptance;  // R x K
-    Rcpp::NumericMatrix swap_acceptance;        // R x (K - 1)
-    Rcpp::NumericMatrix proposal_scales;        // R x K
-    // With recorded coefficients only: element r is run r's n_saved x p matrix.
-    bool has_coefficient_draws;
-    Rcpp::List coefficient_draws;
-    // With a learnt error scale only: element r is run r's n_saved recorded
-    // values of sigma2, and the acceptance rates of its updates (R x K).
-    bool has_sigma2_draws;
-    Rcpp::List sigma2_draws;
-    Rcpp::NumericMatrix sigma2_acceptance;
-    // With moves between twins only: the pairs (1-based columns, pairs x 2)
-    // and the acceptance rates of their exchanges and ridge shifts (R x K).
-    bool has_twin_moves;
-    Rcpp::IntegerMatrix twin_pairs;
-    Rcpp::NumericMatrix twin_acceptance;
-    Rcpp::NumericMatrix ridge_acceptance;
-
-    explicit SamplerResult(const SamplerConfig& cfg,
-                           const SamplerOptions& options = SamplerOptions());
+enum class PartShape {
+    run_matrix,  // one rows x cols double matrix per run
+    run_vector,  // one double vector of `rows` values per run
+    run_rows,    // one n_runs x cols double matrix, row r for run r
+    table,       // one rows x cols integer matrix for the call
 };
 
-// The named list handed back to R; it holds the containers themselves, no
-// copies. The six elements of the plain sampler come first, in their order;
-// "beta_draws" follows when coefficients were recorded, "sigma2_draws" and
-// "sigma2_acceptance" when the error scale was learnt, "twin_pairs",
-// "twin_acceptance" and "ridge_acceptance" when moves between twins were
-// asked for.
-SEXP build_result(const SamplerResult& result);
+struct ResultPart {
+    const char* name;
+    PartShape shape;
+    int rows;
+    int cols;
+};
+
+class ResultLayout {
+public:
+    // Appends a part and returns its index.
+    int add(const char* name, PartShape shape, int rows, int cols);
+    const std::vector<ResultPart>& parts() const { return parts_; }
+
+private:
+    std::vector<ResultPart> parts_;
+};
+
+// Where part i lives: values for run_rows, integers for a table, and for a
+// per-run part a handle from which the host's run_data finds run r's values
+// (so that nothing is stored per run on the sampler's side).
+struct PartBuffer {
+    const void* runs = nullptr;
+    double* values = nullptr;
+    int* integers = nullptr;
+};
+
+struct ResultBuffers {
+    std::vector<PartBuffer> parts;  // as the layout's parts
+    int runs;                       // n_runs: the rows of every run_rows part
+    double missing;                 // the host's value for a rate without attempts
+    double* (*run_data)(const void* runs, int r);
+
+    double* run_values(int part, int r) const { return run_data(parts[part].runs, r); }
+
+    double& row_entry(int part, int r, int col) const {
+        return parts[part].values[r + static_cast<std::size_t>(runs) * col];
+    }
+};
+
+// The parts every call returns, first and in this order (the plain routine's
+// six), then chain 0's coefficients when they are recorded; the moves' parts
+// follow (move.h).
+enum CorePart : int {
+    kPipDraws,
+    kBetaMeans,
+    kLocalAcceptance,
+    kLargeJumpAcceptance,
+    kSwapAcceptance,
+    kProposalScales,
+    kBetaDraws,
+};
+
+// accepts / attempts, or `missing` without attempts.
+inline double acceptance_rate(std::int64_t accepts, std::int64_t attempts, double missing) {
+    if (attempts > 0) return static_cast<double>(accepts) / static_cast<double>(attempts);
+    return missing;
+}
+
+// Lays out the core parts of cfg into an empty layout.
+void add_core_parts(const SamplerConfig& cfg, ResultLayout& layout);
 
 #endif

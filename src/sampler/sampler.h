@@ -1,25 +1,30 @@
-// The sampler routines: parallel-tempering Metropolis sampling of the
-// regression coefficients. The plain routine returns the six-element named
-// result list; the package's own routine drives the same sampler with options.
+// Sampler: what the binding drives for one call of either routine, in a fixed
+// order: the configuration resolved (config.h), the moves it switches on and
+// the layout of the results, then the runs into buffers the host allocated
+// for that layout.
 #ifndef TEVKA_SAMPLER_H
 #define TEVKA_SAMPLER_H
 
-#include <Rcpp.h>
+#include "sampler/config.h"
+#include "sampler/host.h"
+#include "sampler/moves.h"
+#include "sampler/result.h"
 
-#include "sampler/options.h"
+class Sampler {
+public:
+    // Keeps a reference to cfg, which must outlive the sampler. Draws nothing.
+    explicit Sampler(const SamplerConfig& cfg);
 
-SEXP mom_parallel_tempering_cpp(Rcpp::NumericVector beta_init, Rcpp::NumericVector y,
-                                Rcpp::NumericMatrix X, Rcpp::NumericVector inverse_temperatures,
-                                Rcpp::NumericVector coef_scales, double nu, double sigma2,
-                                double spike_sd, double tau, double prior_inclusion, int n_iter,
-                                int burn_in, int thin, int n_runs, int n_temps,
-                                double large_jump_prob, int swap_every);
+    // The parts of the result, in the order of the returned list.
+    const ResultLayout& layout() const { return layout_; }
 
-SEXP mom_pt_sample_cpp(Rcpp::NumericVector beta_init, Rcpp::NumericVector y,
-                       Rcpp::NumericMatrix X, Rcpp::NumericVector inverse_temperatures,
-                       Rcpp::NumericVector coef_scales, double nu, double sigma2, double spike_sd,
-                       double tau, double prior_inclusion, int n_iter, int burn_in, int thin,
-                       int n_runs, int n_temps, double large_jump_prob, int swap_every,
-                       const SamplerOptions& options);
+    // Writes the tables, then makes the runs; buffers follow layout().
+    void run(Host& host, const ResultBuffers& buffers);
+
+private:
+    const SamplerConfig& cfg_;
+    MoveSet moves_;
+    ResultLayout layout_;
+};
 
 #endif

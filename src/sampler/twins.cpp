@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "sampler/metropolis.h"
+
 namespace {
 
 // The mean and centred norm of every column of X, by plain double sums in
@@ -15,7 +17,7 @@ void column_moments(const SamplerConfig& cfg, std::vector<double>& mean,
     mean.assign(cfg.p, 0.0);
     norm.assign(cfg.p, 0.0);
     for (int j = 0; j < cfg.p; ++j) {
-        const double* x = cfg.X + static_cast<std::size_t>(j) * cfg.n;
+        const double* x = cfg.column(j);
         double sum = 0.0;
         for (int i = 0; i < cfg.n; ++i) sum += x[i];
         mean[j] = sum / cfg.n;
@@ -32,15 +34,15 @@ void column_moments(const SamplerConfig& cfg, std::vector<double>& mean,
 double column_correlation(const SamplerConfig& cfg, const std::vector<double>& mean,
                           const std::vector<double>& norm, int a, int b) {
     if (!(norm[a] > 0.0 && norm[b] > 0.0)) return 0.0;
-    const double* xa = cfg.X + static_cast<std::size_t>(a) * cfg.n;
-    const double* xb = cfg.X + static_cast<std::size_t>(b) * cfg.n;
+    const double* xa = cfg.column(a);
+    const double* xb = cfg.column(b);
     double products = 0.0;
     for (int i = 0; i < cfg.n; ++i) products += (xa[i] - mean[a]) * (xb[i] - mean[b]);
     return (products / norm[a]) / norm[b];
 }
 
 struct Candidate {
-    double strength;  // |correlation|
+    double strength;    // |correlation|
     std::size_t order;  // position in increasing (a, b)
     TwinPair pair;
 };
@@ -87,37 +89,49 @@ namespace {
 
 // Tempered Metropolis test of moving chain k's coefficients a and b to new_a
 // and new_b; a uniform unless the proposed log posterior is not finite.
-bool try_pair_change(const SamplerConfig& cfg, ChainState& chains, RowWorkers& workers, int k,
-                     const TwinPair& pair, double new_a, double new_b) {
-    const PairProposal proposal =
-        evaluate_pair_change(cfg, chains, workers, k, pair.a, pair.b, new_a, new_b);
-    const bool accepted =
-        tempered_accept(proposal.logpost, chains.logpost[k], cfg.inverse_temperatures[k]);
-    if (accepted) commit_pair_change(cfg, chains, k, pair.a, pair.b, proposal);
+bool try_pair_change(MoveContext& ctx, int k, const TwinPair& pair, double new_a, double new_b) {
+    const PairProposal proposal = evaluate_pair_change(ctx.cfg, ctx.host, ctx.chains, ctx.workers,
+                                                       k, pair.a, pair.b, new_a, new_b);
+    const bool accepted = tempered_accept(ctx.host, proposal.logpost, ctx.chains.logpost[k],
+                                          ctx.cfg.inverse_temperatures[k]);
+    if (accepted) commit_pair_change(ctx.cfg, ctx.chains, k, pair.a, pair.b, proposal);
     return accepted;
 }
 
-void count(RunState& run, std::vector<std::int64_t>& accepts,
-           std::vector<std::int64_t>& attempts, int k, bool accepted) {
-    if (run.in_burn_in()) return;
-    ++attempts[k];
-    if (accepted) ++accepts[k];
+enum TwinRate : int { kExchange, kRidge };
+
+// The pairs as 1-based column numbers, one row per pair, column-major.
+MoveResults twin_results(const SamplerConfig& cfg) {
+    MoveResults results;
+    const int count = static_cast<int>(cfg.twins.pairs.size());
+    results.table_name = "twin_pairs";
+    results.table_rows = count;
+    results.table_cols = 2;
+    results.table.resize(2 * static_cast<std::size_t>(count));
+    for (int q = 0; q < count; ++q) {
+        results.table[q] = cfg.twins.pairs[q].a + 1;
+        results.table[count + q] = cfg.twins.pairs[q].b + 1;
+    }
+    results.rates = {"twin_acceptance", "ridge_acceptance"};
+    return results;
 }
 
 }  // namespace
 
-void update_twins(const SamplerConfig& cfg, ChainState& chains, RowWorkers& workers, RunState& run,
-                  int k) {
-    const double ridge_sd = cfg.tau / std::sqrt(cfg.inverse_temperatures[k]);
-    for (const TwinPair& pair : cfg.twin_pairs) {
-        const double* beta = chains.chain_beta(k);
-        const bool swapped = try_pair_change(cfg, chains, workers, k, pair,
-                                             (pair.sign * pair.ratio) * beta[pair.b],
+TwinMove::TwinMove(const SamplerConfig& cfg)
+    : Move(cfg, MoveStage::coefficients, twin_results(cfg)) {}
+
+void TwinMove::update(MoveContext& ctx, int k) {
+    const SamplerConfig& cfg = ctx.cfg;
+    const double ridge_sd = cfg.prior.tau / std::sqrt(cfg.inverse_temperatures[k]);
+    for (const TwinPair& pair : cfg.twins.pairs) {
+        const double* beta = ctx.chains.chain_beta(k);
+        const bool swapped = try_pair_change(ctx, k, pair, (pair.sign * pair.ratio) * beta[pair.b],
                                              (pair.sign * beta[pair.a]) / pair.ratio);
-        count(run, run.twin_accepts, run.twin_attempts, k, swapped);
-        const double shift = draw_normal(ridge_sd);
-        const bool moved = try_pair_change(cfg, chains, workers, k, pair, beta[pair.a] + shift,
+        count(ctx, kExchange, k, swapped);
+        const double shift = ctx.host.normal(ridge_sd);
+        const bool moved = try_pair_change(ctx, k, pair, beta[pair.a] + shift,
                                            beta[pair.b] - (pair.sign * shift) / pair.ratio);
-        count(run, run.ridge_accepts, run.ridge_attempts, k, moved);
+        count(ctx, kRidge, k, moved);
     }
 }

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "sampler/config.h"
-#include "sampler/run_state.h"
-#include "sampler/target.h"
+#include "sampler/move.h"
 
 // The pairs of columns of X whose correlation exceeds threshold in magnitude,
 // in increasing (a, b). When there are more than p, the p most correlated
@@ -16,17 +15,23 @@
 // at most p candidates are held while searching. Draws nothing.
 std::vector<TwinPair> find_twin_pairs(const SamplerConfig& cfg, double threshold);
 
-// For every pair in turn, two proposals for chain k, each tested by the
-// tempered Metropolis rule on the posterior alone:
-// - the exchange (b_a, b_b) -> (s c b_b, s b_a / c), with s the sign of the
-//   correlation and c the ratio of the columns' centred norms, so that
-//   x_a b_a + x_b b_b is kept where x_b is close to s c x_a: the map is its
-//   own inverse with Jacobian determinant -1;
-// - the shift along that ridge, (b_a + d, b_b - s d / c) with d normal of sd
-//   tau / sqrt(inverse temperature): a symmetric random walk.
-// Draws a uniform for the exchange, a normal and a uniform for the shift (no
-// uniform when the proposed log posterior is not finite).
-void update_twins(const SamplerConfig& cfg, ChainState& chains, RowWorkers& workers, RunState& run,
-                  int k);
+// A coefficient move. Results: "twin_pairs" (1-based columns, one row per
+// pair), "twin_acceptance" and "ridge_acceptance".
+class TwinMove final : public Move {
+public:
+    explicit TwinMove(const SamplerConfig& cfg);
+
+    // For every pair in turn, two proposals for chain k, each tested by the
+    // tempered Metropolis rule on the posterior alone:
+    // - the exchange (b_a, b_b) -> (s c b_b, s b_a / c), with s the sign of the
+    //   correlation and c the ratio of the columns' centred norms, so that
+    //   x_a b_a + x_b b_b is kept where x_b is close to s c x_a: the map is its
+    //   own inverse with Jacobian determinant -1;
+    // - the shift along that ridge, (b_a + d, b_b - s d / c) with d normal of sd
+    //   tau / sqrt(inverse temperature): a symmetric random walk.
+    // Draws a uniform for the exchange, a normal and a uniform for the shift (no
+    // uniform when the proposed log posterior is not finite).
+    void update(MoveContext& ctx, int k) override;
+};
 
 #endif

@@ -1,0 +1,253 @@
+// The log posterior of one chain, computed once per run by init_chain_caches
+// and afterwards only by increments: a change is evaluated by forming the
+// proposed residuals and their terms (rows.h), then summing the terms;
+// committing it swaps those buffers in.
+#include "sampler/chain_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "sampler/rows.h"
+
+namespace {
+
+// The term of a residual under chain k's error scale.
+ObsLoglik chain_obs_loglik(const SamplerConfig& cfg, const ChainState& chains, int k) {
+    return ObsLoglik(cfg, chains.t_log_const[k], chains.t_inv_nu_sigma2[k]);
+}
+
+// The log posterior from its parts; the error scale's prior enters only when
+// the scale is learnt.
+double chain_logpost(const SamplerConfig& cfg, const ChainState& chains, int k, double loglik,
+                     double logprior) {
+    const double logpost = loglik + logprior;
+    if (cfg.scale.learn) return logpost + chains.sigma_logprior[k];
+    return logpost;
+}
+
+}  // namespace
+
+ChainState::ChainState(const SamplerConfig& cfg)
+    : K(cfg.n_temps),
+      p(cfg.p),
+      n(cfg.n),
+      beta(static_cast<std::size_t>(K) * p),
+      coef_logprior(static_cast<std::size_t>(K) * p),
+      loglik(K),
+      logprior(K),
+      logpost(K),
+      resid(K),
+      terms(K),
+      log_sigma2(K, std::log(cfg.sigma2)),
+      sigma_logprior(K, 0.0),
+      t_log_const(K, cfg.t_log_const),
+      t_inv_nu_sigma2(K, cfg.t_inv_nu_sigma2),
+      odds(K, cfg.prior.odds),
+      resid_buffers_(static_cast<std::size_t>(K + 1) * n),
+      term_buffers_(static_cast<std::size_t>(K + 1) * n) {
+    for (int k = 0; k < K; ++k) {
+        resid[k] = resid_buffers_.data() + static_cast<std::size_t>(k) * n;
+        terms[k] = term_buffers_.data() + static_cast<std::size_t>(k) * n;
+    }
+    proposed_resid = resid_buffers_.data() + static_cast<std::size_t>(K) * n;
+    proposed_terms = term_buffers_.data() + static_cast<std::size_t>(K) * n;
+}
+
+void init_chain_caches(const SamplerConfig& cfg, const Host& host, ChainState& chains,
+                       RowWorkers& workers) {
+    for (int k = 0; k < chains.K; ++k) {
+        // Every run starts each chain at the call's error scale and odds.
+        chains.log_sigma2[k] = std::log(cfg.sigma2);
+        chains.t_log_const[k] = cfg.t_log_const;
+        chains.t_inv_nu_sigma2[k] = cfg.t_inv_nu_sigma2;
+        chains.odds[k] = cfg.prior.odds;
+        const double* beta = chains.chain_beta(k);
+        double* resid = chains.resid[k];
+        // Fitted values accumulate column by column, so each observation's sum
+        // still adds its products in increasing j.
+        for (int i = 0; i < cfg.n; ++i) resid[i] = 0.0;
+        for (int j = 0; j < cfg.p; ++j) {
+            const double* x = cfg.column(j);
+            const double b = beta[j];
+            for (int i = 0; i < cfg.n; ++i) resid[i] += x[i] * b;
+        }
+        for (int i = 0; i < cfg.n; ++i) resid[i] = cfg.y[i] - resid[i];
+        const ResidualRows job{chain_obs_loglik(cfg, chains, k), resid, chains.terms[k]};
+        chains.loglik[k] = filled_loglik(workers, &fill_residual_rows, &job, chains.terms[k]);
+
+        double* prior = chains.chain_coef_logprior(k);
+        double logprior = 0.0;
+        for (int j = 0; j < cfg.p; ++j) {
+            prior[j] = coef_log_prior(cfg.prior, chains.odds[k], host, beta[j]);
+            logprior += prior[j];
+        }
+        chains.logprior[k] = logprior;
+        chains.logpost[k] = chains.logprior[k] + chains.loglik[k];
+        if (cfg.scale.learn) {
+            chains.sigma_logprior[k] = sigma2_log_prior(cfg.scale.prior, chains.log_sigma2[k]);
+            chains.logpost[k] = chains.logpost[k] + chains.sigma_logprior[k];
+        }
+    }
+}
+
+CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Host& host,
+                                              const ChainState& chains, RowWorkers& workers, int k,
+                                              int j, double new_value) {
+    const std::size_t kj = static_cast<std::size_t>(k) * chains.p + j;
+    CoordinateProposal proposal;
+    proposal.new_value = new_value;
+    proposal.delta = new_value - chains.beta[kj];
+    const ShiftedResidual shifted{chain_obs_loglik(cfg, chains, k), chains.resid[k], cfg.column(j),
+                                  proposal.delta};
+    if (uses_cached_terms(cfg, j, proposal.delta)) {
+        const std::size_t first = cfg.nonzero_start[j];
+        const SparseRows job{shifted, chains.terms[k], cfg.nonzero_rows.data() + first,
+                             cfg.nonzero_start[j + 1] - first, chains.proposed_terms};
+        proposal.loglik =
+            shares_sparse_rows(workers, job.count, cfg.n)
+                ? filled_loglik(workers, &fill_sparse_rows, &job, chains.proposed_terms)
+                : sparse_shifted_loglik(job, cfg.n);
+    } else {
+        const ShiftedRows<ShiftedResidual> job{shifted, chains.proposed_resid,
+                                               chains.proposed_terms};
+        proposal.loglik = filled_loglik(workers, &fill_shifted_rows<ShiftedResidual>, &job,
+                                        chains.proposed_terms);
+    }
+    proposal.coef_logprior = coef_log_prior(cfg.prior, chains.odds[k], host, new_value);
+    proposal.logprior = (chains.logprior[k] - chains.coef_logprior[kj]) + proposal.coef_logprior;
+    proposal.logpost = chain_logpost(cfg, chains, k, proposal.loglik, proposal.logprior);
+    return proposal;
+}
+
+void commit_coordinate_change(const SamplerConfig& cfg, ChainState& chains, int k, int j,
+                              const CoordinateProposal& proposal) {
+    chains.chain_beta(k)[j] = proposal.new_value;
+    double* resid = chains.resid[k];
+    const double* x = cfg.column(j);
+    const double delta = proposal.delta;
+    if (uses_cached_terms(cfg, j, delta)) {
+        // Only the nonzero rows' residuals change.
+        const int* rows = cfg.nonzero_rows.data();
+        for (std::size_t q = cfg.nonzero_start[j]; q < cfg.nonzero_start[j + 1]; ++q) {
+            const int i = rows[q];
+            resid[i] = resid[i] - x[i] * delta;
+        }
+    } else {
+        std::swap(chains.resid[k], chains.proposed_resid);
+    }
+    std::swap(chains.terms[k], chains.proposed_terms);
+    chains.loglik[k] = proposal.loglik;
+    chains.chain_coef_logprior(k)[j] = proposal.coef_logprior;
+    chains.logprior[k] = proposal.logprior;
+    chains.logpost[k] = proposal.logpost;
+}
+
+PairProposal evaluate_pair_change(const SamplerConfig& cfg, const Host& host,
+                                  const ChainState& chains, RowWorkers& workers, int k, int a,
+                                  int b, double new_a, double new_b) {
+    const double* beta = chains.chain_beta(k);
+    const double* coef_logprior = chains.chain_coef_logprior(k);
+    PairProposal proposal;
+    proposal.new_a = new_a;
+    proposal.new_b = new_b;
+    proposal.delta_a = new_a - beta[a];
+    proposal.delta_b = new_b - beta[b];
+    const PairShiftedResidual shifted{chain_obs_loglik(cfg, chains, k),
+                                      chains.resid[k],
+                                      cfg.column(a),
+                                      cfg.column(b),
+                                      proposal.delta_a,
+                                      proposal.delta_b};
+    // Both columns mostly zeros: where both are zero the residual, and so its
+    // term, is unchanged; only the other rows are evaluated afresh.
+    const std::size_t count = (cfg.nonzero_start[a + 1] - cfg.nonzero_start[a]) +
+                              (cfg.nonzero_start[b + 1] - cfg.nonzero_start[b]);
+    proposal.sparse = uses_cached_terms(cfg, a, proposal.delta_a) &&
+                      uses_cached_terms(cfg, b, proposal.delta_b) &&
+                      !shares_sparse_rows(workers, count, cfg.n);
+    if (proposal.sparse) {
+        proposal.loglik =
+            sparse_pair_loglik(cfg, a, b, shifted, chains.terms[k], chains.proposed_terms);
+    } else {
+        const ShiftedRows<PairShiftedResidual> job{shifted, chains.proposed_resid,
+                                                   chains.proposed_terms};
+        proposal.loglik = filled_loglik(workers, &fill_shifted_rows<PairShiftedResidual>, &job,
+                                        chains.proposed_terms);
+    }
+    proposal.coef_logprior_a = coef_log_prior(cfg.prior, chains.odds[k], host, new_a);
+    proposal.coef_logprior_b = coef_log_prior(cfg.prior, chains.odds[k], host, new_b);
+    proposal.logprior =
+        (((chains.logprior[k] - coef_logprior[a]) + proposal.coef_logprior_a) - coef_logprior[b]) +
+        proposal.coef_logprior_b;
+    proposal.logpost = chain_logpost(cfg, chains, k, proposal.loglik, proposal.logprior);
+    return proposal;
+}
+
+void commit_pair_change(const SamplerConfig& cfg, ChainState& chains, int k, int a, int b,
+                        const PairProposal& proposal) {
+    double* beta = chains.chain_beta(k);
+    beta[a] = proposal.new_a;
+    beta[b] = proposal.new_b;
+    if (proposal.sparse) {
+        // Only the rows where either column is nonzero change, by the very
+        // expression the evaluation used.
+        double* resid = chains.resid[k];
+        const double* x_a = cfg.column(a);
+        const double* x_b = cfg.column(b);
+        for_pair_nonzero_rows(cfg, a, b, [&](int i) {
+            resid[i] = (resid[i] - x_a[i] * proposal.delta_a) - x_b[i] * proposal.delta_b;
+        });
+    } else {
+        std::swap(chains.resid[k], chains.proposed_resid);
+    }
+    std::swap(chains.terms[k], chains.proposed_terms);
+    chains.loglik[k] = proposal.loglik;
+    double* coef_logprior = chains.chain_coef_logprior(k);
+    coef_logprior[a] = proposal.coef_logprior_a;
+    coef_logprior[b] = proposal.coef_logprior_b;
+    chains.logprior[k] = proposal.logprior;
+    chains.logpost[k] = proposal.logpost;
+}
+
+ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& chains,
+                                    RowWorkers& workers, int k, double log_sigma2,
+                                    double sigma_logprior) {
+    ScaleProposal proposal;
+    proposal.log_sigma2 = log_sigma2;
+    const ErrorTermConstants constants = error_term_constants(cfg, std::exp(log_sigma2));
+    proposal.t_log_const = constants.log_const;
+    proposal.t_inv_nu_sigma2 = constants.inv_nu_sigma2;
+    const ResidualRows job{ObsLoglik(cfg, proposal.t_log_const, proposal.t_inv_nu_sigma2),
+                           chains.resid[k], chains.proposed_terms};
+    proposal.loglik = filled_loglik(workers, &fill_residual_rows, &job, chains.proposed_terms);
+    proposal.sigma_logprior = sigma_logprior;
+    proposal.logpost = (proposal.loglik + chains.logprior[k]) + sigma_logprior;
+    return proposal;
+}
+
+void commit_scale_change(ChainState& chains, int k, const ScaleProposal& proposal) {
+    chains.log_sigma2[k] = proposal.log_sigma2;
+    chains.t_log_const[k] = proposal.t_log_const;
+    chains.t_inv_nu_sigma2[k] = proposal.t_inv_nu_sigma2;
+    std::swap(chains.terms[k], chains.proposed_terms);
+    chains.loglik[k] = proposal.loglik;
+    chains.sigma_logprior[k] = proposal.sigma_logprior;
+    chains.logpost[k] = proposal.logpost;
+}
+
+void swap_chains(ChainState& chains, int a, int b) {
+    std::swap_ranges(chains.chain_beta(a), chains.chain_beta(a) + chains.p, chains.chain_beta(b));
+    std::swap(chains.resid[a], chains.resid[b]);
+    std::swap(chains.terms[a], chains.terms[b]);
+    std::swap_ranges(chains.chain_coef_logprior(a), chains.chain_coef_logprior(a) + chains.p,
+                     chains.chain_coef_logprior(b));
+    std::swap(chains.loglik[a], chains.loglik[b]);
+    std::swap(chains.logprior[a], chains.logprior[b]);
+    std::swap(chains.logpost[a], chains.logpost[b]);
+    std::swap(chains.log_sigma2[a], chains.log_sigma2[b]);
+    std::swap(chains.sigma_logprior[a], chains.sigma_logprior[b]);
+    std::swap(chains.t_log_const[a], chains.t_log_const[b]);
+    std::swap(chains.t_inv_nu_sigma2[a], chains.t_inv_nu_sigma2[b]);
+    std::swap(chains.odds[a], chains.odds[b]);
+}

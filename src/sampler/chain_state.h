@@ -1,0 +1,132 @@
+// ChainState: each chain's coefficients, cached residuals, their terms and
+// its log densities, and the evaluation and commit of a change (one
+// coefficient, a pair, the error scale) that keep those caches exact.
+#ifndef TEVKA_CHAIN_STATE_H
+#define TEVKA_CHAIN_STATE_H
+
+#include <cstddef>
+#include <vector>
+
+#include "sampler/config.h"
+#include "sampler/host.h"
+#include "sampler/prior.h"
+#include "sampler/row_workers.h"
+
+// State of the K chains of one run. Chain k's coefficients are beta[k*p + j].
+// Its residuals and their terms are n-vectors reached through the pointers
+// resid[k] and terms[k]: an exchange swaps the pointers, and an accepted
+// change swaps in the buffers its evaluation filled.
+struct ChainState {
+    int K;
+    int p;
+    int n;
+    std::vector<double> beta;           // K x p
+    std::vector<double> coef_logprior;  // K x p, coef_log_prior(beta)
+    std::vector<double> loglik;         // K
+    std::vector<double> logprior;       // K
+    std::vector<double> logpost;        // K
+    std::vector<double*> resid;         // K pointers to n residuals
+    std::vector<double*> terms;         // K pointers to n obs_loglik(resid)
+    // The chain's error scale and the term constants that follow from it: the
+    // call's sigma2 for every chain unless the scale is learnt.
+    std::vector<double> log_sigma2;       // K
+    std::vector<double> sigma_logprior;   // K, log prior of log_sigma2 (0 when fixed)
+    std::vector<double> t_log_const;      // K
+    std::vector<double> t_inv_nu_sigma2;  // K
+    // The chain's prior inclusion odds, which its coefficients' prior reads.
+    std::vector<InclusionOdds> odds;  // K
+    double* proposed_resid;           // n residuals of the last dense evaluation
+    double* proposed_terms;           // n terms of the last evaluation
+
+    explicit ChainState(const SamplerConfig& cfg);
+
+    double* chain_beta(int k) { return beta.data() + static_cast<std::size_t>(k) * p; }
+    const double* chain_beta(int k) const { return beta.data() + static_cast<std::size_t>(k) * p; }
+    double* chain_coef_logprior(int k) {
+        return coef_logprior.data() + static_cast<std::size_t>(k) * p;
+    }
+    const double* chain_coef_logprior(int k) const {
+        return coef_logprior.data() + static_cast<std::size_t>(k) * p;
+    }
+
+private:
+    std::vector<double> resid_buffers_;  // (K + 1) x n
+    std::vector<double> term_buffers_;   // (K + 1) x n
+};
+
+struct CoordinateProposal {
+    double new_value;
+    double delta;
+    double loglik;
+    double coef_logprior;
+    double logprior;
+    double logpost;
+};
+
+// Two coefficients changed at once (a move between twins, twins.h).
+struct PairProposal {
+    double new_a;
+    double new_b;
+    double delta_a;
+    double delta_b;
+    double loglik;
+    double coef_logprior_a;
+    double coef_logprior_b;
+    double logprior;
+    double logpost;
+    // Evaluated from the cached terms of the rows where either column is
+    // nonzero (both columns mostly zeros); otherwise all rows afresh.
+    bool sparse;
+};
+
+// A proposed error scale for one chain, and what its caches would become.
+struct ScaleProposal {
+    double log_sigma2;
+    double t_log_const;
+    double t_inv_nu_sigma2;
+    double loglik;
+    double sigma_logprior;
+    double logpost;
+};
+
+// Every chain at the call's error scale and inclusion odds, its caches
+// computed from its coefficients; the terms by `workers` and the calling
+// thread.
+void init_chain_caches(const SamplerConfig& cfg, const Host& host, ChainState& chains,
+                       RowWorkers& workers);
+
+// Leaves the chain unchanged; only the scratch buffers proposed_resid and
+// proposed_terms are written. The terms are computed by `workers` and the
+// calling thread, except for a sparse column with few nonzero rows (see
+// shares_sparse_rows in rows.cpp).
+CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Host& host,
+                                              const ChainState& chains, RowWorkers& workers, int k,
+                                              int j, double new_value);
+
+void commit_coordinate_change(const SamplerConfig& cfg, ChainState& chains, int k, int j,
+                              const CoordinateProposal& proposal);
+
+// Coefficients a and b of chain k at new_a and new_b: the proposed residuals
+// (resid - x_a delta_a) - x_b delta_b and their terms, in one pass over the
+// rows (over the nonzero rows when both columns are mostly zeros) into the
+// scratch buffers; changes nothing else.
+PairProposal evaluate_pair_change(const SamplerConfig& cfg, const Host& host,
+                                  const ChainState& chains, RowWorkers& workers, int k, int a,
+                                  int b, double new_a, double new_b);
+
+void commit_pair_change(const SamplerConfig& cfg, ChainState& chains, int k, int a, int b,
+                        const PairProposal& proposal);
+
+// Chain k with its error scale at log_sigma2 (its prior term given): all n
+// terms afresh, into the scratch buffer proposed_terms. Changes nothing else.
+ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& chains,
+                                    RowWorkers& workers, int k, double log_sigma2,
+                                    double sigma_logprior);
+
+void commit_scale_change(ChainState& chains, int k, const ScaleProposal& proposal);
+
+// Exchanges the whole states of chains a and b (residuals and terms by
+// pointer).
+void swap_chains(ChainState& chains, int a, int b);
+
+#endif

@@ -1,0 +1,52 @@
+// What every Metropolis update shares: the tempered acceptance test, and the
+// per-chain random-walk steps adapted during burn-in towards an acceptance
+// rate of 0.44.
+#ifndef TEVKA_METROPOLIS_H
+#define TEVKA_METROPOLIS_H
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "sampler/host.h"
+
+// The tempered Metropolis test: false, drawing nothing, when the proposed log
+// posterior is not finite; otherwise one uniform u and
+// (proposed - current) * inverse_temperature > log(u).
+inline bool tempered_accept(Host& host, double proposed, double current,
+                            double inverse_temperature) {
+    if (!std::isfinite(proposed)) return false;
+    const double u = host.uniform();
+    const double log_ratio = (proposed - current) * inverse_temperature;
+    return log_ratio > std::log(u);
+}
+
+// One random-walk step per chain position and the batch of its moves since
+// the last adaptation.
+class AdaptedSteps {
+public:
+    // `chains` steps at `initial`, with empty batches (allocating only when
+    // the count grows).
+    void reset(int chains, double initial);
+
+    double step(int k) const { return step_[k]; }
+
+    // A move of chain k during burn-in, counted into the batch.
+    void count(int k, bool accepted) {
+        ++batch_attempts_[k];
+        if (accepted) ++batch_accepts_[k];
+    }
+
+    // Moves each step towards an acceptance rate of 0.44, by a factor between
+    // exp(-0.5) and exp(0.5), from its batch (factor exp(-0.44) for an empty
+    // batch), and empties the batches.
+    void adapt();
+
+private:
+    std::vector<double> step_;
+    // Counters are 64-bit: p times the iterations of a run can pass 2^31.
+    std::vector<std::int64_t> batch_accepts_;
+    std::vector<std::int64_t> batch_attempts_;
+};
+
+#endif

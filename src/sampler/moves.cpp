@@ -1,0 +1,24 @@
+// The registration of the moves: one line each below. Their order is the order
+// of their results in the returned list and, within each stage of a chain's
+// turn, the order of their random draws; so a new move goes last.
+#include "sampler/moves.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "sampler/scale.h"
+#include "sampler/twins.h"
+
+MoveSet::MoveSet(const SamplerConfig& cfg) {
+    if (cfg.scale.learn) add(std::unique_ptr<Move>(new ScaleMove(cfg)));
+    if (cfg.twins.on) add(std::unique_ptr<Move>(new TwinMove(cfg)));
+}
+
+void MoveSet::add(std::unique_ptr<Move> move) {
+    Move* added = move.get();
+    moves_.push_back(std::move(move));
+    // After every move of its stage or an earlier one.
+    const auto later = std::find_if(turn_.begin(), turn_.end(),
+                                    [added](const Move* m) { return m->stage() > added->stage(); });
+    turn_.insert(later, added);
+}

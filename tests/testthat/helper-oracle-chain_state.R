@@ -1,0 +1,94 @@
+# Transcription of src/sampler/chain_state.*: each chain's caches at the start of
+# a run, and the evaluation and commit of a coordinate change and of a pair change.
+
+# Fill resid, loglik, coef_logprior, logprior and logpost of every chain,
+# chain by chain. Fitted values and the prior sum are plain double sums in
+# increasing index.
+oracle_init_chain_caches <- function(st, cfg) {
+  n <- cfg$n
+  p <- cfg$p
+  for (k in seq_len(cfg$K)) {
+    for (i in seq_len(n)) {
+      fit <- 0.0
+      for (j in seq_len(p)) {
+        fit <- fit + cfg$X[i, j] * st$beta[k, j]
+      }
+      st$resid[i, k] <- cfg$y[i] - fit
+    }
+    st$loglik[k] <- oracle_loglik_sum(st$resid[seq_len(n), k], cfg)
+    prior_sum <- 0.0
+    for (j in seq_len(p)) {
+      st$coef_logprior[k, j] <- oracle_coef_log_prior(st$beta[k, j], cfg)
+      prior_sum <- prior_sum + st$coef_logprior[k, j]
+    }
+    st$logprior[k] <- prior_sum
+    st$logpost[k] <- st$logprior[k] + st$loglik[k]
+  }
+  invisible(st)
+}
+
+# What chain k's caches would become with beta[k, j] = new_value; changes
+# nothing.
+oracle_evaluate_coordinate_change <- function(st, cfg, k, j, new_value) {
+  n <- cfg$n
+  delta <- new_value - st$beta[k, j]
+  proposed_resid <- st$resid[seq_len(n), k] - (cfg$X[seq_len(n), j] * delta)
+  loglik <- oracle_loglik_sum(proposed_resid, cfg)
+  coef_logprior <- oracle_coef_log_prior(new_value, cfg)
+  logprior <- (st$logprior[k] - st$coef_logprior[k, j]) + coef_logprior
+  logpost <- loglik + logprior
+  if (isTRUE(cfg$learn_sigma2)) logpost <- logpost + st$sigma_logprior[k]
+  list(new_value = new_value, delta = delta, loglik = loglik,
+       coef_logprior = coef_logprior, logprior = logprior, logpost = logpost)
+}
+
+# Write an accepted change; residuals are updated with the very expression
+# used by the evaluation.
+oracle_commit_coordinate_change <- function(st, cfg, k, j, prop) {
+  n <- cfg$n
+  st$beta[k, j] <- prop$new_value
+  for (i in seq_len(n)) {
+    st$resid[i, k] <- st$resid[i, k] - (cfg$X[i, j] * prop$delta)
+  }
+  st$loglik[k] <- prop$loglik
+  st$coef_logprior[k, j] <- prop$coef_logprior
+  st$logprior[k] <- prop$logprior
+  st$logpost[k] <- prop$logpost
+  invisible(st)
+}
+
+# Every chain starts a run at the call's sigma2 and constants, and its log
+# posterior gains the scale's prior.
+oracle_init_scales <- function(st, cfg) {
+  st$log_sigma2 <- rep(log(cfg$sigma2), cfg$K)
+  st$t_log_const <- rep(cfg$t_log_const, cfg$K)
+  st$t_inv_nu_sigma2 <- rep(cfg$t_inv_nu_sigma2, cfg$K)
+  st$sigma_logprior <- vapply(st$log_sigma2, oracle_sigma2_log_prior, 0, cfg = cfg)
+  st$logpost <- st$logpost + st$sigma_logprior
+  invisible(st)
+}
+
+# cfg with chain k's Student-t constants.
+oracle_chain_cfg <- function(cfg, st, k) {
+  cfg$t_log_const <- st$t_log_const[k]
+  cfg$t_inv_nu_sigma2 <- st$t_inv_nu_sigma2[k]
+  cfg
+}
+
+# What chain k's caches would become with coefficients a and b at new_a and
+# new_b: residuals (r - x_a delta_a) - x_b delta_b; changes nothing.
+oracle_evaluate_pair_change <- function(st, cfg, k, a, b, new_a, new_b) {
+  rows <- seq_len(cfg$n)
+  delta_a <- new_a - st$beta[k, a]
+  delta_b <- new_b - st$beta[k, b]
+  resid <- (st$resid[rows, k] - cfg$X[rows, a] * delta_a) - cfg$X[rows, b] * delta_b
+  prior_a <- oracle_coef_log_prior(new_a, cfg)
+  prior_b <- oracle_coef_log_prior(new_b, cfg)
+  logprior <- (((st$logprior[k] - st$coef_logprior[k, a]) + prior_a) -
+                 st$coef_logprior[k, b]) + prior_b
+  loglik <- oracle_loglik_sum(resid, cfg)
+  logpost <- loglik + logprior
+  if (isTRUE(cfg$learn_sigma2)) logpost <- logpost + st$sigma_logprior[k]
+  list(resid = resid, loglik = loglik, prior_a = prior_a, prior_b = prior_b,
+       logprior = logprior, logpost = logpost)
+}

@@ -1,0 +1,51 @@
+# Transcription of src/sampler/scale.*: the update of a chain's error scale and the
+# adaptation of its step.
+
+# Random-walk Metropolis update of chain k's log(sigma2): a normal, and a
+# uniform only when the proposed log posterior is finite.
+oracle_update_scale <- function(st, cfg, k) {
+  itemp <- cfg$inverse_temperatures[k]
+  s <- 1.0 / suppressWarnings(sqrt(itemp))
+  theta <- st$log_sigma2[k] + oracle_draw_normal(st$sigma_step[k] * s)
+  constants <- oracle_scale_constants(theta, cfg)
+  loglik <- oracle_loglik_sum(st$resid[seq_len(cfg$n), k], modifyList(cfg, constants))
+  sigma_logprior <- oracle_sigma2_log_prior(theta, cfg)
+  logpost <- (loglik + st$logprior[k]) + sigma_logprior
+  accepted <- FALSE
+  if (is.finite(logpost)) {
+    u <- oracle_draw_uniform()
+    a <- (logpost - st$logpost[k]) * itemp
+    if (!is.na(a) && a > log(u)) {
+      st$log_sigma2[k] <- theta
+      st$t_log_const[k] <- constants$t_log_const
+      st$t_inv_nu_sigma2[k] <- constants$t_inv_nu_sigma2
+      st$loglik[k] <- loglik
+      st$sigma_logprior[k] <- sigma_logprior
+      st$logpost[k] <- logpost
+      accepted <- TRUE
+    }
+  }
+  if (st$t <= cfg$burn_in) {
+    st$sigma_batch_attempts[k] <- st$sigma_batch_attempts[k] + 1
+    if (accepted) st$sigma_batch_accepts[k] <- st$sigma_batch_accepts[k] + 1
+  } else {
+    st$sigma_attempts[k] <- st$sigma_attempts[k] + 1
+    if (accepted) st$sigma_accepts[k] <- st$sigma_accepts[k] + 1
+  }
+  invisible(st)
+}
+
+oracle_adapt_scale_steps <- function(st, cfg) {
+  for (k in seq_len(cfg$K)) {
+    rate <- if (st$sigma_batch_attempts[k] > 0) {
+      st$sigma_batch_accepts[k] / st$sigma_batch_attempts[k]
+    } else {
+      0
+    }
+    d <- min(0.5, max(rate - 0.44, -0.5))
+    st$sigma_step[k] <- exp(d) * st$sigma_step[k]
+    st$sigma_batch_attempts[k] <- 0
+    st$sigma_batch_accepts[k] <- 0
+  }
+  invisible(st)
+}

@@ -1,0 +1,100 @@
+# Transcription of src/sampler/twins.*: finding the twin pairs, the moves between
+# them and their summaries.
+
+# Pairs of columns (a < b, in increasing order) whose correlation exceeds the
+# threshold in magnitude, with its sign and the ratio of the columns' centred
+# norms; the p most correlated when there are more (earlier pairs first on
+# ties). None without a threshold. Sums are plain double sums in row order.
+oracle_find_twin_pairs <- function(X, threshold) {
+  none <- list(a = integer(0), b = integer(0), sign = numeric(0), ratio = numeric(0))
+  p <- ncol(X)
+  n <- nrow(X)
+  if (is.null(threshold) || p < 2 || n < 2) return(none)
+  mean <- numeric(p)
+  norm <- numeric(p)
+  for (j in seq_len(p)) {
+    total <- 0
+    for (i in seq_len(n)) total <- total + X[i, j]
+    mean[j] <- total / n
+    squares <- 0
+    for (i in seq_len(n)) squares <- squares + (X[i, j] - mean[j]) * (X[i, j] - mean[j])
+    norm[j] <- sqrt(squares)
+  }
+  found <- list()
+  for (a in seq_len(p - 1L)) {
+    for (b in (a + 1L):p) {
+      r <- 0
+      if (norm[a] > 0 && norm[b] > 0) {
+        products <- 0
+        for (i in seq_len(n)) products <- products + (X[i, a] - mean[a]) * (X[i, b] - mean[b])
+        r <- (products / norm[a]) / norm[b]
+      }
+      if (abs(r) > threshold) {
+        found[[length(found) + 1L]] <- list(a = a, b = b, sign = if (r > 0) 1 else -1,
+                                            ratio = norm[b] / norm[a], strength = abs(r))
+      }
+    }
+  }
+  if (!length(found)) return(none)
+  if (length(found) > p) {
+    strength <- vapply(found, `[[`, 0, "strength")
+    found <- found[sort(order(-strength, seq_along(found))[seq_len(p)])]
+  }
+  list(a = vapply(found, `[[`, 0L, "a"), b = vapply(found, `[[`, 0L, "b"),
+       sign = vapply(found, `[[`, 0, "sign"), ratio = vapply(found, `[[`, 0, "ratio"))
+}
+
+# Tempered Metropolis test of the pair change; a uniform only when the
+# proposed log posterior is finite. Returns whether it was accepted.
+oracle_try_pair_change <- function(st, cfg, k, a, b, new_a, new_b) {
+  prop <- oracle_evaluate_pair_change(st, cfg, k, a, b, new_a, new_b)
+  if (!is.finite(prop$logpost)) return(FALSE)
+  u <- oracle_draw_uniform()
+  ratio <- (prop$logpost - st$logpost[k]) * cfg$inverse_temperatures[k]
+  if (is.na(ratio) || !(ratio > log(u))) return(FALSE)
+  st$beta[k, a] <- new_a
+  st$beta[k, b] <- new_b
+  st$resid[seq_len(cfg$n), k] <- prop$resid
+  st$loglik[k] <- prop$loglik
+  st$coef_logprior[k, a] <- prop$prior_a
+  st$coef_logprior[k, b] <- prop$prior_b
+  st$logprior[k] <- prop$logprior
+  st$logpost[k] <- prop$logpost
+  TRUE
+}
+
+# Every pair in turn: the exchange (b_a, b_b) -> (s c b_b, s b_a / c), then a
+# shift (d, -s d / c) along the ridge, d normal of sd
+# tau / sqrt(inverse temperature).
+oracle_update_twins <- function(st, cfg, k) {
+  counted <- st$t > cfg$burn_in
+  pairs <- cfg$twin_pairs
+  for (q in seq_along(pairs$a)) {
+    a <- pairs$a[q]
+    b <- pairs$b[q]
+    s <- pairs$sign[q]
+    c <- pairs$ratio[q]
+    swapped <- oracle_try_pair_change(st, cfg, k, a, b, (s * c) * st$beta[k, b],
+                                      (s * st$beta[k, a]) / c)
+    if (counted) {
+      st$twin_attempts[k] <- st$twin_attempts[k] + 1
+      if (swapped) st$twin_accepts[k] <- st$twin_accepts[k] + 1
+    }
+    shift <- oracle_draw_normal(cfg$tau / sqrt(cfg$inverse_temperatures[k]))
+    moved <- oracle_try_pair_change(st, cfg, k, a, b, st$beta[k, a] + shift,
+                                    st$beta[k, b] - (s * shift) / c)
+    if (counted) {
+      st$ridge_attempts[k] <- st$ridge_attempts[k] + 1
+      if (moved) st$ridge_accepts[k] <- st$ridge_accepts[k] + 1
+    }
+  }
+  invisible(st)
+}
+
+oracle_summarise_twins <- function(st, cfg, res, r) {
+  for (k in seq_len(cfg$K)) {
+    res$twin_acceptance[r, k] <- oracle_rate_or_na(st$twin_accepts[k], st$twin_attempts[k])
+    res$ridge_acceptance[r, k] <- oracle_rate_or_na(st$ridge_accepts[k], st$ridge_attempts[k])
+  }
+  invisible(res)
+}
