@@ -54,6 +54,7 @@ sampler_options <- function(s) {
                                sigma_scale = s$sigma_scale))
   }
   if (!is.null(s$twin_threshold)) options$twin_threshold <- s$twin_threshold
+  if (!is.null(s$run_starts)) options$run_starts <- s$run_starts
   options
 }
 

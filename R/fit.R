@@ -377,9 +377,11 @@ mom_pt.default <- function(x, y, ...,
 
   scale <- resolve_error_scale(sigma2, sigma_prior, xs, ys, nu, scaling$y_scale)
   coef_scales <- resolve_proposal_scales(coef_scales, scale$sigma2_internal, xs)
-  beta_init <- if (is.null(beta_init)) rep(0, ncol(xs)) else
+  given_start <- !is.null(beta_init)
+  beta_init <- if (!given_start) rep(0, ncol(xs)) else
     check_per_coefficient(beta_init, ncol(xs), "beta_init", positive = FALSE)
   settings <- build_settings(model, ladder, run, scale, coef_scales, beta_init)
+  settings$run_starts <- run_starts(xs, ys, beta_init, run$n_runs, given_start)
 
   if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
   sample_with_doubling(call, xs, ys, settings, scaling, x, y, run)
