@@ -396,7 +396,9 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd
   check_nu(nu)
   if (!is.null(spike_sd)) check_positive(spike_sd, "spike_sd")
   check_positive(tau, "tau")
-  check_open_unit(prior_inclusion, "prior_inclusion")
+  if (!inherits(prior_inclusion, "tevka_beta_binomial")) {
+    check_open_unit(prior_inclusion, "prior_inclusion")
+  }
   if (!is.null(twin_threshold)) check_open_unit(twin_threshold, "twin_threshold")
   list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
        spike_sd = spike_sd, tau = tau, prior_inclusion = prior_inclusion,
@@ -461,7 +463,9 @@ resolve_proposal_scales <- function(coef_scales, sigma2_internal, xs) {
 build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
   list(
     nu = model$nu, sigma2 = scale$sigma2_internal, spike_sd = model$spike_sd, tau = model$tau,
-    prior_inclusion = model$prior_inclusion, n_temps = ladder$n_temps,
+    prior_inclusion = starting_inclusion(model$prior_inclusion, length(beta_init)),
+    inclusion_prior = if (inherits(model$prior_inclusion, "tevka_beta_binomial"))
+      model$prior_inclusion, n_temps = ladder$n_temps,
     inverse_temperatures = ladder$inverse_temperatures, coef_scales = coef_scales,
     beta_init = beta_init, n_iter = run$n_iter, burn_in = run$burn_in, thin = run$thin,
     n_runs = run$n_runs, large_jump_prob = run$large_jump_prob, swap_every = run$swap_every,
