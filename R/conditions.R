@@ -40,3 +40,10 @@ quote_some_names <- function(x, at_most = 10) {
   if (length(x) <= at_most) return(quote_names(x))
   sprintf("%s and %d more", quote_names(x[seq_len(at_most)]), length(x) - at_most)
 }
+
+# A message of class `tevka_message` (then `message`), so that it can be
+# muffled on its own: suppressMessages(..., classes = "tevka_message").
+inform_tevka <- function(format, ...) {
+  message(structure(class = c("tevka_message", "message", "condition"),
+                    list(message = paste0(sprintf(format, ...), "\n"), call = NULL)))
+}

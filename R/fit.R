@@ -340,7 +340,10 @@ mom_pt.default <- function(x, y, ...,
   settings <- build_settings(model, ladder, run, scale, coef_scales, beta_init)
 
   if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
-  sample_with_doubling(call, xs, ys, settings, scaling, x, y, run)
+  predicted <- announce_long_fit(xs, ys, settings, run)
+  fit <- sample_with_doubling(call, xs, ys, settings, scaling, x, y, run, predicted)
+  warn_about_fit(fit)
+  fit
 }
 
 # The settings of the model that need no data, checked in this order.
@@ -428,23 +431,30 @@ build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
 
 # Samples the runs; when the run length is the package's to choose, doubles
 # it (and a chosen burn-in with it), sampling afresh, while the runs disagree
-# and the doubled length stays within max_iter.
-sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run) {
+# and the doubled length stays within max_iter. The progress bar says which
+# pass it shows and how long that pass should take: `seconds` predicted for
+# the first, twice the time the one before took for the others.
+sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run, seconds = NULL) {
+  pass <- 1L
   repeat {
-    fit <- new_mom_pt(call, run_sampler(xs, ys, settings), settings, scaling, x, y)
+    started <- proc.time()[["elapsed"]]
+    draws <- run_sampler(xs, ys, settings, pass_label(run, settings$n_iter, pass, seconds))
+    fit <- new_mom_pt(call, draws, settings, scaling, x, y)
     if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         !length(disagreeing_coefficients(fit))) break
     settings$n_iter <- 2L * settings$n_iter
     if (run$auto_burn_in) settings$burn_in <- settings$n_iter %/% 3L
+    seconds <- 2 * (proc.time()[["elapsed"]] - started)
+    pass <- pass + 1L
   }
   fit$settings$auto_length <- run$auto_length
   fit
 }
 
 # The runs go through the future framework (R/dispatch.R), one call of the
-# sampler routine each.
-run_sampler <- function(x, y, s) {
-  dispatch_runs(x, y, s)
+# sampler routine each; `label` is the progress bar's message.
+run_sampler <- function(x, y, s, label = character(0)) {
+  dispatch_runs(x, y, s, label)
 }
 
 new_mom_pt <- function(call, draws, settings, scaling, x, y) {
