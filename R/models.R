@@ -11,13 +11,22 @@
 #' runs) of \eqn{\prod_{j \in S} \pi_j \prod_{j \notin S} (1 - \pi_j)}, where
 #' \eqn{\pi_j} is coefficient \eqn{j}'s recorded inclusion probability at that
 #' iteration. Candidate sets are those visited when each iteration's
-#' probabilities are rounded to 0 or 1. The *median probability model*, the
-#' predictors whose overall inclusion probability exceeds 0.5, is marked.
+#' probabilities are rounded to 0 or 1: the `max(10 * n, 100)` most visited,
+#' fewer when their members are so many that computing every candidate's
+#' probability would take more than about 10^8 operations (iterations times
+#' the predictors in any candidate times the candidates), but never fewer
+#' than `n`; and the median probability model. The *median probability
+#' model*, the predictors whose overall inclusion probability exceeds 0.5, is
+#' marked.
+#'
+#' Printed, a model of more than 8 predictors shows its first 8 and then
+#' their number, as in `a + b + ... (366 predictors)`; the data frame and
+#' its `membership` attribute keep every member.
 #'
 #' @param fit A fit returned by [mom_pt()].
 #' @param n How many models to list, a positive whole number. Default 10.
 #' @return A data frame of class `"mom_pt_models"`, most probable first, with
-#'   columns `predictors` (the members joined by `" + "`, or `"(none)"`),
+#'   columns `predictors` (all the members joined by `" + "`, or `"(none)"`),
 #'   `size`, `probability` and `median` (`TRUE` for the median probability
 #'   model). Its attribute `"membership"` is the logical matrix of members
 #'   (models by predictors), and `"median_probability"` the probability of

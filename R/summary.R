@@ -78,10 +78,19 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #'   inclusion probability that is ignored even when it exceeds the Monte
 #'   Carlo error. Default 0.1.
 #' @param exchange_band Exchange rates considered useful. Default 0.2 to 0.8.
-#' @param models How many of the most probable models to list. Default 5.
+#' @param models How many of the most probable models to list, a positive
+#'   whole number. Default 5.
+#' @param top How many coefficients to show, most probable first, a positive
+#'   whole number; `Inf` shows them all. Default 20. One line then counts the
+#'   rest and gives the largest of their inclusion probabilities. The
+#'   statistics that need a pass over a coefficient's draws (the mean given
+#'   inclusion, the interval, R-hat and ESS) are computed for the coefficients
+#'   shown only, so that a summary of thousands of predictors takes seconds.
 #' @param ... Unused.
 #' @return An object of class `"summary.mom_pt"`: a list with `coefficients`
-#'   (a data frame, one row per predictor), `intercept`, `models` (see
+#'   (a data frame, one row per predictor; `mean_if_included`, `lower`,
+#'   `upper`, `rhat` and `ess` are `NA` for the predictors beyond `top`),
+#'   `intercept`, `models` (see
 #'   [top_models()]), `chains` and `pairs` (data frames of sampler statistics
 #'   averaged over runs), `twins` (the pairs of predictors with moves between
 #'   them and their correlations, or `NULL`), `ladder` (for
@@ -93,6 +102,7 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 #' summary(fit)
 #' summary(fit, level = 0.9)
+#' summary(fit, top = 2, models = 3)
 #' @export
 summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
                            exchange_band = c(0.2, 0.8), models = 5, top = 20, ...) {
