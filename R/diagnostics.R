@@ -51,12 +51,14 @@ convergence_statistics <- function(fit, columns = seq_along(fit$inclusion), stil
                     row.names = names(fit$inclusion))
   if (!requireNamespace("coda", quietly = TRUE)) return(NULL)
   if (nrow(fit$draws$pip_draws[[1]]) < 4) return(out)
-  chains <- as.mcmc.list.mom_pt(fit)
-  moving <- apply(do.call(rbind, lapply(fit$draws$pip_draws, function(d) {
-    apply(d[, columns, drop = FALSE], 2, function(v) diff(range(v)))
+  draws <- lapply(fit$draws$pip_draws, function(d) d[, columns, drop = FALSE])
+  chains <- coda::mcmc.list(lapply(draws, coda::mcmc))
+  moving <- apply(do.call(rbind, lapply(draws, function(d) {
+    apply(d, 2, function(v) diff(range(v)))
   })), 2, max) > still
-  for (j in columns[moving]) {
-    column <- chains[, j, drop = FALSE]
+  for (k in which(moving)) {
+    column <- chains[, k, drop = FALSE]
+    j <- columns[k]
     if (length(chains) > 1) {
       out$rhat[j] <- tryCatch(
         coda::gelman.diag(column, autoburnin = FALSE, multivariate = FALSE)$psrf[1, 1],

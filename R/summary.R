@@ -161,14 +161,16 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
 }
 
 # The pairs of predictors with moves between them and their correlations (on
-# the data of the fit), or NULL when there are none.
+# the data of the fit, from the standardised columns at once), or NULL when
+# there are none.
 twin_pair_table <- function(fit) {
   pairs <- fit$draws$twin_pairs
   if (!length(pairs)) return(NULL)
   names <- colnames(fit$x)
-  correlation <- vapply(seq_len(nrow(pairs)), function(q) {
-    stats::cor(fit$x[, pairs[q, 1]], fit$x[, pairs[q, 2]])
-  }, 0)
+  used <- unique(c(pairs))
+  z <- scale(fit$x[, used, drop = FALSE])
+  correlation <- unname(colSums(z[, match(pairs[, 1], used), drop = FALSE] *
+                                  z[, match(pairs[, 2], used), drop = FALSE]) / (nrow(z) - 1))
   data.frame(first = names[pairs[, 1]], second = names[pairs[, 2]], correlation = correlation)
 }
 
