@@ -10,8 +10,9 @@
 # defaults of old gave). "sparse" replaces the inclusion probabilities by
 # those of a sparse posterior: ten predictors switching in and out every few
 # draws, the rest in the spike (probabilities below 0.05). Sampling cost is
-# not measured. Prints the median of three elapsed times of each method and
-# the length of the printed output.
+# not measured. Prints the median of three (BENCH_REPS) elapsed and CPU
+# times of each method and the length of the printed output; run it with the
+# library of another version of the package (R_LIBS) to compare.
 suppressPackageStartupMessages(library(tevka))
 args <- commandArgs(trailingOnly = TRUE)
 path <- if (length(args)) args[1] else file.path("..", "shared", "data", "riboflavin.rds")
@@ -47,11 +48,19 @@ with_draws <- function(fit, pips) {
 fits <- list(dense = with_draws(fit, Map(jittered, fit$draws$pip_draws, rows)),
              sparse = with_draws(fit, replicate(4, sparse(), simplify = FALSE)))
 
-elapsed <- function(f) stats::median(vapply(1:3, function(i) system.time(f())[["elapsed"]], 0))
+# Median elapsed and CPU (user + system) seconds of `reps` calls: on a
+# shared machine the CPU time is the steadier of the two.
+timed <- function(f, reps = as.integer(Sys.getenv("BENCH_REPS", "3"))) {
+  times <- vapply(seq_len(reps), function(i) {
+    t <- system.time(f())
+    c(t[["elapsed"]], t[["user.self"]] + t[["sys.self"]])
+  }, c(0, 0))
+  sprintf("%6.2f s (CPU %6.2f s)", stats::median(times[1, ]), stats::median(times[2, ]))
+}
 for (name in names(fits)) {
   f <- fits[[name]]
-  cat(sprintf("%-6s summary() %6.2f s, top_models() %6.2f s; print(summary()) %d lines, print() %d lines\n",
-              name, elapsed(function() summary(f)), elapsed(function() top_models(f)),
+  cat(sprintf("%-6s summary() %s, top_models() %s; print(summary()) %d lines, print() %d lines\n",
+              name, timed(function() summary(f)), timed(function() top_models(f)),
               length(utils::capture.output(print(summary(f)))),
               length(utils::capture.output(print(f)))))
 }
