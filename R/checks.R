@@ -243,3 +243,14 @@ row_list <- function(rows) {
   if (length(rows) > 5) shown <- paste0(shown, ", ...")
   paste(plural(length(rows), "row"), shown)
 }
+
+# How many predictors a method shows: a whole number of at least 1, or Inf
+# for all of them.
+check_top <- function(top) {
+  if (identical(top, Inf)) return(top)
+  if (!is.numeric(top) || length(top) != 1 || is.na(top) || !is.finite(top) || top < 1 ||
+      top != round(top)) {
+    stop_arg("`top` must be a positive whole number, or Inf for all, not %s.", describe(top))
+  }
+  top
+}

@@ -34,3 +34,16 @@ plural <- function(n, one, many = paste0(one, "s")) if (n == 1) one else many
 quote_names <- function(x, mark = "`", collapse = ", ") {
   paste0(mark, x, mark, collapse = collapse)
 }
+
+# quote_names() of at most `at_most` names, then how many more there are.
+quote_some_names <- function(x, at_most = 10) {
+  if (length(x) <= at_most) return(quote_names(x))
+  sprintf("%s and %d more", quote_names(x[seq_len(at_most)]), length(x) - at_most)
+}
+
+# A message of class `tevka_message` (then `message`), so that it can be
+# muffled on its own: suppressMessages(..., classes = "tevka_message").
+inform_tevka <- function(format, ...) {
+  message(structure(class = c("tevka_message", "message", "condition"),
+                    list(message = paste0(sprintf(format, ...), "\n"), call = NULL)))
+}

@@ -39,22 +39,26 @@ as.mcmc.list.mom_pt <- function(x, what = "inclusion", ...) {
 }
 
 # Per coefficient: R-hat (potential scale reduction) across runs and the total
-# effective sample size; NULL without coda. NA where a statistic says nothing:
-# a single run, too few draws, or a probability that stays within `still` of a
-# constant in every run (a coefficient firmly in or out), where both
-# statistics would only measure noise in the last decimals.
-convergence_statistics <- function(fit, still = 0.01) {
+# effective sample size, computed for the predictors at `columns` (each costs
+# an autoregressive fit per run) and NA for the rest; NULL without coda. NA
+# also where a statistic says nothing: a single run, too few draws, or a
+# probability that stays within `still` of a constant in every run (a
+# coefficient firmly in or out), where both statistics would only measure
+# noise in the last decimals.
+convergence_statistics <- function(fit, columns = seq_along(fit$inclusion), still = 0.01) {
   p <- length(fit$inclusion)
   out <- data.frame(rhat = rep(NA_real_, p), ess = rep(NA_real_, p),
                     row.names = names(fit$inclusion))
   if (!requireNamespace("coda", quietly = TRUE)) return(NULL)
   if (nrow(fit$draws$pip_draws[[1]]) < 4) return(out)
-  chains <- as.mcmc.list.mom_pt(fit)
-  moving <- apply(do.call(rbind, lapply(fit$draws$pip_draws, function(d) {
+  draws <- lapply(fit$draws$pip_draws, function(d) d[, columns, drop = FALSE])
+  chains <- coda::mcmc.list(lapply(draws, coda::mcmc))
+  moving <- apply(do.call(rbind, lapply(draws, function(d) {
     apply(d, 2, function(v) diff(range(v)))
   })), 2, max) > still
-  for (j in which(moving)) {
-    column <- chains[, j, drop = FALSE]
+  for (k in which(moving)) {
+    column <- chains[, k, drop = FALSE]
+    j <- columns[k]
     if (length(chains) > 1) {
       out$rhat[j] <- tryCatch(
         coda::gelman.diag(column, autoburnin = FALSE, multivariate = FALSE)$psrf[1, 1],

@@ -7,13 +7,14 @@
 run_label <- "mom_pt run "
 
 # Each run draws from its own L'Ecuyer-CMRG stream derived from the seed set
-# before the call (future.seed), so the fit is the same under every plan. The
+# before the call (future.seed), so the fit is the same under every plan.
+# `label` becomes the message of every progress report. The
 # worker gets only x, y, the settings and the progressor: sample_run lives in
 # the namespace, so no calling frame travels with it, and needs nothing else
 # from outside the package, so its code is not searched for globals.
-dispatch_runs <- function(x, y, settings) {
+dispatch_runs <- function(x, y, settings, label = character(0)) {
   n_runs <- settings$n_runs
-  progress <- progressr::progressor(steps = as.numeric(n_runs) * settings$n_iter)
+  progress <- progressr::progressor(steps = as.numeric(n_runs) * settings$n_iter, message = label)
   runs <- tryCatch(
     future.apply::future_lapply(
       seq_len(n_runs), sample_run, x = x, y = y, settings = settings, progress = progress,

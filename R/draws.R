@@ -21,6 +21,25 @@ to_original_scale <- function(beta, scaling, names) {
   out
 }
 
+# Draws of the coefficients at `positions` (1 the intercept, j + 1 the j-th
+# predictor) on the original scale, runs stacked. Only the slopes asked for
+# are converted, unless the intercept is asked for: it needs every slope.
+coefficient_draws_at <- function(fit, positions) {
+  require_draws(fit, "Coefficient draws")
+  names <- c("(Intercept)", names(fit$inclusion))
+  s <- fit$scaling
+  out <- do.call(rbind, lapply(fit$draws$beta_draws, function(beta) {
+    if (any(positions == 1)) {
+      return(to_original_scale(beta, s, names[-1])[, positions, drop = FALSE])
+    }
+    slopes <- positions - 1
+    sweep(beta[, slopes, drop = FALSE], 2L, s$y_scale / s$x_scale[slopes], "*",
+          check.margin = FALSE)
+  }))
+  colnames(out) <- names[positions]
+  out
+}
+
 # Coefficient draws of every run on the original scale, one matrix per run.
 coefficient_draws_by_run <- function(fit) {
   require_draws(fit, "Coefficient draws")

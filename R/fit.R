@@ -1,6 +1,8 @@
 # The fitting function: the generic, the formula method (model frame, design)
 # and the default method as named steps (checks, scaling, error and proposal
-# scales, settings, sampling with run-length doubling), and the fit object.
+# scales, settings, sampling with run-length doubling), and the fit object;
+# the announcement of a long fit and the warnings at its end come from
+# timing.R and fit-warnings.R.
 
 #' Bayesian variable selection with Student-t errors and a moment prior
 #'
@@ -165,7 +167,40 @@
 #' L'Ecuyer-CMRG stream derived from the seed set before the call, so a fit is
 #' identical under every plan. Progress is signalled through progressr: turn a
 #' bar on with `progressr::handlers(global = TRUE)`, or wrap the call in
-#' [progressr::with_progress()].
+#' [progressr::with_progress()]. Its message says which pass of the
+#' run-length doubling the bar shows ("pass 2 of at most 4: 6000 iterations
+#' per run") and how long the pass should take (twice the pass before); a
+#' handler that estimates the time left, such as
+#' [progressr::handler_progress()], shows it for the pass.
+#'
+#' @section Long fits and warnings:
+#' A fit that may take long (more than a minute at the slowest pace we
+#' measured) is timed before its runs: the first run is started in this
+#' session, with its own settings, for up to 100 iterations, and stopped at
+#' its second progress report; the time to the first report gives the setup,
+#' the time between the two the cost of an iteration. The session's random
+#' stream is put back as it was before the timing, so the fit draws, and
+#' returns, exactly what it would without it. Timing in this session works
+#' the same under every future plan, which may show no progress from its
+#' workers until they finish. When the runs (as many at a time as the plan
+#' has workers) are then predicted to take more than a minute, a message of
+#' class `tevka_message` says so, e.g. "This fit will take about 4 minutes
+#' (4 runs of 3000 iterations, 2 at a time)."; muffle it with
+#' `suppressMessages(..., classes = "tevka_message")`, or change the limit
+#' in seconds with `options(tevka.long_fit = )` (0 announces every timed
+#' fit).
+#'
+#' The fit warns, with class `tevka_warning`, when its answer should not be
+#' trusted as it stands: when, with `n_iter = NULL`, the runs still disagree
+#' on some inclusion probabilities at the longest length `max_iter` allows
+#' (the warning names at most 10 of them); and when it may be fitting the
+#' noise: the learnt error scale's posterior median is below twice its floor,
+#' or, with at least as many predictors as observations, the posterior mean
+#' fit explains more than 99% of the response's variance in sample. The
+#' spikes of many predictors that are out can fit the data between them, as
+#' a ridge regression would, and the error scale then falls to its floor; a
+#' smaller `spike_sd`, a sparser `prior_inclusion` such as
+#' `beta_binomial()`, or a fixed `sigma2` helps.
 #'
 #' @param x For the default method, a numeric matrix (or a data frame of
 #'   numeric columns) of predictors, one row per observation, without an
@@ -241,7 +276,7 @@
 #'   of workers running at once should not exceed the cores.
 #' @param max_iter With `n_iter = NULL`: the longest run length tried.
 #'   Default 24000, eight times the first; a fit that still disagrees there
-#'   says so in its summary.
+#'   warns (see "Long fits and warnings").
 #' @param thin Record every `thin`-th iteration after burn-in. `NULL` (the
 #'   default) records every iteration unless the draws would pass \eqn{10^7}
 #'   values per run (see "Many predictors").
@@ -384,7 +419,10 @@ mom_pt.default <- function(x, y, ...,
   settings$run_starts <- run_starts(xs, ys, beta_init, run$n_runs, given_start)
 
   if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
-  sample_with_doubling(call, xs, ys, settings, scaling, x, y, run)
+  predicted <- announce_long_fit(xs, ys, settings, run)
+  fit <- sample_with_doubling(call, xs, ys, settings, scaling, x, y, run, predicted)
+  warn_about_fit(fit)
+  fit
 }
 
 # The settings of the model that need no data, checked in this order.
@@ -477,10 +515,15 @@ build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
 
 # Samples the runs; when the run length is the package's to choose, doubles
 # it (and a chosen burn-in with it), sampling afresh, while the runs disagree
-# and the doubled length stays within max_iter.
-sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run) {
+# and the doubled length stays within max_iter. The progress bar says which
+# pass it shows and how long that pass should take: `seconds` predicted for
+# the first, twice the time the one before took for the others.
+sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run, seconds = NULL) {
+  pass <- 1L
   repeat {
-    fit <- new_mom_pt(call, run_sampler(xs, ys, settings), settings, scaling, x, y)
+    started <- proc.time()[["elapsed"]]
+    draws <- run_sampler(xs, ys, settings, pass_label(run, settings$n_iter, pass, seconds))
+    fit <- new_mom_pt(call, draws, settings, scaling, x, y)
     if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         !length(disagreeing_coefficients(fit))) break
     settings$n_iter <- 2L * settings$n_iter
@@ -489,15 +532,17 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run) {
       settings$thin <- default_thin(settings$n_iter, settings$burn_in,
                                     length(settings$beta_init))
     }
+    seconds <- 2 * (proc.time()[["elapsed"]] - started)
+    pass <- pass + 1L
   }
   fit$settings$auto_length <- run$auto_length
   fit
 }
 
 # The runs go through the future framework (R/dispatch.R), one call of the
-# sampler routine each.
-run_sampler <- function(x, y, s) {
-  dispatch_runs(x, y, s)
+# sampler routine each; `label` is the progress bar's message.
+run_sampler <- function(x, y, s, label = character(0)) {
+  dispatch_runs(x, y, s, label)
 }
 
 new_mom_pt <- function(call, draws, settings, scaling, x, y) {

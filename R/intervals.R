@@ -50,8 +50,9 @@ confint.mom_pt <- function(object, parm, level = 0.95, ...) {
   check_no_dots(...)
   probs <- interval_probs(level)
   require_draws(object, "Credible intervals")
-  draws <- as.matrix.mom_pt(object, what = "coefficients")
-  if (!missing(parm)) draws <- draws[, select_coefficients(parm, colnames(draws)), drop = FALSE]
+  names <- c("(Intercept)", names(object$inclusion))
+  positions <- if (missing(parm)) seq_along(names) else select_coefficients(parm, names)
+  draws <- coefficient_draws_at(object, positions)
   out <- t(column_quantiles(draws, probs))
   dimnames(out) <- list(colnames(draws), percent_labels(probs))
   out
@@ -62,7 +63,7 @@ select_coefficients <- function(parm, names) {
   positions <- if (is.character(parm)) match(parm, names) else parm
   if (!is.numeric(positions) || !length(positions) || anyNA(positions) ||
       any(positions < 1 | positions > length(names) | positions != round(positions))) {
-    stop_arg("`parm` must name or number coefficients of the fit (%s).", quote_names(names))
+    stop_arg("`parm` must name or number coefficients of the fit (%s).", quote_some_names(names))
   }
   positions
 }

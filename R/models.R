@@ -11,13 +11,22 @@
 #' runs) of \eqn{\prod_{j \in S} \pi_j \prod_{j \notin S} (1 - \pi_j)}, where
 #' \eqn{\pi_j} is coefficient \eqn{j}'s recorded inclusion probability at that
 #' iteration. Candidate sets are those visited when each iteration's
-#' probabilities are rounded to 0 or 1. The *median probability model*, the
-#' predictors whose overall inclusion probability exceeds 0.5, is marked.
+#' probabilities are rounded to 0 or 1: the `max(10 * n, 100)` most visited,
+#' fewer when their members are so many that computing every candidate's
+#' probability would take more than about 10^8 operations (iterations times
+#' the predictors in any candidate times the candidates), but never fewer
+#' than `n`; and the median probability model. The *median probability
+#' model*, the predictors whose overall inclusion probability exceeds 0.5, is
+#' marked.
+#'
+#' Printed, a model of more than 8 predictors shows its first 8 and then
+#' their number, as in `a + b + ... (366 predictors)`; the data frame and
+#' its `membership` attribute keep every member.
 #'
 #' @param fit A fit returned by [mom_pt()].
 #' @param n How many models to list, a positive whole number. Default 10.
 #' @return A data frame of class `"mom_pt_models"`, most probable first, with
-#'   columns `predictors` (the members joined by `" + "`, or `"(none)"`),
+#'   columns `predictors` (all the members joined by `" + "`, or `"(none)"`),
 #'   `size`, `probability` and `median` (`TRUE` for the median probability
 #'   model). Its attribute `"membership"` is the logical matrix of members
 #'   (models by predictors), and `"median_probability"` the probability of
@@ -30,78 +39,149 @@
 top_models <- function(fit, n = 10) {
   if (!inherits(fit, "mom_pt")) stop_arg("`fit` must be a fit returned by mom_pt().")
   n <- check_count(n, "n", min = 1)
-  pips <- do.call(rbind, fit$draws$pip_draws)
+  pips <- fit$draws$pip_draws
   names <- names(fit$inclusion)
-  median_set <- !is.na(fit$inclusion) & fit$inclusion > 0.5
-  candidates <- candidate_models(pips, limit = max(10L * n, 100L))
-  candidates <- unique(rbind(candidates, median_set))
+  median_set <- unname(which(!is.na(fit$inclusion) & fit$inclusion > 0.5))
+  candidates <- candidate_models(pips, n, median_set)
   probability <- model_probabilities(pips, candidates)
-  median_row <- which(apply(candidates, 1, function(m) all(m == median_set)))
+  is_median <- vapply(candidates, identical, NA, median_set)
   order <- utils::head(order(-probability), n)
-  membership <- candidates[order, , drop = FALSE]
-  dimnames(membership) <- list(NULL, names)
-  is_median <- apply(membership, 1, function(m) all(m == median_set))
+  listed <- candidates[order]
+  membership <- matrix(FALSE, length(listed), length(names), dimnames = list(NULL, names))
+  membership[cbind(rep(seq_along(listed), lengths(listed)), unlist(listed))] <- TRUE
   out <- data.frame(
-    predictors = apply(membership, 1, function(m) {
-      if (any(m)) paste(names[m], collapse = " + ") else "(none)"
-    }),
-    size = rowSums(membership),
+    predictors = vapply(listed, function(m) model_label(names[m]), ""),
+    size = lengths(listed),
     probability = probability[order],
-    median = is_median,
+    median = is_median[order],
     stringsAsFactors = FALSE)
   structure(out, class = c("mom_pt_models", "data.frame"), membership = membership,
-            median_probability = probability[median_row],
+            median_probability = probability[is_median],
             median_predictors = names[median_set])
 }
 
-# The rounded sets of the recorded iterations, most often visited first, at
-# most `limit` of them (a logical matrix, sets by predictors). An undefined
-# probability (NaN, from a prior that gives neither component density) rounds
-# to out.
-candidate_models <- function(pips, limit) {
-  rounded <- !is.na(pips) & pips > 0.5
-  keys <- apply(rounded, 1, function(r) paste(as.integer(r), collapse = ""))
+# The rounded sets of the recorded iterations (`pips`, one matrix per run),
+# the `limit` most often visited, most visited first, each as the increasing
+# positions of its members. An undefined probability (NaN, from a prior that
+# gives neither component density) rounds to out.
+visited_models <- function(pips, limit) {
+  keys <- unlist(lapply(pips, rounded_model_keys))
   counts <- sort(table(keys), decreasing = TRUE)
-  kept <- utils::head(names(counts), limit)
-  matrix(strsplit(paste(kept, collapse = ""), "")[[1]] == "1", ncol = ncol(pips), byrow = TRUE)
+  lapply(utils::head(names(counts), limit), decode_model_key)
 }
 
-# Rao-Blackwellised probability of each candidate set: the mean over
-# iterations of the product of pip (members) and 1 - pip (the rest), computed
-# on the log scale in blocks of candidates. Logs of 0 are floored at -1e300,
-# so that a product that must be 0 is 0 and a zero factor of a non-member
-# (0 * log 0) does not turn the sum into NaN.
+# One key per recorded iteration of one run (`pips`): its rounded set, as
+# the positions of its members, two characters each.
+rounded_model_keys <- function(pips) {
+  cells <- which(pips > 0.5) - 1L
+  draws <- nrow(pips)
+  row <- structure(cells %% draws + 1L, levels = as.character(seq_len(draws)), class = "factor")
+  members <- split(cells %/% draws + 1L, row)
+  vapply(members, encode_model_key, "", USE.NAMES = FALSE)
+}
+
+# A set of positions (increasing) as a short exact string: each position as
+# two characters, its high and low 15 bits as code points from 256 on (clear
+# of control characters and of surrogates).
+encode_model_key <- function(members) {
+  members <- members - 1L
+  intToUtf8(256L + as.vector(rbind(members %/% 32768L, members %% 32768L)))
+}
+
+decode_model_key <- function(key) {
+  codes <- matrix(utf8ToInt(key) - 256L, nrow = 2L)
+  as.integer(codes[1, ] * 32768L + codes[2, ] + 1L)
+}
+
+# The candidates whose probabilities are computed: the `limit` most visited
+# sets, fewer when their probabilities would cost more than `budget`
+# multiply-adds (iterations times the predictors in any of them times their
+# number) but never fewer than `n`, and the median probability model.
+candidate_models <- function(pips, n, median_set, limit = max(10L * n, 100L), budget = 1e8) {
+  visited <- visited_models(pips, limit)
+  draws <- sum(vapply(pips, nrow, 0L))
+  set <- factor(rep(seq_along(visited), lengths(visited)), levels = seq_along(visited))
+  union_size <- cumsum(tabulate(set[!duplicated(unlist(visited))], nbins = length(visited)))
+  affordable <- sum(as.numeric(draws) * pmax(union_size, 1) * seq_along(visited) <= budget)
+  unique(c(utils::head(visited, max(n, affordable)), list(median_set)))
+}
+
+# Rao-Blackwellised probability of each candidate set (positions of its
+# members): the mean over iterations of the product of pip (members) and
+# 1 - pip (the rest). On the log scale, each set's sum is the sum over all
+# predictors of log(1 - pip) plus, over its members only, the log odds
+# log(pip / (1 - pip)), so the work beyond one pass over the draws grows with
+# the predictors that are in some set, not with all of them.
 model_probabilities <- function(pips, candidates) {
-  log_in <- pmax(log(pips), -1e300)
-  log_out <- pmax(log1p(-pips), -1e300)
-  block <- max(1L, floor(2e6 / nrow(pips)))
-  out <- numeric(nrow(candidates))
-  for (start in seq(1L, by = block, length.out = ceiling(nrow(candidates) / block))) {
-    rows <- start:min(nrow(candidates), start + block - 1L)
-    members <- candidates[rows, , drop = FALSE] * 1
-    log_prob <- log_in %*% t(members) + log_out %*% t(1 - members)
-    out[rows] <- colMeans(exp(log_prob))
+  used <- sort(unique(unlist(candidates)))
+  members <- matrix(0, length(used), length(candidates))
+  members[cbind(match(unlist(candidates), used),
+                rep(seq_along(candidates), lengths(candidates)))] <- 1
+  total <- numeric(length(candidates))
+  for (run in pips) {
+    chosen <- run[, used, drop = FALSE]
+    log_odds <- floor_infinite_logs(log(chosen / (1 - chosen)))
+    total <- total + colSums(exp(all_out_log_probability(run) + log_odds %*% members))
   }
-  out
+  total / sum(vapply(pips, nrow, 0L))
+}
+
+# The log of a factor of exactly 0 (pip 0 for a member, 1 for a non-member),
+# in place of -Inf: below the log of the smallest double (-745), so that a
+# product with such a factor is exp(-1000 or less), 0, as it must be, while a
+# non-member's floored log(1 - pip) cancels, to within rounding, against the
+# log odds of +1000 that make it a member, instead of leaving Inf - Inf.
+log_zero <- -1000
+
+# `logs` with -Inf as log_zero and Inf (log odds of a pip of 1) as -log_zero.
+floor_infinite_logs <- function(logs) {
+  infinite <- which(is.infinite(logs))
+  logs[infinite] <- sign(logs[infinite]) * -log_zero
+  logs
+}
+
+# Per iteration, the sum over all predictors of log(1 - pip), each log
+# floored at log_zero.
+all_out_log_probability <- function(run) {
+  rowSums(floor_infinite_logs(log1p(-run)))
+}
+
+# A model's members joined by " + ", or "(none)"; of a model with more than
+# `shown` members, the first `shown` and then their number.
+model_label <- function(members, shown = Inf) {
+  if (!length(members)) return("(none)")
+  if (length(members) <= shown) return(paste(members, collapse = " + "))
+  sprintf("%s + ... (%d predictors)", paste(members[seq_len(shown)], collapse = " + "),
+          length(members))
+}
+
+# The printed labels of the listed models: long models shortened when the
+# membership matrix is at hand (it is lost when rows are taken out of the
+# data frame), the full labels otherwise.
+printed_model_labels <- function(x, shown) {
+  membership <- attr(x, "membership")
+  if (is.null(membership) || nrow(membership) != nrow(x)) return(x$predictors)
+  names <- colnames(membership)
+  apply(membership, 1, function(m) model_label(names[m], shown))
 }
 
 #' @export
 print.mom_pt_models <- function(x, digits = 3, ...) {
+  labels <- printed_model_labels(x, shown = 8L)
   table <- data.frame(
     probability = formatC(x$probability, digits = digits, format = "f"),
     size = x$size,
-    predictors = ifelse(x$median, paste(x$predictors, "*"), x$predictors),
+    predictors = ifelse(x$median, paste(labels, "*"), labels),
     row.names = seq_len(nrow(x)), check.names = FALSE)
   cat("Most probable models:\n")
   print(table, right = FALSE)
   cat(sprintf("Listed models hold %s of the posterior probability.\n",
               formatC(sum(x$probability), digits = digits, format = "f")))
-  median_text <- if (length(attr(x, "median_predictors")))
-    paste(attr(x, "median_predictors"), collapse = " + ") else "(none)"
   if (any(x$median)) {
     cat("* the median probability model (predictors with inclusion > 0.5).\n")
   } else {
-    cat(sprintf("The median probability model, %s, has probability %s.\n", median_text,
+    cat(sprintf("The median probability model, %s, has probability %s.\n",
+                model_label(attr(x, "median_predictors"), shown = 8L),
                 formatC(attr(x, "median_probability"), digits = digits, format = "f")))
   }
   invisible(x)

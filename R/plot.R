@@ -4,16 +4,21 @@
 #' Plot inclusion probabilities, their running means, or the coefficients
 #'
 #' Base graphics. With `type = "inclusion"` (the default), up to two panels:
-#' `"inclusion"`, every coefficient's inclusion probability in each run
+#' `"inclusion"`, each shown coefficient's inclusion probability in each run
 #' (points) and averaged over runs (a bar), most probable first, so that runs
 #' that disagree stand apart; `"running"`, the running mean of each run's
 #' inclusion probabilities over the recorded iterations, one colour per
 #' coefficient and one line type per run: lines that have not settled, or
 #' runs that settle apart, call for longer runs.
 #'
-#' With `type = "coefficients"`, one panel: every coefficient's posterior mean
-#' (a point) and equal-tailed credible interval (a line), coloured by its
-#' inclusion probability, most probable at the top. `scale = "standardised"`
+#' With `type = "coefficients"`, one panel: each shown coefficient's
+#' posterior mean (a point) and equal-tailed credible interval (a line),
+#' coloured by its inclusion probability, most probable at the top.
+#'
+#' The coefficients shown are those named in `coefs`, in every panel; by
+#' default the `top` most probable (20) in the inclusion and coefficient
+#' panels and the six most probable in the running means, so that a fit of
+#' thousands of predictors draws a readable plot. `scale = "standardised"`
 #' shows them per standard deviation of the predictor, in standard deviations
 #' of the response, which puts predictors measured in different units side by
 #' side.
@@ -21,8 +26,11 @@
 #' @param x A fit returned by [mom_pt()].
 #' @param which For `type = "inclusion"`: which panels to draw,
 #'   `"inclusion"`, `"running"` or both.
-#' @param coefs Coefficients (names or positions) shown in the running-mean
-#'   panel; by default the six with the highest inclusion probability.
+#' @param coefs Coefficients (names or positions) to show in every panel;
+#'   `NULL` (the default) shows the most probable ones (see `top`).
+#' @param top With `coefs = NULL`: how many of the most probable coefficients
+#'   the inclusion and coefficient panels show, a positive whole number, or
+#'   `Inf` for all. Default 20. The running-mean panel shows at most six.
 #' @param type `"inclusion"` or `"coefficients"`.
 #' @param level For `type = "coefficients"`: the probability mass of the
 #'   intervals. Default 0.95.
@@ -36,14 +44,18 @@
 #' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 #' plot(fit)
 #' plot(fit, type = "coefficients", scale = "standardised")
+#' plot(fit, type = "coefficients", coefs = c("Air.Flow", "Water.Temp"))
 #' @export
 plot.mom_pt <- function(x, which = c("inclusion", "running"), coefs = NULL,
                         type = c("inclusion", "coefficients"), level = 0.95,
-                        scale = c("original", "standardised"), ...) {
+                        scale = c("original", "standardised"), top = 20, ...) {
   type <- check_choice(type, c("inclusion", "coefficients"), "type")
+  top <- check_top(top)
+  shown <- if (is.null(coefs)) shown_predictors(x$inclusion, top) else
+    plotted_coefficients(coefs, names(x$inclusion))
   if (type == "coefficients") {
     scale <- check_choice(scale, c("original", "standardised"), "scale")
-    plot_coefficients(x, level, scale, ...)
+    plot_coefficients(x, shown, level, scale, ...)
     return(invisible(x))
   }
   which <- check_choices(which, c("inclusion", "running"))
@@ -51,9 +63,21 @@ plot.mom_pt <- function(x, which = c("inclusion", "running"), coefs = NULL,
     old <- graphics::par(mfrow = c(1, length(which)))
     on.exit(graphics::par(old))
   }
-  if ("inclusion" %in% which) plot_inclusion(x, ...)
-  if ("running" %in% which) plot_running_means(x, coefs, ...)
+  if ("inclusion" %in% which) plot_inclusion(x, shown, ...)
+  if ("running" %in% which) {
+    plot_running_means(x, if (is.null(coefs)) utils::head(shown, 6) else shown, ...)
+  }
   invisible(x)
+}
+
+# Positions of the predictors named or numbered in `coefs`.
+plotted_coefficients <- function(coefs, names) {
+  positions <- if (is.character(coefs)) match(coefs, names) else coefs
+  if (!is.numeric(positions) || !length(positions) || anyNA(positions) ||
+      any(positions < 1 | positions > length(names) | positions != round(positions))) {
+    stop_arg("`coefs` must name or number coefficients of the fit.")
+  }
+  positions
 }
 
 # An empty plot with our defaults for the frame, any of which the caller's
@@ -62,9 +86,10 @@ plot_frame <- function(defaults, dots) {
   do.call(graphics::plot, utils::modifyList(defaults, dots))
 }
 
-plot_inclusion <- function(fit, ...) {
+# The predictors at `shown`, most probable first.
+plot_inclusion <- function(fit, shown, ...) {
   by_run <- fit$inclusion_by_run
-  order <- order(-fit$inclusion)
+  order <- shown[order(-fit$inclusion[shown])]
   p <- length(order)
   plot_frame(list(x = NA, xlim = c(0.5, p + 0.5), ylim = c(0, 1), xaxt = "n", xlab = "",
                   ylab = "Inclusion probability", main = "Inclusion probability by run"),
@@ -88,22 +113,24 @@ plot_inclusion <- function(fit, ...) {
                    pt.bg = c(NA, fills), bty = "n", cex = 0.8)
 }
 
-# Posterior means and intervals, one row per predictor, coloured by inclusion.
-plot_coefficients <- function(fit, level, scale, ...) {
+# Posterior means and intervals of the predictors at `shown`, one row each,
+# coloured by inclusion, most probable at the top.
+plot_coefficients <- function(fit, shown, level, scale, ...) {
   require_draws(fit, "The coefficient plot")
-  interval <- confint.mom_pt(fit, level = level)[-1, , drop = FALSE]
-  means <- fit$coefficients[-1]
+  shown <- shown[order(-fit$inclusion[shown])]
+  interval <- confint.mom_pt(fit, parm = shown + 1L, level = level)
+  means <- fit$coefficients[shown + 1L]
   if (scale == "standardised") {
     y <- fit$fitted.values + fit$residuals
-    per_sd <- apply(fit$x, 2, stats::sd) / stats::sd(y)
+    per_sd <- apply(fit$x[, shown, drop = FALSE], 2, stats::sd) / stats::sd(y)
     interval <- interval * per_sd
     means <- means * per_sd
   }
-  order <- rev(order(-fit$inclusion))
-  p <- length(order)
+  p <- length(shown)
+  order <- rev(seq_len(p))
   # From light to dark, none so light that an interval fades into the page.
   palette <- grDevices::hcl.colors(11, "viridis", rev = TRUE)
-  colours <- palette[1 + round(10 * fit$inclusion[order])]
+  colours <- palette[1 + round(10 * fit$inclusion[shown][order])]
   xlab <- if (scale == "standardised") "Standardised coefficient" else "Coefficient"
   old <- graphics::par(mar = pmax(graphics::par("mar"), c(0, max(nchar(names(means))) * 0.5 + 1, 0, 0)))
   on.exit(graphics::par(old))
@@ -121,13 +148,9 @@ plot_coefficients <- function(fit, level, scale, ...) {
                    pt.bg = palette[c(1, 6, 11)], pch = 21, col = "grey20", bty = "n", cex = 0.8)
 }
 
+# The running means of the predictors at `coefs`.
 plot_running_means <- function(fit, coefs, ...) {
   names <- names(fit$inclusion)
-  if (is.null(coefs)) coefs <- utils::head(order(-fit$inclusion), 6)
-  if (is.character(coefs)) coefs <- match(coefs, names)
-  if (anyNA(coefs) || any(coefs < 1 | coefs > length(names))) {
-    stop_arg("`coefs` must name or number coefficients of the fit.")
-  }
   draws <- fit$draws$pip_draws
   s <- fit$settings
   iterations <- s$burn_in + s$thin * seq_len(nrow(draws[[1]]))

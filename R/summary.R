@@ -4,29 +4,40 @@
 
 #' Print a fit
 #'
-#' Shows the call, the size of the fit and, per coefficient, the posterior
-#' mean on the original scale and the inclusion probability. [summary.mom_pt()]
-#' gives intervals, run agreement and sampler health.
+#' Shows the call, the size of the fit, the intercept and, for the `top`
+#' predictors by inclusion probability (most probable first), the posterior
+#' mean on the original scale and the inclusion probability; then one line
+#' counts the predictors left out and gives the largest of their inclusion
+#' probabilities. [summary.mom_pt()] gives intervals, run agreement and
+#' sampler health.
 #'
 #' @param x A fit returned by [mom_pt()].
 #' @param digits Significant digits of the printed numbers.
+#' @param top How many predictors to show, a positive whole number; `Inf`
+#'   shows them all. Default 20.
 #' @param ... Unused.
 #' @return `x`, invisibly.
 #' @examples
 #' set.seed(1)
 #' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 #' print(fit, digits = 3)
+#' print(fit, top = 1)
 #' @export
-print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
+print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20, ...) {
+  top <- check_top(top)
   s <- x$settings
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
   cat(sprintf("%s regression, %d observations, %d predictors; %d runs x %d recorded draws.\n\n",
               if (is.infinite(s$nu)) "Normal-error" else sprintf("Student-t (nu = %s)", format(s$nu)),
               x$nobs, length(x$inclusion), s$n_runs, nrow(x$draws$pip_draws[[1]])))
-  means <- vapply(signif(x$coefficients, digits), format, "")
-  table <- rbind("Posterior mean" = means,
-                 "Inclusion prob." = c("", formatC(x$inclusion, digits = 3, format = "f")))
+  shown <- shown_predictors(x$inclusion, top)
+  means <- vapply(signif(x$coefficients[c(1L, shown + 1L)], digits), format, "")
+  table <- cbind("Posterior mean" = means,
+                 "Inclusion prob." = c("", formatC(x$inclusion[shown], digits = 3, format = "f")))
+  rownames(table) <- names(x$coefficients)[c(1L, shown + 1L)]
   print(table, quote = FALSE, right = TRUE)
+  rest <- format_rest(x$inclusion, shown)
+  if (!is.null(rest)) cat(rest, "\n", sep = "")
   cat("\n")
   invisible(x)
 }
@@ -67,10 +78,19 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
 #'   inclusion probability that is ignored even when it exceeds the Monte
 #'   Carlo error. Default 0.1.
 #' @param exchange_band Exchange rates considered useful. Default 0.2 to 0.8.
-#' @param models How many of the most probable models to list. Default 5.
+#' @param models How many of the most probable models to list, a positive
+#'   whole number. Default 5.
+#' @param top How many coefficients to show, most probable first, a positive
+#'   whole number; `Inf` shows them all. Default 20. One line then counts the
+#'   rest and gives the largest of their inclusion probabilities. The
+#'   statistics that need a pass over a coefficient's draws (the mean given
+#'   inclusion, the interval, R-hat and ESS) are computed for the coefficients
+#'   shown only, so that a summary of thousands of predictors takes seconds.
 #' @param ... Unused.
 #' @return An object of class `"summary.mom_pt"`: a list with `coefficients`
-#'   (a data frame, one row per predictor), `intercept`, `models` (see
+#'   (a data frame, one row per predictor; `mean_if_included`, `lower`,
+#'   `upper`, `rhat` and `ess` are `NA` for the predictors beyond `top`),
+#'   `intercept`, `models` (see
 #'   [top_models()]), `chains` and `pairs` (data frames of sampler statistics
 #'   averaged over runs), `twins` (the pairs of predictors with moves between
 #'   them and their correlations, or `NULL`), `ladder` (for
@@ -82,30 +102,16 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
 #' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 #' summary(fit)
 #' summary(fit, level = 0.9)
+#' summary(fit, top = 2, models = 3)
 #' @export
 summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
-                           exchange_band = c(0.2, 0.8), models = 5, ...) {
+                           exchange_band = c(0.2, 0.8), models = 5, top = 20, ...) {
   check_no_dots(...)
   probs <- interval_probs(level)
   models <- check_count(models, "models", min = 1)
-  by_run <- object$inclusion_by_run
-  run_min <- apply(by_run, 2, min)
-  run_max <- apply(by_run, 2, max)
-  coefficients <- data.frame(
-    inclusion = object$inclusion,
-    mean = object$coefficients[-1],
-    row.names = names(object$inclusion))
-  if (!is.null(object$draws$beta_draws)) {
-    coefficients$mean_if_included <- mean_given_inclusion(object)
-    interval <- confint.mom_pt(object, level = level)[-1, , drop = FALSE]
-    coefficients$lower <- interval[, 1]
-    coefficients$upper <- interval[, 2]
-  }
-  coefficients$sd_across_runs <- if (nrow(by_run) > 1) apply(by_run, 2, stats::sd) else NA_real_
-  coefficients$min_run <- run_min
-  coefficients$max_run <- run_max
-  convergence <- convergence_statistics(object)
-  if (!is.null(convergence)) coefficients <- cbind(coefficients, convergence)
+  top <- check_top(top)
+  shown <- shown_predictors(object$inclusion, top)
+  coefficients <- coefficient_table(object, shown, level)
 
   d <- object$draws
   s <- object$settings
@@ -150,19 +156,21 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
     intercept = object$coefficients[[1]], models = top_models(object, models),
     chains = chains, pairs = pairs, twins = twin_pair_table(object),
     ladder = s$ladder, disagreeing = disagreeing, disagreement = disagreement, hints = hints,
-    nobs = object$nobs, settings = s, n_saved = nrow(d$pip_draws[[1]])
+    nobs = object$nobs, settings = s, n_saved = nrow(d$pip_draws[[1]]), top = top
   ), class = "summary.mom_pt")
 }
 
 # The pairs of predictors with moves between them and their correlations (on
-# the data of the fit), or NULL when there are none.
+# the data of the fit, from the standardised columns at once), or NULL when
+# there are none.
 twin_pair_table <- function(fit) {
   pairs <- fit$draws$twin_pairs
   if (!length(pairs)) return(NULL)
   names <- colnames(fit$x)
-  correlation <- vapply(seq_len(nrow(pairs)), function(q) {
-    stats::cor(fit$x[, pairs[q, 1]], fit$x[, pairs[q, 2]])
-  }, 0)
+  used <- unique(c(pairs))
+  z <- scale(fit$x[, used, drop = FALSE])
+  correlation <- unname(colSums(z[, match(pairs[, 1], used), drop = FALSE] *
+                                  z[, match(pairs[, 2], used), drop = FALSE]) / (nrow(z) - 1))
   data.frame(first = names[pairs[, 1]], second = names[pairs[, 2]], correlation = correlation)
 }
 
@@ -190,19 +198,64 @@ scale_summary <- function(fit, probs) {
   list(learnt = TRUE, mean = mean(sigma), interval = drop(column_quantiles(sigma, probs)))
 }
 
-# Posterior mean of each coefficient given inclusion, on the original scale:
-# the draws weighted by their recorded inclusion probabilities.
-mean_given_inclusion <- function(fit) {
-  pips <- do.call(rbind, fit$draws$pip_draws)
-  beta <- do.call(rbind, fit$draws$beta_draws)
-  internal <- colSums(beta * pips) / colSums(pips)
-  internal * fit$scaling$y_scale / fit$scaling$x_scale
+# The predictors to show: the positions of the `top` most probable, most
+# probable first (ties in column order).
+shown_predictors <- function(inclusion, top) {
+  utils::head(order(-inclusion), top)
 }
 
-# The coefficient table as text: probabilities to three decimals, means to
-# `digits` significant digits, R-hat and ESS where defined.
+# One row per predictor. The statistics from the recorded draws (the mean
+# given inclusion, the interval, R-hat and ESS) cost a pass over every draw
+# of a predictor, so they are computed for the predictors `shown` only and
+# are NA for the rest; the others are cheap and complete.
+coefficient_table <- function(fit, shown, level) {
+  by_run <- fit$inclusion_by_run
+  table <- data.frame(inclusion = fit$inclusion, mean = fit$coefficients[-1],
+                      row.names = names(fit$inclusion))
+  only_shown <- function(values) replace(rep(NA_real_, nrow(table)), shown, values)
+  if (!is.null(fit$draws$beta_draws)) {
+    table$mean_if_included <- only_shown(mean_given_inclusion(fit, shown))
+    interval <- confint.mom_pt(fit, parm = shown + 1L, level = level)
+    table$lower <- only_shown(interval[, 1])
+    table$upper <- only_shown(interval[, 2])
+  }
+  table$sd_across_runs <- if (nrow(by_run) > 1) apply(by_run, 2, stats::sd) else NA_real_
+  table$min_run <- apply(by_run, 2, min)
+  table$max_run <- apply(by_run, 2, max)
+  convergence <- convergence_statistics(fit, shown)
+  if (!is.null(convergence)) table <- cbind(table, convergence)
+  table
+}
+
+# Posterior mean given inclusion of the predictors at `columns`, on the
+# original scale: their draws weighted by their recorded inclusion
+# probabilities.
+mean_given_inclusion <- function(fit, columns) {
+  stacked <- function(draws) do.call(rbind, lapply(draws, function(d) d[, columns, drop = FALSE]))
+  pips <- stacked(fit$draws$pip_draws)
+  beta <- stacked(fit$draws$beta_draws)
+  internal <- colSums(beta * pips) / colSums(pips)
+  internal * fit$scaling$y_scale / fit$scaling$x_scale[columns]
+}
+
+# "... and 4068 more predictors, with inclusion at most 0.012 ..." for the
+# predictors not `shown` (the largest of their inclusion probabilities
+# rounded up to the printed three decimals); NULL when every one is shown.
+format_rest <- function(inclusion, shown) {
+  rest <- length(inclusion) - length(shown)
+  if (rest == 0) return(NULL)
+  others <- inclusion[-shown]
+  others <- others[!is.na(others)]
+  bound <- if (length(others)) sprintf(", with inclusion at most %.3f",
+                                       ceiling(1000 * max(others) - 1e-9) / 1000) else ""
+  sprintf("... and %d more %s%s (`top = Inf` shows them all).", rest,
+          plural(rest, "predictor"), bound)
+}
+
+# The coefficient table as text, its rows in the given order: probabilities to
+# three decimals, means to `digits` significant digits, R-hat and ESS where
+# defined.
 format_coefficients <- function(table, digits, level) {
-  table <- table[order(-table$inclusion), , drop = FALSE]
   prob <- function(v) ifelse(is.na(v), "-", formatC(v, digits = 3, format = "f"))
   number <- function(v) ifelse(is.na(v), "-", vapply(signif(v, digits), format, ""))
   out <- data.frame(
@@ -245,7 +298,10 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
               s$burn_in, s$thin))
 
   cat("Coefficients, most probable first (posterior means on the original scale):\n")
-  print(format_coefficients(x$coefficients, digits, x$level), right = TRUE)
+  shown <- shown_predictors(x$coefficients$inclusion, x$top)
+  print(format_coefficients(x$coefficients[shown, , drop = FALSE], digits, x$level), right = TRUE)
+  rest <- format_rest(x$coefficients$inclusion, shown)
+  if (!is.null(rest)) cat(rest, "\n", sep = "")
   cat(sprintf("Intercept (from the means): %s\n", format(signif(x$intercept, digits + 2))))
   if (is.null(x$coefficients$mean_if_included)) {
     cat("(No coefficient draws were kept: refit with `keep_draws = TRUE` for intervals.)\n")
@@ -279,7 +335,7 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   if (length(x$disagreeing)) {
     cat(sprintf(
       "\nWarning: the runs disagree, beyond their Monte Carlo error and by more than %s, on the inclusion probability of %s. The sampler has not converged there: increase n_iter, add chains (n_temps) or raise large_jump_prob.\n",
-      format(x$disagreement), quote_names(x$disagreeing)))
+      format(x$disagreement), quote_some_names(x$disagreeing)))
   }
   cat("\n")
   invisible(x)

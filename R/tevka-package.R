@@ -10,7 +10,8 @@
 #' was) also has class `tevka_error_argument`, so that it can be told from
 #' a failure during sampling, for example with
 #' `tryCatch(mom_pt(...), tevka_error_argument = function(e) ...)`. Warnings
-#' have class `tevka_warning`.
+#' have class `tevka_warning`, and the message that announces a long fit
+#' has class `tevka_message`.
 #'
 #' @keywords internal
 #' @useDynLib tevka, .registration = TRUE

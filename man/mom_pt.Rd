@@ -152,7 +152,7 @@ scale"). Default \code{c(floor = 0.01, scale = 1)}.}
 
 \item{max_iter}{With \code{n_iter = NULL}: the longest run length tried.
 Default 24000, eight times the first; a fit that still disagrees there
-says so in its summary.}
+warns (see "Long fits and warnings").}
 
 \item{threads}{Threads that share the work of one run: the per-observation
 terms of every proposal are computed on up to \code{threads} threads (from
@@ -353,7 +353,42 @@ another in this session by default, side by side after
 L'Ecuyer-CMRG stream derived from the seed set before the call, so a fit is
 identical under every plan. Progress is signalled through progressr: turn a
 bar on with \code{progressr::handlers(global = TRUE)}, or wrap the call in
-\code{\link[progressr:with_progress]{progressr::with_progress()}}.
+\code{\link[progressr:with_progress]{progressr::with_progress()}}. Its message says which pass of the
+run-length doubling the bar shows ("pass 2 of at most 4: 6000 iterations
+per run") and how long the pass should take (twice the pass before); a
+handler that estimates the time left, such as
+\code{\link[progressr:handler_progress]{progressr::handler_progress()}}, shows it for the pass.
+}
+
+\section{Long fits and warnings}{
+
+A fit that may take long (more than a minute at the slowest pace we
+measured) is timed before its runs: the first run is started in this
+session, with its own settings, for up to 100 iterations, and stopped at
+its second progress report; the time to the first report gives the setup,
+the time between the two the cost of an iteration. The session's random
+stream is put back as it was before the timing, so the fit draws, and
+returns, exactly what it would without it. Timing in this session works
+the same under every future plan, which may show no progress from its
+workers until they finish. When the runs (as many at a time as the plan
+has workers) are then predicted to take more than a minute, a message of
+class \code{tevka_message} says so, e.g. "This fit will take about 4 minutes
+(4 runs of 3000 iterations, 2 at a time)."; muffle it with
+\code{suppressMessages(..., classes = "tevka_message")}, or change the limit
+in seconds with \code{options(tevka.long_fit = )} (0 announces every timed
+fit).
+
+The fit warns, with class \code{tevka_warning}, when its answer should not be
+trusted as it stands: when, with \code{n_iter = NULL}, the runs still disagree
+on some inclusion probabilities at the longest length \code{max_iter} allows
+(the warning names at most 10 of them); and when it may be fitting the
+noise: the learnt error scale's posterior median is below twice its floor,
+or, with at least as many predictors as observations, the posterior mean
+fit explains more than 99\% of the response's variance in sample. The
+spikes of many predictors that are out can fit the data between them, as
+a ridge regression would, and the error scale then falls to its floor; a
+smaller \code{spike_sd}, a sparser \code{prior_inclusion} such as
+\code{beta_binomial()}, or a fixed \code{sigma2} helps.
 }
 
 \examples{

@@ -11,6 +11,7 @@
   type = c("inclusion", "coefficients"),
   level = 0.95,
   scale = c("original", "standardised"),
+  top = 20,
   ...
 )
 }
@@ -20,8 +21,8 @@
 \item{which}{For \code{type = "inclusion"}: which panels to draw,
 \code{"inclusion"}, \code{"running"} or both.}
 
-\item{coefs}{Coefficients (names or positions) shown in the running-mean
-panel; by default the six with the highest inclusion probability.}
+\item{coefs}{Coefficients (names or positions) to show in every panel;
+\code{NULL} (the default) shows the most probable ones (see \code{top}).}
 
 \item{type}{\code{"inclusion"} or \code{"coefficients"}.}
 
@@ -31,6 +32,10 @@ intervals. Default 0.95.}
 \item{scale}{For \code{type = "coefficients"}: \code{"original"} (the default) or
 \code{"standardised"}.}
 
+\item{top}{With \code{coefs = NULL}: how many of the most probable coefficients
+the inclusion and coefficient panels show, a positive whole number, or
+\code{Inf} for all. Default 20. The running-mean panel shows at most six.}
+
 \item{...}{Further graphical parameters passed to \code{\link[graphics:plot.default]{graphics::plot()}}, such
 as \code{main} or \code{xlab}; they replace the defaults.}
 }
@@ -39,7 +44,7 @@ as \code{main} or \code{xlab}; they replace the defaults.}
 }
 \description{
 Base graphics. With \code{type = "inclusion"} (the default), up to two panels:
-\code{"inclusion"}, every coefficient's inclusion probability in each run
+\code{"inclusion"}, each shown coefficient's inclusion probability in each run
 (points) and averaged over runs (a bar), most probable first, so that runs
 that disagree stand apart; \code{"running"}, the running mean of each run's
 inclusion probabilities over the recorded iterations, one colour per
@@ -47,9 +52,14 @@ coefficient and one line type per run: lines that have not settled, or
 runs that settle apart, call for longer runs.
 }
 \details{
-With \code{type = "coefficients"}, one panel: every coefficient's posterior mean
-(a point) and equal-tailed credible interval (a line), coloured by its
-inclusion probability, most probable at the top. \code{scale = "standardised"}
+With \code{type = "coefficients"}, one panel: each shown coefficient's
+posterior mean (a point) and equal-tailed credible interval (a line),
+coloured by its inclusion probability, most probable at the top.
+
+The coefficients shown are those named in \code{coefs}, in every panel; by
+default the \code{top} most probable (20) in the inclusion and coefficient
+panels and the six most probable in the running means, so that a fit of
+thousands of predictors draws a readable plot. \code{scale = "standardised"}
 shows them per standard deviation of the predictor, in standard deviations
 of the response, which puts predictors measured in different units side by
 side.
@@ -59,4 +69,5 @@ set.seed(1)
 fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 plot(fit)
 plot(fit, type = "coefficients", scale = "standardised")
+plot(fit, type = "coefficients", coefs = c("Air.Flow", "Water.Temp"))
 }

@@ -4,12 +4,15 @@
 \alias{print.mom_pt}
 \title{Print a fit}
 \usage{
-\method{print}{mom_pt}(x, digits = max(3L, getOption("digits") - 3L), ...)
+\method{print}{mom_pt}(x, digits = max(3L, getOption("digits") - 3L), top = 20, ...)
 }
 \arguments{
 \item{x}{A fit returned by \code{\link[=mom_pt]{mom_pt()}}.}
 
 \item{digits}{Significant digits of the printed numbers.}
+
+\item{top}{How many predictors to show, a positive whole number; \code{Inf}
+shows them all. Default 20.}
 
 \item{...}{Unused.}
 }
@@ -17,12 +20,16 @@
 \code{x}, invisibly.
 }
 \description{
-Shows the call, the size of the fit and, per coefficient, the posterior
-mean on the original scale and the inclusion probability. \code{\link[=summary.mom_pt]{summary.mom_pt()}}
-gives intervals, run agreement and sampler health.
+Shows the call, the size of the fit, the intercept and, for the \code{top}
+predictors by inclusion probability (most probable first), the posterior
+mean on the original scale and the inclusion probability; then one line
+counts the predictors left out and gives the largest of their inclusion
+probabilities. \code{\link[=summary.mom_pt]{summary.mom_pt()}} gives intervals, run agreement and
+sampler health.
 }
 \examples{
 set.seed(1)
 fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 print(fit, digits = 3)
+print(fit, top = 1)
 }

@@ -10,6 +10,7 @@
   disagreement = 0.1,
   exchange_band = c(0.2, 0.8),
   models = 5,
+  top = 20,
   ...
 )
 }
@@ -24,13 +25,23 @@ Carlo error. Default 0.1.}
 
 \item{exchange_band}{Exchange rates considered useful. Default 0.2 to 0.8.}
 
-\item{models}{How many of the most probable models to list. Default 5.}
+\item{models}{How many of the most probable models to list, a positive
+whole number. Default 5.}
+
+\item{top}{How many coefficients to show, most probable first, a positive
+whole number; \code{Inf} shows them all. Default 20. One line then counts the
+rest and gives the largest of their inclusion probabilities. The
+statistics that need a pass over a coefficient's draws (the mean given
+inclusion, the interval, R-hat and ESS) are computed for the coefficients
+shown only, so that a summary of thousands of predictors takes seconds.}
 
 \item{...}{Unused.}
 }
 \value{
 An object of class \code{"summary.mom_pt"}: a list with \code{coefficients}
-(a data frame, one row per predictor), \code{intercept}, \code{models} (see
+(a data frame, one row per predictor; \code{mean_if_included}, \code{lower},
+\code{upper}, \code{rhat} and \code{ess} are \code{NA} for the predictors beyond \code{top}),
+\code{intercept}, \code{models} (see
 \code{\link[=top_models]{top_models()}}), \code{chains} and \code{pairs} (data frames of sampler statistics
 averaged over runs), \code{twins} (the pairs of predictors with moves between
 them and their correlations, or \code{NULL}), \code{ladder} (for
@@ -73,4 +84,5 @@ set.seed(1)
 fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 summary(fit)
 summary(fit, level = 0.9)
+summary(fit, top = 2, models = 3)
 }

@@ -17,7 +17,8 @@ an argument (raised before anything is drawn, so \code{.Random.seed} is as it
 was) also has class \code{tevka_error_argument}, so that it can be told from
 a failure during sampling, for example with
 \code{tryCatch(mom_pt(...), tevka_error_argument = function(e) ...)}. Warnings
-have class \code{tevka_warning}.
+have class \code{tevka_warning}, and the message that announces a long fit
+has class \code{tevka_message}.
 }
 
 \seealso{

@@ -13,7 +13,7 @@ top_models(fit, n = 10)
 }
 \value{
 A data frame of class \code{"mom_pt_models"}, most probable first, with
-columns \code{predictors} (the members joined by \code{" + "}, or \code{"(none)"}),
+columns \code{predictors} (all the members joined by \code{" + "}, or \code{"(none)"}),
 \code{size}, \code{probability} and \code{median} (\code{TRUE} for the median probability
 model). Its attribute \code{"membership"} is the logical matrix of members
 (models by predictors), and \code{"median_probability"} the probability of
@@ -25,8 +25,18 @@ set \eqn{S}, the probability is the mean over all recorded iterations (all
 runs) of \eqn{\prod_{j \in S} \pi_j \prod_{j \notin S} (1 - \pi_j)}, where
 \eqn{\pi_j} is coefficient \eqn{j}'s recorded inclusion probability at that
 iteration. Candidate sets are those visited when each iteration's
-probabilities are rounded to 0 or 1. The \emph{median probability model}, the
-predictors whose overall inclusion probability exceeds 0.5, is marked.
+probabilities are rounded to 0 or 1: the \code{max(10 * n, 100)} most visited,
+fewer when their members are so many that computing every candidate's
+probability would take more than about 10^8 operations (iterations times
+the predictors in any candidate times the candidates), but never fewer
+than \code{n}; and the median probability model. The \emph{median probability
+model}, the predictors whose overall inclusion probability exceeds 0.5, is
+marked.
+}
+\details{
+Printed, a model of more than 8 predictors shows its first 8 and then
+their number, as in \verb{a + b + ... (366 predictors)}; the data frame and
+its \code{membership} attribute keep every member.
 }
 \examples{
 set.seed(1)

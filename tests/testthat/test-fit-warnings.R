@@ -1,0 +1,72 @@
+# What a fit says about itself while it runs and when it returns: the pass of
+# the run-length doubling in the progress messages, a warning when the runs
+# still disagree at max_iter or when the fit explains the noise, and the
+# announcement of a long fit, which leaves the fit and the random stream
+# exactly as they would be without it.
+
+test_that("runs that still disagree at max_iter warn, and progress names each pass", {
+  withr::local_options(progressr.enable = TRUE)
+  # Two near copies of one signal and no moves between them: each run keeps
+  # the one it found first.
+  d <- withr::with_seed(2, {
+    z <- rnorm(40)
+    list(x = cbind(a = z + rnorm(40, sd = 0.003), b = z + rnorm(40, sd = 0.003), c = rnorm(40)),
+         y = 2 * z + rnorm(40, sd = 0.2))
+  })
+  labels <- character(0)
+  set.seed(1)
+  expect_warning(
+    withCallingHandlers(
+      fit <- mom_pt(d$x, d$y, max_iter = 6000, twin_threshold = NULL, large_jump_prob = 0),
+      progression = function(p) labels <<- c(labels, p$message)),
+    "The runs still disagree, after 6000 iterations each (the longest `max_iter` allows), on the inclusion probability of `a`",
+    fixed = TRUE, class = "tevka_warning")
+  expect_identical(fit$settings$n_iter, 6000L)
+  expect_identical(unique(sub(", about .*", "", labels)),
+                   c("pass 1 of at most 2: 3000 iterations per run",
+                     "pass 2 of at most 2: 6000 iterations per run"))
+})
+
+test_that("a fit that explains the noise warns and says what to change", {
+  overfit <- withr::with_seed(11, {
+    x <- matrix(rnorm(20 * 60), 20)
+    list(x = x, y = x[, 1] + rnorm(20))
+  })
+  exact <- withr::with_seed(12, {
+    x <- matrix(rnorm(30 * 3), 30)
+    list(x = x, y = drop(x %*% c(1, -1, 0.5)) + rnorm(30, sd = 1e-6))
+  })
+  advice <- "Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial()`, or a fixed `sigma2`."
+  cases <- list(
+    list(quote(mom_pt(overfit$x, overfit$y, spike_sd = 0.05, prior_inclusion = 0.5)),
+         "explains 99.9"),
+    list(quote(mom_pt(exact$x, exact$y)), "the learnt error scale (posterior median"))
+  for (case in cases) {
+    set.seed(1)
+    w <- tryCatch(eval(as.call(c(as.list(case[[1]]), n_iter = 1500, burn_in = 500, n_runs = 2))),
+                  warning = identity)
+    expect_s3_class(w, "tevka_warning")
+    expect_match(conditionMessage(w), case[[2]], fixed = TRUE)
+    expect_match(conditionMessage(w), advice, fixed = TRUE)
+  }
+  expect_no_warning(quick_fit(y ~ ., data = known_answer_data(n = 60)))
+})
+
+test_that("a long fit is announced, and the timing changes neither the fit nor the stream", {
+  x <- matrix(withr::with_seed(5, rnorm(200 * 30)), 200)
+  y <- x[, 1] - x[, 2] + withr::with_seed(6, rnorm(200))
+  set.seed(5)
+  quiet <- mom_pt(x, y, n_iter = 500, burn_in = 100)
+  after_quiet <- .Random.seed
+  withr::local_options(tevka.long_fit = 0)
+  set.seed(5)
+  expect_message(announced <- mom_pt(x, y, n_iter = 500, burn_in = 100),
+                 "^This fit will take about .* \\(4 runs of 500 iterations, 1 at a time\\)\\.\n$",
+                 class = "tevka_message")
+  expect_identical(announced, quiet)
+  expect_identical(.Random.seed, after_quiet)
+  set.seed(5)
+  expect_message(mom_pt(x, y, max_iter = 3000, n_runs = 2),
+                 "2 runs of 3000 iterations, 1 at a time), and twice as long again for each doubling",
+                 fixed = TRUE, class = "tevka_message")
+})
