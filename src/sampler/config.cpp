@@ -12,7 +12,7 @@
 #include <string>
 
 #include "sampler/rows.h"
-#include "sampler/twins.h"
+#include "sampler/twin_search.h"
 
 namespace {
 
@@ -181,7 +181,11 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     cfg.scale.learn = options.learn_sigma2;
     cfg.scale.prior = error_scale_prior(options.sigma_floor, options.sigma_scale);
     cfg.twins.on = options.twin_moves;
-    if (cfg.twins.on) cfg.twins.pairs = find_twin_pairs(cfg, options.twin_threshold);
+    if (cfg.twins.on) {
+        const int columns = options.twin_search_columns > 0 ? options.twin_search_columns
+                                                            : default_twin_columns(cfg.n);
+        cfg.twins.pairs = find_twin_pairs(cfg, options.twin_threshold, columns, options.threads);
+    }
     cfg.recording.coefficients = options.record_coefficients;
     cfg.threads = options.threads;
     cfg.progress = options.progress;

@@ -27,13 +27,17 @@ struct SamplerOptions {
     double sigma_floor = 0.0;
     double sigma_scale = 1.0;
     // Threads that compute the per-observation terms of a proposal (see
-    // row_workers.h); results do not depend on it. The plain routine uses 1.
+    // row_workers.h) and share the twin search; results do not depend on it. The plain routine
+    // uses 1.
     int threads = 1;
     // Moves between twins: after its coordinate updates, each chain proposes
     // to exchange the coefficients of every pair of predictors whose
-    // correlation exceeds twin_threshold in magnitude (see twins.h).
+    // correlation exceeds twin_threshold in magnitude (see twins.h), searched
+    // among at most twin_search_columns columns (twin_search.h; 0: as many
+    // as kTwinSearchProducts allows).
     bool twin_moves = false;
     double twin_threshold = 1.0;
+    int twin_search_columns = 0;
     // Report progress to the host now and then (Host::progress).
     bool progress = false;
 };

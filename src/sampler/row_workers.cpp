@@ -16,9 +16,7 @@
 #include <functional>
 #include <system_error>
 
-#ifndef _WIN32
-#include <signal.h>
-#endif
+#include "sampler/blocked_signals.h"
 
 namespace {
 
@@ -35,27 +33,6 @@ inline void cpu_relax() {
     __builtin_ia32_pause();
 #endif
 }
-
-// Blocks every signal on the calling thread while it lives, so that threads
-// started meanwhile inherit a full mask: a signal for the process (an
-// interrupt from the user) is then always handled by R's own thread.
-class BlockedSignals {
-public:
-#ifndef _WIN32
-    BlockedSignals() {
-        sigset_t all;
-        sigfillset(&all);
-        blocked_ = pthread_sigmask(SIG_SETMASK, &all, &saved_) == 0;
-    }
-    ~BlockedSignals() {
-        if (blocked_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-    }
-
-private:
-    sigset_t saved_;
-    bool blocked_;
-#endif
-};
 
 }  // namespace
 
@@ -175,8 +152,7 @@ void RowWorkers::work(Slot& slot) {
             wait_for_job(slot);
             if (stop_.load()) return;
             int expected = kPosted;
-            if (slot.state.compare_exchange_strong(expected, kRunning,
-                                                   std::memory_order_acq_rel)) {
+            if (slot.state.compare_exchange_strong(expected, kRunning, std::memory_order_acq_rel)) {
                 slot.task(slot.context, slot.begin, slot.end);
                 slot.state.store(kDone, std::memory_order_release);
             }

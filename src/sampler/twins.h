@@ -4,16 +4,8 @@
 #ifndef TEVKA_TWINS_H
 #define TEVKA_TWINS_H
 
-#include <vector>
-
 #include "sampler/config.h"
 #include "sampler/move.h"
-
-// The pairs of columns of X whose correlation exceeds threshold in magnitude,
-// in increasing (a, b). When there are more than p, the p most correlated
-// (the earlier pair on ties), so that the moves cost at most two more sweeps;
-// at most p candidates are held while searching. Draws nothing.
-std::vector<TwinPair> find_twin_pairs(const SamplerConfig& cfg, double threshold);
 
 // A coefficient move. Results: "twin_pairs" (1-based columns, one row per
 // pair), "twin_acceptance" and "ridge_acceptance".

@@ -82,7 +82,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           large_jump_prob, swap_every,
                           t_log_const = c_t_log_const(nu, sigma2),
                           record_coefficients = FALSE,
-                          twin_threshold = NULL,
+                          twin_threshold = NULL, twin_search_columns = Inf,
                           learn_sigma2 = FALSE, sigma_floor = 0, sigma_scale = 1,
                           first_run = 0L, total_runs = n_runs, run_starts = NULL) {
   storage.mode(X) <- "double"
@@ -113,7 +113,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   cfg$sigma_floor_sq <- sigma_floor * sigma_floor
   cfg$sigma_inv_scale_sq <- 1 / (sigma_scale * sigma_scale)
   if (learn_sigma2) cfg$t_lgamma_diff <- c_t_lgamma_diff(cfg$nu)
-  cfg$twin_pairs <- oracle_find_twin_pairs(X, twin_threshold)
+  cfg$twin_pairs <- oracle_find_twin_pairs(X, twin_threshold, as.double(y), twin_search_columns)
 
   # Sizes and derived constants (no draw).
   cfg$p <- length(cfg$beta_init)

@@ -1,11 +1,14 @@
 # Transcription of src/sampler/twins.*: finding the twin pairs, the moves between
 # them and their summaries.
 
-# Pairs of columns (a < b, in increasing order) whose correlation exceeds the
-# threshold in magnitude, with its sign and the ratio of the columns' centred
-# norms; the p most correlated when there are more (earlier pairs first on
-# ties). None without a threshold. Sums are plain double sums in row order.
-oracle_find_twin_pairs <- function(X, threshold) {
+# Pairs of searched columns (a < b, in increasing order) whose correlation
+# exceeds the threshold in magnitude, with its sign and the ratio of the
+# columns' centred norms; the p most correlated when there are more (earlier
+# pairs first on ties). None without a threshold. The searched columns are all
+# of them, or with more than `max_columns` the max_columns most correlated with
+# y in magnitude (earlier columns first on ties). Sums are plain double sums in
+# row order.
+oracle_find_twin_pairs <- function(X, threshold, y = NULL, max_columns = Inf) {
   none <- list(a = integer(0), b = integer(0), sign = numeric(0), ratio = numeric(0))
   p <- ncol(X)
   n <- nrow(X)
@@ -20,9 +23,10 @@ oracle_find_twin_pairs <- function(X, threshold) {
     for (i in seq_len(n)) squares <- squares + (X[i, j] - mean[j]) * (X[i, j] - mean[j])
     norm[j] <- sqrt(squares)
   }
+  searched <- oracle_searched_columns(X, y, mean, norm, max_columns)
   found <- list()
-  for (a in seq_len(p - 1L)) {
-    for (b in (a + 1L):p) {
+  for (a in searched) {
+    for (b in searched[searched > a]) {
       r <- 0
       if (norm[a] > 0 && norm[b] > 0) {
         products <- 0
@@ -42,6 +46,25 @@ oracle_find_twin_pairs <- function(X, threshold) {
   }
   list(a = vapply(found, `[[`, 0L, "a"), b = vapply(found, `[[`, 0L, "b"),
        sign = vapply(found, `[[`, 0, "sign"), ratio = vapply(found, `[[`, 0, "ratio"))
+}
+
+# All columns, or the max_columns with the largest |x_j' (y - mean(y))| / |x_j|
+# (0 for a constant column), earlier columns first on ties, in increasing order.
+oracle_searched_columns <- function(X, y, mean, norm, max_columns) {
+  p <- ncol(X)
+  n <- nrow(X)
+  if (p <= max_columns) return(seq_len(p))
+  total <- 0
+  for (i in seq_len(n)) total <- total + y[i]
+  y_mean <- total / n
+  score <- numeric(p)
+  for (j in seq_len(p)) {
+    if (!(norm[j] > 0)) next
+    products <- 0
+    for (i in seq_len(n)) products <- products + (X[i, j] - mean[j]) * (y[i] - y_mean)
+    score[j] <- abs(products) / norm[j]
+  }
+  sort(order(-score, seq_len(p))[seq_len(max_columns)])
 }
 
 # Tempered Metropolis test of the pair change; a uniform only when the

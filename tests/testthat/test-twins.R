@@ -65,6 +65,27 @@ test_that("the moves match the R transcription bit for bit", {
                    matrix(c(1L, 1L, 1L, 2L, 2L, 3L, 4L, 3L), 4, 2))
 })
 
+test_that("the search finds the transcription's pairs whatever the threads and column bound", {
+  # 30 columns, four tiles of the search: near-copies of column 1 in 2-12 and
+  # exact copies of column 13 in 14-22, whose 45 pairs tie and outnumber p.
+  args <- twin_args(n = 25, p = 30, K = 1, twins = 2:12, noise = seq(0.05, 0.6, length.out = 11),
+                    n_iter = 6L, burn_in = 0L)
+  args$X[, 14:22] <- args$X[, 13]
+  cases <- list(list(threads = 1L), list(threads = 3L),
+                list(threads = 2L, twin_search_columns = 9L))
+  for (case in cases) {
+    options <- c(list(twin_threshold = 0.5, record_coefficients = TRUE), case)
+    native <- run_from_seed(function(a) call_sampler(a, options), args, seed = 4)
+    oracle <- run_from_seed(function(a) {
+      do.call(oracle_mom_pt, c(a, options[names(options) != "threads"]))
+    }, args, seed = 4)
+    expect_identical(native, oracle, info = deparse1(case))
+  }
+  # Bounded to 9 columns: those most correlated with y, column 1 (in y) and
+  # its near-copies, not the copies of column 13.
+  expect_true(all(native$value$twin_pairs <= 12))
+})
+
 test_that("the moves follow the learnt error scale bit for bit", {
   args <- twin_args(n = 18, p = 3, K = 3, n_iter = 80L, burn_in = 60L, n_runs = 2L)
   options <- list(twin_threshold = 0.8, learn_sigma2 = TRUE, sigma_floor = 0.05,
