@@ -109,10 +109,8 @@ CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Ho
                 ? filled_loglik(workers, &fill_sparse_rows, &job, chains.proposed_terms)
                 : sparse_shifted_loglik(job, cfg.n);
     } else {
-        const ShiftedRows<ShiftedResidual> job{shifted, chains.proposed_resid,
-                                               chains.proposed_terms};
-        proposal.loglik = filled_loglik(workers, &fill_shifted_rows<ShiftedResidual>, &job,
-                                        chains.proposed_terms);
+        proposal.loglik =
+            shifted_loglik(workers, shifted, chains.proposed_resid, chains.proposed_terms);
     }
     proposal.coef_logprior = coef_log_prior(cfg.prior, chains.odds[k], host, new_value);
     proposal.logprior = (chains.logprior[k] - chains.coef_logprior[kj]) + proposal.coef_logprior;
@@ -170,10 +168,8 @@ PairProposal evaluate_pair_change(const SamplerConfig& cfg, const Host& host,
         proposal.loglik =
             sparse_pair_loglik(cfg, a, b, shifted, chains.terms[k], chains.proposed_terms);
     } else {
-        const ShiftedRows<PairShiftedResidual> job{shifted, chains.proposed_resid,
-                                                   chains.proposed_terms};
-        proposal.loglik = filled_loglik(workers, &fill_shifted_rows<PairShiftedResidual>, &job,
-                                        chains.proposed_terms);
+        proposal.loglik =
+            shifted_loglik(workers, shifted, chains.proposed_resid, chains.proposed_terms);
     }
     proposal.coef_logprior_a = coef_log_prior(cfg.prior, chains.odds[k], host, new_a);
     proposal.coef_logprior_b = coef_log_prior(cfg.prior, chains.odds[k], host, new_b);

@@ -107,6 +107,15 @@ void fill_residual_rows(const void* context, int begin, int end);
 // precision and rounded to double once.
 double filled_loglik(RowWorkers& workers, RowTask task, const void* context, const double* terms);
 
+// The log-likelihood of a change evaluated on every row afresh (the dense
+// path), its residuals and terms left in the proposed buffers.
+template <class Shifted>
+double shifted_loglik(RowWorkers& workers, const Shifted& shifted, double* proposed_resid,
+                      double* proposed_terms) {
+    const ShiftedRows<Shifted> job{shifted, proposed_resid, proposed_terms};
+    return filled_loglik(workers, &fill_shifted_rows<Shifted>, &job, proposed_terms);
+}
+
 // The proposed terms for a finite delta and a column whose nonzero rows are
 // rows[0 .. count), for a RowTask. Elsewhere the residual, and so its term,
 // does not change: the proposed terms are the cached ones there, and only the
