@@ -85,6 +85,8 @@ RoutineOptions as_routine_options(SEXP options) {
         } else if (std::strcmp(name, "twin_threshold") == 0) {
             out.twin_moves = true;
             out.twin_threshold = as_open_unit(value, name);
+        } else if (std::strcmp(name, "informed_moves") == 0) {
+            out.informed_moves = as_flag(value, name);
         } else if (std::strcmp(name, "progress") == 0) {
             if (!Rf_isFunction(value)) reject("Option `progress` must be a function.");
             out.progress = true;

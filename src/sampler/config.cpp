@@ -164,6 +164,8 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     cfg.scale.prior = error_scale_prior(options.sigma_floor, options.sigma_scale);
     cfg.twins.on = options.twin_moves;
     if (cfg.twins.on) cfg.twins.pairs = find_twin_pairs(cfg, options.twin_threshold);
+    cfg.informed.on = options.informed_moves;
+    cfg.informed.weight_scale = (cfg.nu + 1.0) / cfg.nu;
     cfg.recording.coefficients = options.record_coefficients;
     cfg.threads = options.threads;
     cfg.progress = options.progress;

@@ -71,6 +71,13 @@ struct TwinMoves {
     std::vector<TwinPair> pairs;  // increasing (a, b); may be empty
 };
 
+// Informed large jumps (informed.h): on when asked for; weight_scale is
+// (nu + 1) / nu, the Student-t weights' numerator.
+struct InformedMoves {
+    bool on = false;
+    double weight_scale = 1.0;
+};
+
 // What is recorded besides the inclusion probabilities.
 struct Recording {
     bool coefficients = false;
@@ -121,6 +128,7 @@ struct SamplerConfig {
     RunWindow window;
     ScaleLearning scale;
     TwinMoves twins;
+    InformedMoves informed;
     Recording recording;
     int threads = 1;
     bool progress = false;

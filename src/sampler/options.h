@@ -27,6 +27,11 @@ struct SamplerOptions {
     // correlation exceeds twin_threshold in magnitude (see twins.h).
     bool twin_moves = false;
     double twin_threshold = 1.0;
+    // Informed large jumps: each large jump of the coordinate updates proposes
+    // from an approximation of the coefficient's conditional posterior
+    // (informed.h) instead of a blind step; large_jump_prob = 1 makes every
+    // update informed.
+    bool informed_moves = false;
     // Report progress to the host now and then (Host::progress).
     bool progress = false;
 };
