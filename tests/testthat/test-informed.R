@@ -52,7 +52,8 @@ exact_posterior <- function(X, y, s, step, limit = 3) {
                      seq(-8 * s$spike_sd, 8 * s$spike_sd, by = step / 4))))
   weight <- (c(diff(b), 0) + c(0, diff(b))) / 2
   obs <- function(r) {
-    if (is.infinite(s$nu)) -r^2 / (2 * s$sigma2) else -(s$nu + 1) / 2 * log1p(r^2 / (s$nu * s$sigma2))
+    if (is.infinite(s$nu)) return(-r^2 / (2 * s$sigma2))
+    -(s$nu + 1) / 2 * log1p(r^2 / (s$nu * s$sigma2))
   }
   slab <- s$w * b^2 / s$tau^2 * dnorm(b, 0, s$tau)
   prior <- (1 - s$w) * dnorm(b, 0, s$spike_sd) + slab

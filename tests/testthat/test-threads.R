@@ -81,9 +81,12 @@ test_that("informed jumps do not depend on the number of threads", {
   options <- list(informed_moves = TRUE, learn_sigma2 = TRUE, sigma_floor = 0.01, sigma_scale = 1)
   cases <- list(mixed_args(split_rows + 300L, large_jump_prob = 0.5, n_runs = 2L),
                 native_args(n = 3L * split_rows, p = 3, zeros = 0.55, large_jump_prob = 1))
+  run <- function(args, threads) {
+    run_from_seed(function(a) do.call(call_threaded, c(list(a, threads), options)), args, seed = 5)
+  }
   for (args in cases) {
-    one <- run_from_seed(function(a) do.call(call_threaded, c(list(a, 1L), options)), args, seed = 5)
-    two <- run_from_seed(function(a) do.call(call_threaded, c(list(a, 2L), options)), args, seed = 5)
+    one <- run(args, 1L)
+    two <- run(args, 2L)
     expect_identical(two, one)
     expect_false(inherits(one$value, "error"))
   }
