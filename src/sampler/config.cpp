@@ -186,6 +186,8 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
                                                             : default_twin_columns(cfg.n);
         cfg.twins.pairs = find_twin_pairs(cfg, options.twin_threshold, columns, options.threads);
     }
+    cfg.informed.on = options.informed_moves;
+    cfg.informed.weight_scale = (cfg.nu + 1.0) / cfg.nu;
     cfg.recording.coefficients = options.record_coefficients;
     cfg.threads = options.threads;
     cfg.progress = options.progress;

@@ -83,6 +83,13 @@ struct TwinMoves {
     std::vector<TwinPair> pairs;  // increasing (a, b); may be empty
 };
 
+// Informed large jumps (informed.h): on when asked for; weight_scale is
+// (nu + 1) / nu, the Student-t weights' numerator.
+struct InformedMoves {
+    bool on = false;
+    double weight_scale = 1.0;
+};
+
 // What is recorded besides the inclusion probabilities.
 struct Recording {
     bool coefficients = false;
@@ -134,6 +141,7 @@ struct SamplerConfig {
     ChainStarts starts;
     ScaleLearning scale;
     TwinMoves twins;
+    InformedMoves informed;
     Recording recording;
     int threads = 1;
     bool progress = false;

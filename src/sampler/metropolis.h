@@ -21,6 +21,22 @@ inline bool tempered_accept(Host& host, double proposed, double current,
     return log_ratio > std::log(u);
 }
 
+// The tempered Metropolis-Hastings test of a proposal that is not symmetric,
+// with the log densities of the reverse and the forward proposal: false,
+// drawing nothing, when the proposed log posterior or either density is not
+// finite; otherwise one uniform u and
+// ((proposed - current) * inverse_temperature + log_q_reverse) - log_q_forward > log(u).
+inline bool tempered_hastings_accept(Host& host, double proposed, double current,
+                                     double inverse_temperature, double log_q_reverse,
+                                     double log_q_forward) {
+    if (!(std::isfinite(proposed) && std::isfinite(log_q_reverse) && std::isfinite(log_q_forward)))
+        return false;
+    const double u = host.uniform();
+    const double log_ratio =
+        ((proposed - current) * inverse_temperature + log_q_reverse) - log_q_forward;
+    return log_ratio > std::log(u);
+}
+
 // One random-walk step per chain position and the batch of its moves since
 // the last adaptation.
 class AdaptedSteps {

@@ -38,6 +38,12 @@ struct SamplerOptions {
     bool twin_moves = false;
     double twin_threshold = 1.0;
     int twin_search_columns = 0;
+    // Informed large jumps: each large jump of the coordinate updates proposes
+    // from an approximation of the coefficient's conditional posterior
+    // (informed.h) instead of a blind step; large_jump_prob = 1 makes every
+    // update informed. The large jumps' counters, and so the acceptance rate
+    // "large_jump_acceptance", count the informed jumps.
+    bool informed_moves = false;
     // Report progress to the host now and then (Host::progress).
     bool progress = false;
 };

@@ -17,7 +17,8 @@ struct RunState {
     // The coordinate updates' local scales, adapted from their local moves
     // during burn-in.
     AdaptedSteps proposal_scale;  // K
-    // Counters are 64-bit: p times the iterations of a run can pass 2^31.
+    // Counters are 64-bit: p times the iterations of a run can pass 2^31. The
+    // large jumps are the informed ones when informed moves are on.
     std::vector<std::int64_t> move_accepts;         // K, after burn-in, all updates
     std::vector<std::int64_t> move_attempts;        // K
     std::vector<std::int64_t> large_jump_accepts;   // K, after burn-in

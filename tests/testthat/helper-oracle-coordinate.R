@@ -1,14 +1,11 @@
 # Transcription of src/sampler/coordinate.*: one coordinate update, a local move
-# or a large jump, and its counters.
+# or a large jump (blind or informed), and its counters.
 
-# One Metropolis update of coefficient j of chain k: uniform for the kind of
-# move, one normal, and a second uniform only when the proposed log
-# posterior is finite.
-oracle_update_coordinate <- function(st, cfg, k, j) {
-  u <- oracle_draw_uniform()
+# A normal step of slab scale (a large jump) or of the adapted local scale:
+# one normal, and a uniform only when the proposed log posterior is finite.
+oracle_random_walk_update <- function(st, cfg, k, j, large_jump) {
   itemp <- cfg$inverse_temperatures[k]
   s <- 1.0 / suppressWarnings(sqrt(itemp))
-  large_jump <- !is.na(cfg$large_jump_prob) && cfg$large_jump_prob > u
   sd <- if (large_jump) {
     cfg$tau * s
   } else {
@@ -17,15 +14,27 @@ oracle_update_coordinate <- function(st, cfg, k, j) {
   b <- st$beta[k, j]
   b_new <- b + oracle_draw_normal(sd)
   prop <- oracle_evaluate_coordinate_change(st, cfg, k, j, b_new)
-
-  accepted <- FALSE
   if (is.finite(prop$logpost)) {
     u2 <- oracle_draw_uniform()
     a <- (prop$logpost - st$logpost[k]) * itemp
     if (!is.na(a) && a > log(u2)) {
       oracle_commit_coordinate_change(st, cfg, k, j, prop)
-      accepted <- TRUE
+      return(TRUE)
     }
+  }
+  FALSE
+}
+
+# One Metropolis update of coefficient j of chain k: a uniform for the kind of
+# move, then a random-walk step, or with informed moves on, an informed large
+# jump (helper-oracle-informed.R).
+oracle_update_coordinate <- function(st, cfg, k, j) {
+  u <- oracle_draw_uniform()
+  large_jump <- !is.na(cfg$large_jump_prob) && cfg$large_jump_prob > u
+  accepted <- if (large_jump && cfg$informed_moves) {
+    oracle_informed_jump(st, cfg, k, j)
+  } else {
+    oracle_random_walk_update(st, cfg, k, j, large_jump)
   }
 
   if (st$t <= cfg$burn_in) {

@@ -84,7 +84,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           record_coefficients = FALSE,
                           twin_threshold = NULL, twin_search_columns = Inf,
                           learn_sigma2 = FALSE, sigma_floor = 0, sigma_scale = 1,
-                          first_run = 0L, total_runs = n_runs, run_starts = NULL) {
+                          first_run = 0L, total_runs = n_runs, run_starts = NULL,
+                          informed_moves = FALSE) {
   storage.mode(X) <- "double"
   cfg <- list(
     beta_init = as.double(beta_init),
@@ -123,6 +124,20 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   # 32-bit integer division truncating toward zero.
   cfg$n_saved <- as.integer(trunc((cfg$n_iter - cfg$burn_in) / cfg$thin))
   cfg$t_log_const <- as.double(t_log_const)
+  # Normal errors (nu = Inf): the normal density's constants in the same places.
+  cfg$normal_errors <- is.infinite(cfg$nu) && cfg$nu > 0
+  if (cfg$normal_errors) {
+    cfg$t_exponent <- 1
+    cfg$t_inv_nu_sigma2 <- 0.5 / cfg$sigma2
+    cfg$t_log_const <- ORACLE_MOM_LOG_CONST - 0.5 * log(cfg$sigma2)
+  }
+  cfg$informed_moves <- informed_moves
+  cfg$weight_scale <- (cfg$nu + 1.0) / cfg$nu
+  # Columns at least half zeros, whose informed sums skip the zero rows.
+  cfg$sparse_column <- vapply(seq_len(ncol(X)), function(j) {
+    zeros <- sum(X[, j] == 0)
+    zeros > 0 && 2 * zeros >= nrow(X)
+  }, logical(1))
   # Values constant for the whole call.
   cfg$log_w <- suppressWarnings(log(cfg$prior_inclusion))
   cfg$log1p_neg_w <- suppressWarnings(log1p(-cfg$prior_inclusion))

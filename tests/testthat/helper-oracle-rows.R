@@ -3,8 +3,12 @@
 
 # Student-t log density of residuals (vectorised; each element evaluated as
 # r*r, times 1/(nu sigma2), log1p, times (1+nu)/2, subtracted from the
-# constant).
+# constant). Normal errors: r*r times 1/(2 sigma2), subtracted from the
+# normal constant.
 oracle_obs_loglik <- function(r, cfg) {
+  if (isTRUE(cfg$normal_errors)) {
+    return(cfg$t_log_const - cfg$t_exponent * ((r * r) * cfg$t_inv_nu_sigma2))
+  }
   cfg$t_log_const -
     cfg$t_exponent * suppressWarnings(log1p((r * r) * cfg$t_inv_nu_sigma2))
 }
@@ -16,9 +20,13 @@ oracle_loglik_sum <- function(r, cfg) {
   sum(oracle_obs_loglik(r, cfg))
 }
 
-# The Student-t constants of sigma2 = exp(theta).
+# The Student-t (or normal) constants of sigma2 = exp(theta).
 oracle_scale_constants <- function(theta, cfg) {
   sigma2 <- exp(theta)
+  if (isTRUE(cfg$normal_errors)) {
+    return(list(t_inv_nu_sigma2 = 0.5 / sigma2,
+                t_log_const = ORACLE_MOM_LOG_CONST - 0.5 * log(sigma2)))
+  }
   list(t_inv_nu_sigma2 = 1 / (cfg$nu * sigma2),
        t_log_const = cfg$t_lgamma_diff - 0.5 * log((cfg$nu * 3.141592653589793) * sigma2))
 }

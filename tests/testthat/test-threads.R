@@ -74,6 +74,24 @@ test_that("moves between twins do not depend on the number of threads", {
   expect_identical(one$value$twin_pairs, matrix(c(1L, 3L, 2L, 4L), 2, 2))
 })
 
+test_that("informed jumps do not depend on the number of threads", {
+  # Dense rows shared with a worker and sparse columns on the calling thread;
+  # then sparse columns shared with the worker. A learnt scale moves the
+  # Student-t weights.
+  options <- list(informed_moves = TRUE, learn_sigma2 = TRUE, sigma_floor = 0.01, sigma_scale = 1)
+  cases <- list(mixed_args(split_rows + 300L, large_jump_prob = 0.5, n_runs = 2L),
+                native_args(n = 3L * split_rows, p = 3, zeros = 0.55, large_jump_prob = 1))
+  run <- function(args, threads) {
+    run_from_seed(function(a) do.call(call_threaded, c(list(a, threads), options)), args, seed = 5)
+  }
+  for (args in cases) {
+    one <- run(args, 1L)
+    two <- run(args, 2L)
+    expect_identical(two, one)
+    expect_false(inherits(one$value, "error"))
+  }
+})
+
 test_that("runs split across calls with threads equal one call with one thread", {
   args <- native_args(n = split_rows, p = 2, K = 2, n_runs = 2L)
   together <- run_from_seed(function(a) call_threaded(a, 1L), args, seed = 4)
