@@ -98,6 +98,27 @@
 #' random stream before the runs, so a tuned fit reproduces under
 #' [set.seed()] like any other; the choice is shown by [summary.mom_pt()].
 #'
+#' @section Informed jumps:
+#' A coefficient moves between spike and slab by a *jump*. With
+#' `informed_jumps = TRUE` (the default) the jump is drawn from an
+#' approximation of the coefficient's conditional posterior, built from the
+#' chain's residuals in one pass over the observations: the likelihood of
+#' \eqn{\beta_j} with the others fixed is approximated by a normal (exact for
+#' normal errors; for Student-t errors with the iteratively reweighted
+#' least-squares weights at the current residuals), combined with the spike
+#' (a normal) and with the moment slab (whose product with a normal has a
+#' closed-form normaliser and an exact sampler with acceptance 1/2); the
+#' component is chosen by its marginal likelihood times its prior weight,
+#' the value drawn from it. The jump is accepted by exact
+#' Metropolis-Hastings, with the reverse proposal built from the proposed
+#' state, so the posterior is unchanged. Such jumps are accepted nearly
+#' always where blind ones (a normal step of sd `tau` from the current
+#' value) are accepted a few times in a hundred. On a design with 71
+#' observations, 500 predictors and five effects (`bench/informed.R`), the
+#' run-to-run spread of the noise predictors' inclusion probabilities fell
+#' 3 to 4 times against blind jumps, at about the same cost per iteration;
+#' the default `large_jump_prob = 0.5` makes half the updates jumps.
+#'
 #' @section Many predictors:
 #' Each predictor that is out still has a small coefficient in the spike,
 #' and \eqn{p} of them together act like a ridge regression: with prior
@@ -282,9 +303,13 @@
 #'   values per run (see "Many predictors").
 #' @param n_runs Independent runs, each started afresh. The default 4 allows a
 #'   convergence check across runs.
-#' @param large_jump_prob Probability that an update proposes a jump of the
-#'   slab's scale instead of a local move. The default 0.1 lets coefficients
-#'   move between spike and slab without slowing local exploration much.
+#' @param large_jump_prob Probability that an update proposes a jump instead
+#'   of a local random-walk move: with `informed_jumps`, a draw from an
+#'   approximation of the coefficient's conditional posterior; without, a
+#'   blind step of the slab's scale. Default 0.5 (see "Informed jumps").
+#' @param informed_jumps Should jumps be proposed where the data put the
+#'   coefficient (see "Informed jumps")? Default `TRUE`; `FALSE` gives the
+#'   blind jumps of earlier versions.
 #' @param swap_every Iterations between exchange sweeps. The default 1
 #'   exchanges at every iteration; an exchange costs little.
 #' @param standardize Scale the predictors (and the response) to unit
@@ -387,9 +412,10 @@ mom_pt.default <- function(x, y, ...,
                            prior_inclusion = 0.5, n_temps = NULL, inverse_temperatures = NULL,
                            coef_scales = NULL, beta_init = NULL,
                            n_iter = NULL, burn_in = NULL, thin = NULL, n_runs = 4,
-                           large_jump_prob = 0.1, swap_every = 1, standardize = TRUE,
+                           large_jump_prob = 0.5, swap_every = 1, standardize = TRUE,
                            keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
-                           max_iter = 24000, threads = 1, twin_threshold = 0.8) {
+                           max_iter = 24000, threads = 1, twin_threshold = 0.8,
+                           informed_jumps = TRUE) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   check_unsupported(...)
@@ -398,7 +424,7 @@ mom_pt.default <- function(x, y, ...,
   y <- as_response(y, nrow(x))
   check_enough_observations(nrow(x), ncol(x))
   model <- check_model_arguments(standardize, keep_draws, threads, nu, spike_sd, tau,
-                                 prior_inclusion, twin_threshold)
+                                 prior_inclusion, twin_threshold, informed_jumps)
   ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
   run <- check_run_length(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob, max_iter,
                           ncol(x))
@@ -427,7 +453,7 @@ mom_pt.default <- function(x, y, ...,
 
 # The settings of the model that need no data, checked in this order.
 check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd, tau,
-                                  prior_inclusion, twin_threshold) {
+                                  prior_inclusion, twin_threshold, informed_jumps) {
   check_flag(standardize, "standardize")
   check_flag(keep_draws, "keep_draws")
   threads <- check_count(threads, "threads", min = 1)
@@ -438,9 +464,10 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd
     check_open_unit(prior_inclusion, "prior_inclusion")
   }
   if (!is.null(twin_threshold)) check_open_unit(twin_threshold, "twin_threshold")
+  check_flag(informed_jumps, "informed_jumps")
   list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
        spike_sd = spike_sd, tau = tau, prior_inclusion = prior_inclusion,
-       twin_threshold = twin_threshold)
+       twin_threshold = twin_threshold, informed_jumps = informed_jumps)
 }
 
 # The run length and recording. n_iter = NULL leaves the length to the
@@ -509,8 +536,8 @@ build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
     n_runs = run$n_runs, large_jump_prob = run$large_jump_prob, swap_every = run$swap_every,
     standardize = model$standardize, sigma2_original = scale$sigma2,
     keep_draws = model$keep_draws, learn_sigma2 = scale$learn, threads = model$threads,
-    twin_threshold = model$twin_threshold, sigma_floor = scale$sigma_floor,
-    sigma_scale = scale$sigma_scale)
+    twin_threshold = model$twin_threshold, informed_jumps = model$informed_jumps,
+    sigma_floor = scale$sigma_floor, sigma_scale = scale$sigma_scale)
 }
 
 # Samples the runs; when the run length is the package's to choose, doubles

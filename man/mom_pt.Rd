@@ -27,14 +27,15 @@ mom_pt(x, ...)
   burn_in = NULL,
   thin = NULL,
   n_runs = 4,
-  large_jump_prob = 0.1,
+  large_jump_prob = 0.5,
   swap_every = 1,
   standardize = TRUE,
   keep_draws = TRUE,
   sigma_prior = c(floor = 0.01, scale = 1),
   max_iter = 24000,
   threads = 1,
-  twin_threshold = 0.8
+  twin_threshold = 0.8,
+  informed_jumps = TRUE
 )
 }
 \arguments{
@@ -127,9 +128,10 @@ values per run (see "Many predictors").}
 \item{n_runs}{Independent runs, each started afresh. The default 4 allows a
 convergence check across runs.}
 
-\item{large_jump_prob}{Probability that an update proposes a jump of the
-slab's scale instead of a local move. The default 0.1 lets coefficients
-move between spike and slab without slowing local exploration much.}
+\item{large_jump_prob}{Probability that an update proposes a jump instead
+of a local random-walk move: with \code{informed_jumps}, a draw from an
+approximation of the coefficient's conditional posterior; without, a
+blind step of the slab's scale. Default 0.5 (see "Informed jumps").}
 
 \item{swap_every}{Iterations between exchange sweeps. The default 1
 exchanges at every iteration; an exchange costs little.}
@@ -165,6 +167,10 @@ of workers running at once should not exceed the cores.}
 \item{twin_threshold}{Pairs of predictors whose correlation exceeds this
 in magnitude get moves between them (see "Correlated predictors"). A
 number strictly between 0 and 1; default 0.8. \code{NULL} turns the moves off.}
+
+\item{informed_jumps}{Should jumps be proposed where the data put the
+coefficient (see "Informed jumps")? Default \code{TRUE}; \code{FALSE} gives the
+blind jumps of earlier versions.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
@@ -278,6 +284,29 @@ chain is used. The pilots run their 300 iterations whatever \code{n_iter} is,
 and draw from the session's
 random stream before the runs, so a tuned fit reproduces under
 \code{\link[=set.seed]{set.seed()}} like any other; the choice is shown by \code{\link[=summary.mom_pt]{summary.mom_pt()}}.
+}
+
+\section{Informed jumps}{
+
+A coefficient moves between spike and slab by a \emph{jump}. With
+\code{informed_jumps = TRUE} (the default) the jump is drawn from an
+approximation of the coefficient's conditional posterior, built from the
+chain's residuals in one pass over the observations: the likelihood of
+\eqn{\beta_j} with the others fixed is approximated by a normal (exact for
+normal errors; for Student-t errors with the iteratively reweighted
+least-squares weights at the current residuals), combined with the spike
+(a normal) and with the moment slab (whose product with a normal has a
+closed-form normaliser and an exact sampler with acceptance 1/2); the
+component is chosen by its marginal likelihood times its prior weight,
+the value drawn from it. The jump is accepted by exact
+Metropolis-Hastings, with the reverse proposal built from the proposed
+state, so the posterior is unchanged. Such jumps are accepted nearly
+always where blind ones (a normal step of sd \code{tau} from the current
+value) are accepted a few times in a hundred. On a design with 71
+observations, 500 predictors and five effects (\code{bench/informed.R}), the
+run-to-run spread of the noise predictors' inclusion probabilities fell
+3 to 4 times against blind jumps, at about the same cost per iteration;
+the default \code{large_jump_prob = 0.5} makes half the updates jumps.
 }
 
 \section{Many predictors}{
