@@ -153,6 +153,12 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
         reject(
             "Learning the error scale needs a positive `nu` and a finite positive starting "
             "`sigma2`.");
+    // A learnt inclusion probability moves on the logit scale, which needs a
+    // finite start.
+    if (options.learn_inclusion && !std::isfinite(cfg.prior.odds.log_w - cfg.prior.odds.log1m_w))
+        reject(
+            "`prior_inclusion` must be strictly between 0 and 1 when it is learnt (options "
+            "`inclusion_prior_a` and `inclusion_prior_b`).");
     if (std::isinf(cfg.nu) && cfg.nu > 0.0) {
         cfg.normal_errors = true;
         cfg.t_exponent = 1.0;
@@ -162,6 +168,9 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     if (options.total_runs >= 0) cfg.window.total_runs = options.total_runs;
     cfg.scale.learn = options.learn_sigma2;
     cfg.scale.prior = error_scale_prior(options.sigma_floor, options.sigma_scale);
+    cfg.inclusion.learn = options.learn_inclusion;
+    cfg.inclusion.prior.a = options.inclusion_prior_a;
+    cfg.inclusion.prior.b = options.inclusion_prior_b;
     cfg.twins.on = options.twin_moves;
     if (cfg.twins.on) cfg.twins.pairs = find_twin_pairs(cfg, options.twin_threshold);
     cfg.recording.coefficients = options.record_coefficients;

@@ -65,6 +65,13 @@ struct ScaleLearning {
     ErrorScalePrior prior;
 };
 
+// Learning the prior inclusion probability: one update of logit(w) per chain
+// and iteration (inclusion.h), under a Beta prior on w.
+struct InclusionLearning {
+    bool learn = false;
+    InclusionPrior prior;
+};
+
 // Moves between twins (twins.h): on when asked for, over the pairs found.
 struct TwinMoves {
     bool on = false;
@@ -120,6 +127,7 @@ struct SamplerConfig {
     // The options, resolved; the plain routine keeps these defaults.
     RunWindow window;
     ScaleLearning scale;
+    InclusionLearning inclusion;
     TwinMoves twins;
     Recording recording;
     int threads = 1;
@@ -133,8 +141,8 @@ struct SamplerConfig {
 SamplerConfig make_config(const SamplerInputs& in);
 
 // Checks that the options fit the configuration (the runs asked for lie within
-// total_runs; a learnt scale has a usable start) and resolves them into their
-// groups. Draws nothing.
+// total_runs; a learnt scale or inclusion probability has a usable start) and resolves them into
+// their groups. Draws nothing.
 void apply_options(SamplerConfig& cfg, const SamplerOptions& options);
 
 #endif
