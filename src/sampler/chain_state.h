@@ -147,8 +147,8 @@ InclusionProposal evaluate_inclusion_change(const SamplerConfig& cfg, const Host
 
 void commit_inclusion_change(ChainState& chains, int k, const InclusionProposal& proposal);
 
-// Exchanges the whole states of chains a and b (residuals and terms by
-// pointer).
+// Exchanges the whole states of chains a and b, learnt hyperparameters
+// included (residuals, terms and coefficient log priors by pointer).
 void swap_chains(ChainState& chains, int a, int b);
 
 #endif
