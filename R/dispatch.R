@@ -54,6 +54,11 @@ sampler_options <- function(s) {
                                sigma_scale = s$sigma_scale))
   }
   if (!is.null(s$twin_threshold)) options$twin_threshold <- s$twin_threshold
+  if (!is.null(s$run_starts)) options$run_starts <- s$run_starts
+  if (!is.null(s$inclusion_prior)) {
+    options$inclusion_prior_a <- s$inclusion_prior$a
+    options$inclusion_prior_b <- s$inclusion_prior$b
+  }
   options
 }
 

@@ -96,6 +96,40 @@
 #' random stream before the runs, so a tuned fit reproduces under
 #' [set.seed()] like any other; the choice is shown by [summary.mom_pt()].
 #'
+#' @section Many predictors:
+#' Each predictor that is out still has a small coefficient in the spike,
+#' and \eqn{p} of them together act like a ridge regression: with prior
+#' standard deviation \eqn{s} they can fit
+#' \deqn{\mathrm{df}(s) = \sum_i \frac{d_i s^2}{d_i s^2 + \sigma^2}}{df(s) = sum_i d_i s^2 / (d_i s^2 + sigma^2)}
+#' of the observations' degrees of freedom, where \eqn{d_i} are the
+#' eigenvalues of \eqn{X^\top X} (of the standardised predictors) and
+#' \eqn{\sigma^2} the error variance. With few predictors against the
+#' observations this is harmless, but it grows with \eqn{p}: at
+#' \eqn{p \gg n} there are \eqn{n - 1} eigenvalues of about \eqn{p} each,
+#' and a fixed spike lets the predictors that are out fit the data between
+#' them (the error scale then collapses and every run locks onto a different
+#' interpolating model). Hence `spike_sd = NULL`, the default: the widest
+#' spike, at most 0.05, whose spikes fit at most a tenth of the
+#' observations, \eqn{\mathrm{df}(s) \le n/10}, when the errors hold a
+#' tenth of the response's variance. With \eqn{p \le n/10} that is always
+#' 0.05 (Boston, mtcars); it is 0.046 for UScrime (\eqn{n = 47},
+#' \eqn{p = 15}), 0.009 at \eqn{n = 300}, \eqn{p = 200}, and 0.0022 for the
+#' riboflavin data (\eqn{n = 71}, \eqn{p = 4088}): it shrinks like
+#' \eqn{1/\sqrt{p}} once \eqn{p} passes \eqn{n}. The eigenvalues come from the
+#' smaller cross-product matrix; when that would take more than
+#' \eqn{2 \times 10^9} multiply-adds their mean stands for all of them, which
+#' can only narrow the spike. A smaller spike also makes the spike closer to
+#' the point mass at zero it stands for, so the moment slab's evidence
+#' against small effects counts in full.
+#'
+#' Recorded draws are kept in memory, 8 bytes per value: with
+#' `thin = NULL` (the default) every iteration after burn-in is recorded
+#' unless that would keep more than \eqn{10^7} values per run of each
+#' recorded quantity (the inclusion probabilities and, with `keep_draws`,
+#' the coefficients), and then every `thin`-th, with `thin` the smallest
+#' whole number that keeps within that: at \eqn{p = 20000} and 2000 recorded
+#' iterations, every fourth, 80 MB per run and quantity.
+#'
 #' @section What the numbers mean:
 #' *Recorded inclusion probabilities.* At every recorded iteration the
 #' sampler stores, for each coefficient, the probability that it belongs to
@@ -150,8 +184,11 @@
 #' @param sigma_prior When the error scale is learnt: its prior's `floor` and
 #'   `scale`, as multiples of the response's robust spread (see "The error
 #'   scale"). Default `c(floor = 0.01, scale = 1)`.
-#' @param spike_sd Standard deviation of the spike. The default 0.05 treats
-#'   standardised effects of a few hundredths as zero.
+#' @param spike_sd Standard deviation of the spike. `NULL` (the default)
+#'   chooses it from the design (see "Many predictors"): 0.05 whenever there
+#'   are few predictors against the observations, which treats standardised
+#'   effects of a few hundredths as zero, and narrower as the predictors grow
+#'   in number, so that those that are out cannot fit the data together.
 #' @param tau Scale of the MOM slab. The default 0.35 puts the slab's modes at
 #'   about +/-0.5 standardised units and gives effects below 0.1 less than 1%
 #'   of its mass, so that small effects count as evidence for exclusion.
@@ -205,7 +242,9 @@
 #' @param max_iter With `n_iter = NULL`: the longest run length tried.
 #'   Default 24000, eight times the first; a fit that still disagrees there
 #'   says so in its summary.
-#' @param thin Record every `thin`-th iteration after burn-in. Default 1.
+#' @param thin Record every `thin`-th iteration after burn-in. `NULL` (the
+#'   default) records every iteration unless the draws would pass \eqn{10^7}
+#'   values per run (see "Many predictors").
 #' @param n_runs Independent runs, each started afresh. The default 4 allows a
 #'   convergence check across runs.
 #' @param large_jump_prob Probability that an update proposes a jump of the
@@ -338,9 +377,11 @@ mom_pt.default <- function(x, y, ...,
 
   scale <- resolve_error_scale(sigma2, sigma_prior, xs, ys, nu, scaling$y_scale)
   coef_scales <- resolve_proposal_scales(coef_scales, scale$sigma2_internal, xs)
-  beta_init <- if (is.null(beta_init)) rep(0, ncol(xs)) else
+  given_start <- !is.null(beta_init)
+  beta_init <- if (!given_start) rep(0, ncol(xs)) else
     check_per_coefficient(beta_init, ncol(xs), "beta_init", positive = FALSE)
   settings <- build_settings(model, ladder, run, scale, coef_scales, beta_init)
+  settings$run_starts <- run_starts(xs, ys, beta_init, run$n_runs, given_start)
 
   if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
   sample_with_doubling(call, xs, ys, settings, scaling, x, y, run)
@@ -355,7 +396,9 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd
   check_nu(nu)
   if (!is.null(spike_sd)) check_positive(spike_sd, "spike_sd")
   check_positive(tau, "tau")
-  check_open_unit(prior_inclusion, "prior_inclusion")
+  if (!inherits(prior_inclusion, "tevka_beta_binomial")) {
+    check_open_unit(prior_inclusion, "prior_inclusion")
+  }
   if (!is.null(twin_threshold)) check_open_unit(twin_threshold, "twin_threshold")
   list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
        spike_sd = spike_sd, tau = tau, prior_inclusion = prior_inclusion,
@@ -420,7 +463,9 @@ resolve_proposal_scales <- function(coef_scales, sigma2_internal, xs) {
 build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
   list(
     nu = model$nu, sigma2 = scale$sigma2_internal, spike_sd = model$spike_sd, tau = model$tau,
-    prior_inclusion = model$prior_inclusion, n_temps = ladder$n_temps,
+    prior_inclusion = starting_inclusion(model$prior_inclusion, length(beta_init)),
+    inclusion_prior = if (inherits(model$prior_inclusion, "tevka_beta_binomial"))
+      model$prior_inclusion, n_temps = ladder$n_temps,
     inverse_temperatures = ladder$inverse_temperatures, coef_scales = coef_scales,
     beta_init = beta_init, n_iter = run$n_iter, burn_in = run$burn_in, thin = run$thin,
     n_runs = run$n_runs, large_jump_prob = run$large_jump_prob, swap_every = run$swap_every,

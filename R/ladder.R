@@ -78,6 +78,7 @@ run_pilot <- function(x, y, s, ladder) {
   s$burn_in <- pilot_burn_in
   s$thin <- 1L
   s$keep_draws <- FALSE
+  s$run_starts <- s$run_starts[, 1L, drop = FALSE]
   call_sampler_routine(x, y, s, sampler_options(s))
 }
 

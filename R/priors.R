@@ -37,3 +37,10 @@ print.tevka_beta_binomial <- function(x, ...) {
 format.tevka_beta_binomial <- function(x, ...) {
   sprintf("beta-binomial(%s, %s)", format(x$a), format(x$b))
 }
+
+# The sampler's prior inclusion probability: a fixed one as given; a learnt
+# one starts at its posterior mean given an empty model, a / (a + b + p).
+starting_inclusion <- function(prior_inclusion, p) {
+  if (!inherits(prior_inclusion, "tevka_beta_binomial")) return(prior_inclusion)
+  prior_inclusion$a / (prior_inclusion$a + prior_inclusion$b + p)
+}

@@ -16,7 +16,7 @@ mom_pt(x, ...)
   ...,
   nu = 4,
   sigma2 = NULL,
-  spike_sd = 0.05,
+  spike_sd = NULL,
   tau = 0.35,
   prior_inclusion = 0.5,
   n_temps = NULL,
@@ -25,7 +25,7 @@ mom_pt(x, ...)
   beta_init = NULL,
   n_iter = NULL,
   burn_in = NULL,
-  thin = 1,
+  thin = NULL,
   n_runs = 4,
   large_jump_prob = 0.1,
   swap_every = 1,
@@ -66,8 +66,11 @@ methods).}
 \code{y}. \code{NULL} (the default) learns it with the coefficients (see "The error
 scale" below); a number fixes it.}
 
-\item{spike_sd}{Standard deviation of the spike. The default 0.05 treats
-standardised effects of a few hundredths as zero.}
+\item{spike_sd}{Standard deviation of the spike. \code{NULL} (the default)
+chooses it from the design (see "Many predictors"): 0.05 whenever there
+are few predictors against the observations, which treats standardised
+effects of a few hundredths as zero, and narrower as the predictors grow
+in number, so that those that are out cannot fit the data together.}
 
 \item{tau}{Scale of the MOM slab. The default 0.35 puts the slab's modes at
 about +/-0.5 standardised units and gives effects below 0.1 less than 1\%
@@ -117,7 +120,9 @@ beyond their Monte Carlo error (see \code{\link[=summary.mom_pt]{summary.mom_pt(
 the proposal scales adapt every 50 iterations; must be smaller than
 \code{n_iter}. \code{NULL} (the default) uses a third of \code{n_iter}.}
 
-\item{thin}{Record every \code{thin}-th iteration after burn-in. Default 1.}
+\item{thin}{Record every \code{thin}-th iteration after burn-in. \code{NULL} (the
+default) records every iteration unless the draws would pass \eqn{10^7}
+values per run (see "Many predictors").}
 
 \item{n_runs}{Independent runs, each started afresh. The default 4 allows a
 convergence check across runs.}
@@ -273,6 +278,42 @@ chain is used. The pilots run their 300 iterations whatever \code{n_iter} is,
 and draw from the session's
 random stream before the runs, so a tuned fit reproduces under
 \code{\link[=set.seed]{set.seed()}} like any other; the choice is shown by \code{\link[=summary.mom_pt]{summary.mom_pt()}}.
+}
+
+\section{Many predictors}{
+
+Each predictor that is out still has a small coefficient in the spike,
+and \eqn{p} of them together act like a ridge regression: with prior
+standard deviation \eqn{s} they can fit
+\deqn{\mathrm{df}(s) = \sum_i \frac{d_i s^2}{d_i s^2 + \sigma^2}}{df(s) = sum_i d_i s^2 / (d_i s^2 + sigma^2)}
+of the observations' degrees of freedom, where \eqn{d_i} are the
+eigenvalues of \eqn{X^\top X} (of the standardised predictors) and
+\eqn{\sigma^2} the error variance. With few predictors against the
+observations this is harmless, but it grows with \eqn{p}: at
+\eqn{p \gg n} there are \eqn{n - 1} eigenvalues of about \eqn{p} each,
+and a fixed spike lets the predictors that are out fit the data between
+them (the error scale then collapses and every run locks onto a different
+interpolating model). Hence \code{spike_sd = NULL}, the default: the widest
+spike, at most 0.05, whose spikes fit at most a tenth of the
+observations, \eqn{\mathrm{df}(s) \le n/10}, when the errors hold a
+tenth of the response's variance. With \eqn{p \le n/10} that is always
+0.05 (Boston, mtcars); it is 0.046 for UScrime (\eqn{n = 47},
+\eqn{p = 15}), 0.009 at \eqn{n = 300}, \eqn{p = 200}, and 0.0022 for the
+riboflavin data (\eqn{n = 71}, \eqn{p = 4088}): it shrinks like
+\eqn{1/\sqrt{p}} once \eqn{p} passes \eqn{n}. The eigenvalues come from the
+smaller cross-product matrix; when that would take more than
+\eqn{2 \times 10^9} multiply-adds their mean stands for all of them, which
+can only narrow the spike. A smaller spike also makes the spike closer to
+the point mass at zero it stands for, so the moment slab's evidence
+against small effects counts in full.
+
+Recorded draws are kept in memory, 8 bytes per value: with
+\code{thin = NULL} (the default) every iteration after burn-in is recorded
+unless that would keep more than \eqn{10^7} values per run of each
+recorded quantity (the inclusion probabilities and, with \code{keep_draws},
+the coefficients), and then every \code{thin}-th, with \code{thin} the smallest
+whole number that keeps within that: at \eqn{p = 20000} and 2000 recorded
+iterations, every fourth, 80 MB per run and quantity.
 }
 
 \section{What the numbers mean}{

@@ -20,6 +20,14 @@ a failure during sampling, for example with
 have class \code{tevka_warning}.
 }
 
+\seealso{
+Useful links:
+\itemize{
+  \item \url{https://example.org/tevka}
+  \item Report bugs at \url{https://example.org/tevka/issues}
+}
+
+}
 \author{
 \strong{Maintainer}: tevka authors \email{tevka-maintainers@example.org}
 

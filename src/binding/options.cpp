@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "binding/convert.h"
+
 namespace {
 
 [[noreturn]] void reject(const std::string& message) {
@@ -64,6 +66,18 @@ void check_inclusion_prior(bool a_given, bool b_given) {
             "the Beta prior of the inclusion probability.");
 }
 
+// A numeric (integer or double) matrix, as doubles; its dimensions and values
+// are checked against the call in apply_options.
+void set_run_starts(SEXP value, RoutineOptions& parsed) {
+    if (!((TYPEOF(value) == REALSXP || TYPEOF(value) == INTSXP) && Rf_isMatrix(value)))
+        reject("Option `run_starts` must be a numeric matrix.");
+    parsed.run_starts = coerce_vector(value, REALSXP);
+    SamplerOptions& out = parsed.sampler;
+    out.run_starts = REAL(parsed.run_starts);
+    out.run_starts_rows = Rf_nrows(value);
+    out.run_starts_cols = Rf_ncols(value);
+}
+
 }  // namespace
 
 RoutineOptions as_routine_options(SEXP options) {
@@ -88,6 +102,8 @@ RoutineOptions as_routine_options(SEXP options) {
             out.first_run = as_whole_number(value, name, 0);
         } else if (std::strcmp(name, "total_runs") == 0) {
             out.total_runs = as_whole_number(value, name, 1);
+        } else if (std::strcmp(name, "run_starts") == 0) {
+            set_run_starts(value, parsed);
         } else if (std::strcmp(name, "learn_sigma2") == 0) {
             out.learn_sigma2 = as_flag(value, name);
         } else if (std::strcmp(name, "sigma_floor") == 0) {

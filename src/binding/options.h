@@ -12,6 +12,9 @@ struct RoutineOptions {
     // The progress function, or R's NULL. It is an element of the options
     // list, which keeps it protected.
     SEXP progress = R_NilValue;
+    // The run starts as doubles: the options list's own matrix, or a coerced
+    // copy that this object protects for the call.
+    Rcpp::RObject run_starts;
 };
 
 RoutineOptions as_routine_options(SEXP options);

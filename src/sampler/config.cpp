@@ -96,6 +96,21 @@ void index_sparse_columns(SamplerConfig& cfg) {
     }
 }
 
+// One finite start per coefficient and run of the fit.
+void check_run_starts(const SamplerConfig& cfg, const SamplerOptions& options, int total_runs) {
+    if (options.run_starts == nullptr) return;
+    if (options.run_starts_rows != cfg.p || options.run_starts_cols != total_runs)
+        reject(
+            "Option `run_starts` must have one row per coefficient and one column per run of "
+            "the fit, %d x %d, not %d x %d.",
+            cfg.p, total_runs, options.run_starts_rows, options.run_starts_cols);
+    const std::size_t count = static_cast<std::size_t>(cfg.p) * total_runs;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!std::isfinite(options.run_starts[i]))
+            reject("Option `run_starts` has a value that is not finite, at row %d, column %d.",
+                   static_cast<int>(i % cfg.p) + 1, static_cast<int>(i / cfg.p) + 1);
+}
+
 void set_error_constants(SamplerConfig& cfg) {
     const ErrorTermConstants constants = error_term_constants(cfg, cfg.sigma2);
     cfg.t_log_const = constants.log_const;
@@ -149,6 +164,8 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
                options.first_run + 1,
                static_cast<long long>(static_cast<std::int64_t>(options.first_run) + cfg.n_runs),
                options.total_runs);
+    const int total_runs = options.total_runs >= 0 ? options.total_runs : cfg.n_runs;
+    check_run_starts(cfg, options, total_runs);
     if (options.learn_sigma2 && !(cfg.nu > 0.0 && std::isfinite(cfg.sigma2) && cfg.sigma2 > 0.0))
         reject(
             "Learning the error scale needs a positive `nu` and a finite positive starting "
@@ -165,7 +182,8 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
         set_error_constants(cfg);
     }
     cfg.window.first_run = options.first_run;
-    if (options.total_runs >= 0) cfg.window.total_runs = options.total_runs;
+    cfg.window.total_runs = total_runs;
+    cfg.starts.run_starts = options.run_starts;
     cfg.scale.learn = options.learn_sigma2;
     cfg.scale.prior = error_scale_prior(options.sigma_floor, options.sigma_scale);
     cfg.inclusion.learn = options.learn_inclusion;

@@ -58,6 +58,18 @@ struct RunWindow {
     int total_runs = 0;
 };
 
+// Where the chains of a run start. Without run starts, the plain routine's
+// jitter; with them, chain 0 of run r at column r of the p x total_runs
+// matrix `run_starts` (column-major, the caller's memory) and the other
+// chains there plus a spike-sized jitter.
+struct ChainStarts {
+    const double* run_starts = nullptr;
+
+    const double* run_start(int r, int p) const {
+        return run_starts + static_cast<std::size_t>(r) * p;
+    }
+};
+
 // Learning the error scale: one update of log(sigma2) per chain and
 // iteration, under the prior of prior.h.
 struct ScaleLearning {
@@ -126,6 +138,7 @@ struct SamplerConfig {
 
     // The options, resolved; the plain routine keeps these defaults.
     RunWindow window;
+    ChainStarts starts;
     ScaleLearning scale;
     InclusionLearning inclusion;
     TwinMoves twins;
@@ -141,8 +154,9 @@ struct SamplerConfig {
 SamplerConfig make_config(const SamplerInputs& in);
 
 // Checks that the options fit the configuration (the runs asked for lie within
-// total_runs; a learnt scale or inclusion probability has a usable start) and resolves them into
-// their groups. Draws nothing.
+// total_runs; run starts are p x total_runs and finite; a learnt scale or
+// inclusion probability has a usable start) and resolves them into their
+// groups. Draws nothing.
 void apply_options(SamplerConfig& cfg, const SamplerOptions& options);
 
 #endif

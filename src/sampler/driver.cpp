@@ -18,12 +18,13 @@
 
 namespace {
 
-// Every chain starts at beta_init; all but chain 0 of the first run are then
-// jittered, each coefficient drawn into the slab with a probability that grows
-// along the ladder and across runs, so that runs start from different places.
-// r is the run's place among all total_runs runs of the fit.
-void initialise_chains(const SamplerConfig& cfg, Host& host, ChainState& chains,
-                       std::vector<char>& included, int r) {
+// Without run starts, every chain starts at beta_init; all but chain 0 of the
+// first run are then jittered, each coefficient drawn into the slab with a
+// probability that grows along the ladder and across runs, so that runs start
+// from different places. r is the run's place among all total_runs runs of
+// the fit.
+void jitter_into_slab(const SamplerConfig& cfg, Host& host, ChainState& chains,
+                      std::vector<char>& included, int r) {
     const int total_runs = cfg.window.total_runs;
     for (int k = 0; k < cfg.n_temps; ++k)
         std::copy(cfg.beta_init, cfg.beta_init + cfg.p, chains.chain_beta(k));
@@ -38,6 +39,27 @@ void initialise_chains(const SamplerConfig& cfg, Host& host, ChainState& chains,
         for (int j = 0; j < cfg.p; ++j)
             if (!included[j]) beta[j] = host.normal(cfg.prior.spike_sd) + beta[j];
     }
+}
+
+// With run starts, chain 0 starts at the run's own start and chains 1, ...,
+// K - 1 in turn at that start plus one normal(0, spike_sd) per coefficient,
+// in increasing j: every chain starts near the run's sparse state, none with
+// coefficients drawn into the slab.
+void start_at_run_start(const SamplerConfig& cfg, Host& host, ChainState& chains, int r) {
+    const double* start = cfg.starts.run_start(r, cfg.p);
+    std::copy(start, start + cfg.p, chains.chain_beta(0));
+    for (int k = 1; k < cfg.n_temps; ++k) {
+        double* beta = chains.chain_beta(k);
+        for (int j = 0; j < cfg.p; ++j) beta[j] = host.normal(cfg.prior.spike_sd) + start[j];
+    }
+}
+
+void initialise_chains(const SamplerConfig& cfg, Host& host, ChainState& chains,
+                       std::vector<char>& included, int r) {
+    if (cfg.starts.run_starts == nullptr)
+        jitter_into_slab(cfg, host, chains, included, r);
+    else
+        start_at_run_start(cfg, host, chains, r);
 }
 
 void start_run(MoveSet& moves, RunState& run) {

@@ -12,6 +12,13 @@ struct SamplerOptions {
     // exactly as it would inside one call making all runs. -1: n_runs.
     int first_run = 0;
     int total_runs = -1;
+    // Where each run starts: a p x total_runs column-major matrix (the
+    // caller's memory, alive for the whole call) whose column r is chain 0's
+    // start in run r of the fit; the other chains start there plus a
+    // spike-sized jitter (driver.cpp). Null: the plain routine's starts.
+    const double* run_starts = nullptr;
+    int run_starts_rows = 0;
+    int run_starts_cols = 0;
     // Learn the error scale: after each chain's coefficient moves, one
     // Metropolis update of log(sigma2), which then starts at the call's
     // sigma2. Its prior (prior.h) has a floor sigma_floor and a half-Cauchy

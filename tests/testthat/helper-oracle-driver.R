@@ -19,14 +19,17 @@
 # This file transcribes src/sampler/driver.* (the chains' starting jitter and the
 # run loop), with the configuration and the result list of one call.
 
-# Every chain starts from beta_init; every chain but the first one of the
-# first run is then jittered: p uniforms decide inclusion (level q > u), then
-# one normal(0, tau) per included coefficient, then one normal(0, spike_sd)
-# per excluded one, both in increasing j.
+# Without run starts, every chain starts from beta_init; every chain but the
+# first one of the fit's first run is then jittered: p uniforms decide
+# inclusion (level q > u), then one normal(0, tau) per included coefficient,
+# then one normal(0, spike_sd) per excluded one, both in increasing j. With
+# run starts, chain 1 starts at column r and chains 2..K in turn there plus
+# one normal(0, spike_sd) per coefficient, in increasing j. r is the run's
+# place among all total_runs runs of the fit.
 oracle_initialise_chains <- function(st, cfg, r) {
+  if (!is.null(cfg$run_starts)) return(oracle_start_at_run_start(st, cfg, r))
   p <- cfg$p
   K <- cfg$K
-  R <- cfg$R
   for (k in seq_len(K)) {
     for (j in seq_len(p)) {
       st$beta[k, j] <- cfg$beta_init[j]
@@ -34,7 +37,7 @@ oracle_initialise_chains <- function(st, cfg, r) {
   }
   for (k in seq_len(K)) {
     if (r == 1L && k == 1L) next
-    inclusion_level <- max((k - 1) / K, (r - 1) / R)
+    inclusion_level <- max((k - 1) / K, (r - 1) / cfg$total_runs)
     included <- logical(p)
     for (j in seq_len(p)) {
       u <- oracle_draw_uniform()
@@ -54,13 +57,26 @@ oracle_initialise_chains <- function(st, cfg, r) {
   invisible(st)
 }
 
+oracle_start_at_run_start <- function(st, cfg, r) {
+  start <- cfg$run_starts[, r]
+  st$beta[1, ] <- start
+  for (k in seq_len(cfg$K)[-1]) {
+    for (j in seq_len(cfg$p)) {
+      st$beta[k, j] <- oracle_draw_normal(cfg$spike_sd) + start[j]
+    }
+  }
+  invisible(st)
+}
+
 # Same arguments, same result and same generator consumption as the compiled
 # routine. Inputs that the compiled routine rejects up front (thin < 1,
 # swap_every == 0, n_temps < 1, n_runs < 0, negative burn_in or n_saved, NA
 # counts, mismatched sizes) are not handled here.
 # With `record_coefficients` the result gains `beta_draws`, chain 1's
 # coefficients at every recording, as the package's own routine returns them
-# with that option; the other options likewise add what the routine adds.
+# with that option. `first_run` and `total_runs` place the call's runs among
+# the fit's, and `run_starts` (p x total_runs) is that option of the routine;
+# the other options likewise add what the routine adds.
 oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           nu, sigma2, spike_sd, tau, prior_inclusion,
                           n_iter, burn_in, thin, n_runs, n_temps,
@@ -69,6 +85,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           record_coefficients = FALSE,
                           twin_threshold = NULL,
                           learn_sigma2 = FALSE, sigma_floor = 0, sigma_scale = 1,
+                          first_run = 0L, total_runs = n_runs, run_starts = NULL,
                           inclusion_prior_a = NULL, inclusion_prior_b = NULL) {
   storage.mode(X) <- "double"
   cfg <- list(
@@ -91,6 +108,9 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     swap_every = as.integer(swap_every)
   )
   cfg$record_coefficients <- record_coefficients
+  cfg$first_run <- as.integer(first_run)
+  cfg$total_runs <- as.integer(total_runs)
+  if (!is.null(run_starts)) cfg$run_starts <- matrix(as.double(run_starts), nrow(run_starts))
   cfg$learn_sigma2 <- learn_sigma2
   cfg$sigma_floor_sq <- sigma_floor * sigma_floor
   cfg$sigma_inv_scale_sq <- 1 / (sigma_scale * sigma_scale)
@@ -137,7 +157,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   for (r in seq_len(R)) {
     st <- new.env(parent = emptyenv())
     st$beta <- matrix(0, nrow = K, ncol = p)
-    oracle_initialise_chains(st, cfg, r)
+    oracle_initialise_chains(st, cfg, cfg$first_run + r)
 
     st$resid <- matrix(0, nrow = n, ncol = K)
     st$coef_logprior <- matrix(0, nrow = K, ncol = p)

@@ -25,7 +25,9 @@ test_that("the inclusion update matches the R transcription bit for bit", {
                                       extra = c(scale, list(twin_threshold = 0.9))),
     "a small start, thinning" = list(args = native_args(n = 10, p = 6, K = 2, thin = 3L,
                                                         n_iter = 40L, prior_inclusion = 1e-3)),
-    "no coefficients" = list(args = native_args(n = 10, p = 0, K = 2, n_runs = 2L))
+    "no coefficients" = list(args = native_args(n = 10, p = 0, K = 2, n_runs = 2L)),
+    "run starts" = list(args = native_args(n = 12, p = 3, K = 3, n_runs = 2L),
+                        extra = list(run_starts = cbind(0, c(1, 0, -0.5))))
   )
   for (name in names(cases)) {
     options <- c(inclusion_options, cases[[name]]$extra)
