@@ -147,9 +147,15 @@ sampler_case <- function(seed) {
     sigma_scale = list(1, 0.5, 0, -1, Inf, NA_real_),
     threads = list(1L, 2L, 0L, -1, 1.5, NA),
     twin_threshold = list(0.5, 0.01, 0.999, 0, 1, -0.5, NA_real_, "a", c(0.5, 0.6)),
+    inclusion_prior_a = list(1, 0.5, 0, -1, Inf, NA_real_, "a"),
+    inclusion_prior_b = list(1, 20, 0, NaN),
     unknown = list(1))
   options <- list(record_coefficients = TRUE, learn_sigma2 = runif(1) < 0.5)
   if (runif(1) < 0.5) options$twin_threshold <- pick(list(0.05, 0.3, 0.9))
+  if (runif(1) < 0.3) {
+    options$inclusion_prior_a <- pick(list(1, 0.1))
+    options$inclusion_prior_b <- pick(list(1, 50))
+  }
   for (name in sample(names(odd_options), sample(0:3, 1))) {
     options[name] <- list(pick(odd_options[[name]]))
   }

@@ -54,6 +54,18 @@ double as_open_unit(SEXP value, const char* name) {
     return x;
 }
 
+// The Beta(a, b) prior of a learnt inclusion probability comes whole.
+void check_inclusion_prior(bool a_given, bool b_given) {
+    if (a_given && !b_given)
+        reject(
+            "Option `inclusion_prior_a` needs option `inclusion_prior_b`: both parameters of "
+            "the Beta prior of the inclusion probability.");
+    if (b_given && !a_given)
+        reject(
+            "Option `inclusion_prior_b` needs option `inclusion_prior_a`: both parameters of "
+            "the Beta prior of the inclusion probability.");
+}
+
 // A numeric (integer or double) matrix, as doubles; its dimensions and values
 // are checked against the call in apply_options.
 void set_run_starts(SEXP value, RoutineOptions& parsed) {
@@ -76,6 +88,8 @@ RoutineOptions as_routine_options(SEXP options) {
     const R_xlen_t count = Rf_xlength(options);
     SEXP names = Rf_getAttrib(options, R_NamesSymbol);
     if (count > 0 && Rf_isNull(names)) reject("`options` must be a named list.");
+    bool a_given = false;
+    bool b_given = false;
     for (R_xlen_t i = 0; i < count; ++i) {
         const char* name = CHAR(STRING_ELT(names, i));
         for (R_xlen_t before = 0; before < i; ++before)
@@ -96,6 +110,12 @@ RoutineOptions as_routine_options(SEXP options) {
             out.sigma_floor = as_number(value, name, 0.0, false);
         } else if (std::strcmp(name, "sigma_scale") == 0) {
             out.sigma_scale = as_number(value, name, 0.0, true);
+        } else if (std::strcmp(name, "inclusion_prior_a") == 0) {
+            a_given = true;
+            out.inclusion_prior_a = as_number(value, name, 0.0, true);
+        } else if (std::strcmp(name, "inclusion_prior_b") == 0) {
+            b_given = true;
+            out.inclusion_prior_b = as_number(value, name, 0.0, true);
         } else if (std::strcmp(name, "threads") == 0) {
             out.threads = as_whole_number(value, name, 1);
         } else if (std::strcmp(name, "twin_threshold") == 0) {
@@ -113,5 +133,7 @@ RoutineOptions as_routine_options(SEXP options) {
             reject(tfm::format("Unknown option `%s`.", name));
         }
     }
+    check_inclusion_prior(a_given, b_given);
+    out.learn_inclusion = a_given;
     return parsed;
 }

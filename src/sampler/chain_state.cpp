@@ -18,12 +18,20 @@ ObsLoglik chain_obs_loglik(const SamplerConfig& cfg, const ChainState& chains, i
 }
 
 // The log posterior from its parts; the error scale's prior enters only when
-// the scale is learnt.
+// the scale is learnt, then the inclusion probability's only when it is.
+double chain_logpost(const SamplerConfig& cfg, double loglik, double logprior,
+                     double sigma_logprior, double inclusion_logprior) {
+    double logpost = loglik + logprior;
+    if (cfg.scale.learn) logpost = logpost + sigma_logprior;
+    if (cfg.inclusion.learn) logpost = logpost + inclusion_logprior;
+    return logpost;
+}
+
+// The same, with chain k's own hyperparameters' priors.
 double chain_logpost(const SamplerConfig& cfg, const ChainState& chains, int k, double loglik,
                      double logprior) {
-    const double logpost = loglik + logprior;
-    if (cfg.scale.learn) return logpost + chains.sigma_logprior[k];
-    return logpost;
+    return chain_logpost(cfg, loglik, logprior, chains.sigma_logprior[k],
+                         chains.inclusion_logprior[k]);
 }
 
 }  // namespace
@@ -33,7 +41,7 @@ ChainState::ChainState(const SamplerConfig& cfg)
       p(cfg.p),
       n(cfg.n),
       beta(static_cast<std::size_t>(K) * p),
-      coef_logprior(static_cast<std::size_t>(K) * p),
+      coef_logprior(K),
       loglik(K),
       logprior(K),
       logpost(K),
@@ -44,14 +52,19 @@ ChainState::ChainState(const SamplerConfig& cfg)
       t_log_const(K, cfg.t_log_const),
       t_inv_nu_sigma2(K, cfg.t_inv_nu_sigma2),
       odds(K, cfg.prior.odds),
+      logit_w(K),
+      inclusion_logprior(K, 0.0),
       resid_buffers_(static_cast<std::size_t>(K + 1) * n),
-      term_buffers_(static_cast<std::size_t>(K + 1) * n) {
+      term_buffers_(static_cast<std::size_t>(K + 1) * n),
+      coef_logprior_buffers_(static_cast<std::size_t>(K + 1) * p) {
     for (int k = 0; k < K; ++k) {
         resid[k] = resid_buffers_.data() + static_cast<std::size_t>(k) * n;
         terms[k] = term_buffers_.data() + static_cast<std::size_t>(k) * n;
+        coef_logprior[k] = coef_logprior_buffers_.data() + static_cast<std::size_t>(k) * p;
     }
     proposed_resid = resid_buffers_.data() + static_cast<std::size_t>(K) * n;
     proposed_terms = term_buffers_.data() + static_cast<std::size_t>(K) * n;
+    proposed_coef_logprior = coef_logprior_buffers_.data() + static_cast<std::size_t>(K) * p;
 }
 
 void init_chain_caches(const SamplerConfig& cfg, const Host& host, ChainState& chains,
@@ -62,6 +75,7 @@ void init_chain_caches(const SamplerConfig& cfg, const Host& host, ChainState& c
         chains.t_log_const[k] = cfg.t_log_const;
         chains.t_inv_nu_sigma2[k] = cfg.t_inv_nu_sigma2;
         chains.odds[k] = cfg.prior.odds;
+        chains.logit_w[k] = cfg.prior.odds.log_w - cfg.prior.odds.log1m_w;
         const double* beta = chains.chain_beta(k);
         double* resid = chains.resid[k];
         // Fitted values accumulate column by column, so each observation's sum
@@ -88,16 +102,19 @@ void init_chain_caches(const SamplerConfig& cfg, const Host& host, ChainState& c
             chains.sigma_logprior[k] = sigma2_log_prior(cfg.scale.prior, chains.log_sigma2[k]);
             chains.logpost[k] = chains.logpost[k] + chains.sigma_logprior[k];
         }
+        if (cfg.inclusion.learn) {
+            chains.inclusion_logprior[k] = inclusion_log_prior(cfg.inclusion.prior, chains.odds[k]);
+            chains.logpost[k] = chains.logpost[k] + chains.inclusion_logprior[k];
+        }
     }
 }
 
 CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Host& host,
                                               const ChainState& chains, RowWorkers& workers, int k,
                                               int j, double new_value) {
-    const std::size_t kj = static_cast<std::size_t>(k) * chains.p + j;
     CoordinateProposal proposal;
     proposal.new_value = new_value;
-    proposal.delta = new_value - chains.beta[kj];
+    proposal.delta = new_value - chains.chain_beta(k)[j];
     const ShiftedResidual shifted{chain_obs_loglik(cfg, chains, k), chains.resid[k], cfg.column(j),
                                   proposal.delta};
     if (uses_cached_terms(cfg, j, proposal.delta)) {
@@ -113,7 +130,8 @@ CoordinateProposal evaluate_coordinate_change(const SamplerConfig& cfg, const Ho
             shifted_loglik(workers, shifted, chains.proposed_resid, chains.proposed_terms);
     }
     proposal.coef_logprior = coef_log_prior(cfg.prior, chains.odds[k], host, new_value);
-    proposal.logprior = (chains.logprior[k] - chains.coef_logprior[kj]) + proposal.coef_logprior;
+    proposal.logprior =
+        (chains.logprior[k] - chains.chain_coef_logprior(k)[j]) + proposal.coef_logprior;
     proposal.logpost = chain_logpost(cfg, chains, k, proposal.loglik, proposal.logprior);
     return proposal;
 }
@@ -218,7 +236,8 @@ ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& 
                            chains.resid[k], chains.proposed_terms};
     proposal.loglik = filled_loglik(workers, &fill_residual_rows, &job, chains.proposed_terms);
     proposal.sigma_logprior = sigma_logprior;
-    proposal.logpost = (proposal.loglik + chains.logprior[k]) + sigma_logprior;
+    proposal.logpost = chain_logpost(cfg, proposal.loglik, chains.logprior[k], sigma_logprior,
+                                     chains.inclusion_logprior[k]);
     return proposal;
 }
 
@@ -232,12 +251,39 @@ void commit_scale_change(ChainState& chains, int k, const ScaleProposal& proposa
     chains.logpost[k] = proposal.logpost;
 }
 
+InclusionProposal evaluate_inclusion_change(const SamplerConfig& cfg, const Host& host,
+                                            const ChainState& chains, int k, double logit_w) {
+    InclusionProposal proposal;
+    proposal.logit_w = logit_w;
+    proposal.odds = odds_from_logit(logit_w);
+    const double* beta = chains.chain_beta(k);
+    double* prior = chains.proposed_coef_logprior;
+    double logprior = 0.0;
+    for (int j = 0; j < cfg.p; ++j) {
+        prior[j] = coef_log_prior(cfg.prior, proposal.odds, host, beta[j]);
+        logprior += prior[j];
+    }
+    proposal.logprior = logprior;
+    proposal.inclusion_logprior = inclusion_log_prior(cfg.inclusion.prior, proposal.odds);
+    proposal.logpost = chain_logpost(cfg, chains.loglik[k], logprior, chains.sigma_logprior[k],
+                                     proposal.inclusion_logprior);
+    return proposal;
+}
+
+void commit_inclusion_change(ChainState& chains, int k, const InclusionProposal& proposal) {
+    chains.logit_w[k] = proposal.logit_w;
+    chains.odds[k] = proposal.odds;
+    std::swap(chains.coef_logprior[k], chains.proposed_coef_logprior);
+    chains.logprior[k] = proposal.logprior;
+    chains.inclusion_logprior[k] = proposal.inclusion_logprior;
+    chains.logpost[k] = proposal.logpost;
+}
+
 void swap_chains(ChainState& chains, int a, int b) {
     std::swap_ranges(chains.chain_beta(a), chains.chain_beta(a) + chains.p, chains.chain_beta(b));
     std::swap(chains.resid[a], chains.resid[b]);
     std::swap(chains.terms[a], chains.terms[b]);
-    std::swap_ranges(chains.chain_coef_logprior(a), chains.chain_coef_logprior(a) + chains.p,
-                     chains.chain_coef_logprior(b));
+    std::swap(chains.coef_logprior[a], chains.coef_logprior[b]);
     std::swap(chains.loglik[a], chains.loglik[b]);
     std::swap(chains.logprior[a], chains.logprior[b]);
     std::swap(chains.logpost[a], chains.logpost[b]);
@@ -246,4 +292,6 @@ void swap_chains(ChainState& chains, int a, int b) {
     std::swap(chains.t_log_const[a], chains.t_log_const[b]);
     std::swap(chains.t_inv_nu_sigma2[a], chains.t_inv_nu_sigma2[b]);
     std::swap(chains.odds[a], chains.odds[b]);
+    std::swap(chains.logit_w[a], chains.logit_w[b]);
+    std::swap(chains.inclusion_logprior[a], chains.inclusion_logprior[b]);
 }

@@ -1,6 +1,7 @@
 // ChainState: each chain's coefficients, cached residuals, their terms and
 // its log densities, and the evaluation and commit of a change (one
-// coefficient, a pair, the error scale) that keep those caches exact.
+// coefficient, a pair, the error scale, the inclusion probability) that keep
+// those caches exact.
 #ifndef TEVKA_CHAIN_STATE_H
 #define TEVKA_CHAIN_STATE_H
 
@@ -14,44 +15,47 @@
 
 // State of the K chains of one run. Chain k's coefficients are beta[k*p + j].
 // Its residuals and their terms are n-vectors reached through the pointers
-// resid[k] and terms[k]: an exchange swaps the pointers, and an accepted
+// resid[k] and terms[k], its coefficients' log priors a p-vector reached
+// through coef_logprior[k]: an exchange swaps the pointers, and an accepted
 // change swaps in the buffers its evaluation filled.
 struct ChainState {
     int K;
     int p;
     int n;
-    std::vector<double> beta;           // K x p
-    std::vector<double> coef_logprior;  // K x p, coef_log_prior(beta)
-    std::vector<double> loglik;         // K
-    std::vector<double> logprior;       // K
-    std::vector<double> logpost;        // K
-    std::vector<double*> resid;         // K pointers to n residuals
-    std::vector<double*> terms;         // K pointers to n obs_loglik(resid)
+    std::vector<double> beta;            // K x p
+    std::vector<double*> coef_logprior;  // K pointers to p coef_log_prior(beta)
+    std::vector<double> loglik;          // K
+    std::vector<double> logprior;        // K
+    std::vector<double> logpost;         // K
+    std::vector<double*> resid;          // K pointers to n residuals
+    std::vector<double*> terms;          // K pointers to n obs_loglik(resid)
     // The chain's error scale and the term constants that follow from it: the
     // call's sigma2 for every chain unless the scale is learnt.
     std::vector<double> log_sigma2;       // K
     std::vector<double> sigma_logprior;   // K, log prior of log_sigma2 (0 when fixed)
     std::vector<double> t_log_const;      // K
     std::vector<double> t_inv_nu_sigma2;  // K
-    // The chain's prior inclusion odds, which its coefficients' prior reads.
-    std::vector<InclusionOdds> odds;  // K
-    double* proposed_resid;           // n residuals of the last dense evaluation
-    double* proposed_terms;           // n terms of the last evaluation
+    // The chain's prior inclusion odds, which its coefficients' prior reads,
+    // and the logit they follow from: the call's for every chain unless the
+    // inclusion probability is learnt.
+    std::vector<InclusionOdds> odds;         // K
+    std::vector<double> logit_w;             // K
+    std::vector<double> inclusion_logprior;  // K, log prior of logit_w (0 when fixed)
+    double* proposed_resid;                  // n residuals of the last dense evaluation
+    double* proposed_terms;                  // n terms of the last evaluation
+    double* proposed_coef_logprior;          // p log priors of the last inclusion evaluation
 
     explicit ChainState(const SamplerConfig& cfg);
 
     double* chain_beta(int k) { return beta.data() + static_cast<std::size_t>(k) * p; }
     const double* chain_beta(int k) const { return beta.data() + static_cast<std::size_t>(k) * p; }
-    double* chain_coef_logprior(int k) {
-        return coef_logprior.data() + static_cast<std::size_t>(k) * p;
-    }
-    const double* chain_coef_logprior(int k) const {
-        return coef_logprior.data() + static_cast<std::size_t>(k) * p;
-    }
+    double* chain_coef_logprior(int k) { return coef_logprior[k]; }
+    const double* chain_coef_logprior(int k) const { return coef_logprior[k]; }
 
 private:
-    std::vector<double> resid_buffers_;  // (K + 1) x n
-    std::vector<double> term_buffers_;   // (K + 1) x n
+    std::vector<double> resid_buffers_;          // (K + 1) x n
+    std::vector<double> term_buffers_;           // (K + 1) x n
+    std::vector<double> coef_logprior_buffers_;  // (K + 1) x p
 };
 
 struct CoordinateProposal {
@@ -86,6 +90,16 @@ struct ScaleProposal {
     double t_inv_nu_sigma2;
     double loglik;
     double sigma_logprior;
+    double logpost;
+};
+
+// A proposed inclusion probability for one chain, by its logit, and what its
+// caches would become (its coefficients' log priors in proposed_coef_logprior).
+struct InclusionProposal {
+    double logit_w;
+    InclusionOdds odds;
+    double logprior;
+    double inclusion_logprior;
     double logpost;
 };
 
@@ -125,8 +139,16 @@ ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& 
 
 void commit_scale_change(ChainState& chains, int k, const ScaleProposal& proposal);
 
-// Exchanges the whole states of chains a and b (residuals and terms by
-// pointer).
+// Chain k with its inclusion probability at logit_w: the p coefficients' log
+// priors afresh, into the scratch buffer proposed_coef_logprior, summed in
+// increasing j. Changes nothing else; reads no row of the data.
+InclusionProposal evaluate_inclusion_change(const SamplerConfig& cfg, const Host& host,
+                                            const ChainState& chains, int k, double logit_w);
+
+void commit_inclusion_change(ChainState& chains, int k, const InclusionProposal& proposal);
+
+// Exchanges the whole states of chains a and b, learnt hyperparameters
+// included (residuals, terms and coefficient log priors by pointer).
 void swap_chains(ChainState& chains, int a, int b);
 
 #endif

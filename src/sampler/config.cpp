@@ -170,6 +170,12 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
         reject(
             "Learning the error scale needs a positive `nu` and a finite positive starting "
             "`sigma2`.");
+    // A learnt inclusion probability moves on the logit scale, which needs a
+    // finite start.
+    if (options.learn_inclusion && !std::isfinite(cfg.prior.odds.log_w - cfg.prior.odds.log1m_w))
+        reject(
+            "`prior_inclusion` must be strictly between 0 and 1 when it is learnt (options "
+            "`inclusion_prior_a` and `inclusion_prior_b`).");
     if (std::isinf(cfg.nu) && cfg.nu > 0.0) {
         cfg.normal_errors = true;
         cfg.t_exponent = 1.0;
@@ -180,6 +186,9 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     cfg.starts.run_starts = options.run_starts;
     cfg.scale.learn = options.learn_sigma2;
     cfg.scale.prior = error_scale_prior(options.sigma_floor, options.sigma_scale);
+    cfg.inclusion.learn = options.learn_inclusion;
+    cfg.inclusion.prior.a = options.inclusion_prior_a;
+    cfg.inclusion.prior.b = options.inclusion_prior_b;
     cfg.twins.on = options.twin_moves;
     if (cfg.twins.on) {
         const int columns = options.twin_search_columns > 0 ? options.twin_search_columns

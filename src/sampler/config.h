@@ -77,6 +77,13 @@ struct ScaleLearning {
     ErrorScalePrior prior;
 };
 
+// Learning the prior inclusion probability: one update of logit(w) per chain
+// and iteration (inclusion.h), under a Beta prior on w.
+struct InclusionLearning {
+    bool learn = false;
+    InclusionPrior prior;
+};
+
 // Moves between twins (twins.h): on when asked for, over the pairs found.
 struct TwinMoves {
     bool on = false;
@@ -140,6 +147,7 @@ struct SamplerConfig {
     RunWindow window;
     ChainStarts starts;
     ScaleLearning scale;
+    InclusionLearning inclusion;
     TwinMoves twins;
     InformedMoves informed;
     Recording recording;
@@ -154,8 +162,8 @@ struct SamplerConfig {
 SamplerConfig make_config(const SamplerInputs& in);
 
 // Checks that the options fit the configuration (the runs asked for lie within
-// total_runs; run starts are p x total_runs and finite; a learnt scale has a
-// usable start) and resolves them into their
+// total_runs; run starts are p x total_runs and finite; a learnt scale or
+// inclusion probability has a usable start) and resolves them into their
 // groups. Draws nothing.
 void apply_options(SamplerConfig& cfg, const SamplerOptions& options);
 

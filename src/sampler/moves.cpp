@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "sampler/inclusion.h"
 #include "sampler/scale.h"
 #include "sampler/twins.h"
 
 MoveSet::MoveSet(const SamplerConfig& cfg) {
     if (cfg.scale.learn) add(std::unique_ptr<Move>(new ScaleMove(cfg)));
     if (cfg.twins.on) add(std::unique_ptr<Move>(new TwinMove(cfg)));
+    if (cfg.inclusion.learn) add(std::unique_ptr<Move>(new InclusionMove(cfg)));
 }
 
 void MoveSet::add(std::unique_ptr<Move> move) {

@@ -26,6 +26,12 @@ struct SamplerOptions {
     bool learn_sigma2 = false;
     double sigma_floor = 0.0;
     double sigma_scale = 1.0;
+    // Learn the prior inclusion probability w under a Beta(a, b) prior: after
+    // each chain's other moves, one Metropolis update of logit(w), which then
+    // starts at the call's prior_inclusion.
+    bool learn_inclusion = false;
+    double inclusion_prior_a = 1.0;
+    double inclusion_prior_b = 1.0;
     // Threads that compute the per-observation terms of a proposal (see
     // row_workers.h) and share the twin search; results do not depend on it. The plain routine
     // uses 1.

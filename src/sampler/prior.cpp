@@ -1,6 +1,7 @@
 // The prior's constants, derived once per call in a fixed evaluation order,
 // and the mixtures of spike and slab: the log prior of a coefficient and its
-// slab probability, both written so that no exp can overflow.
+// slab probability, both written so that no exp can overflow, as are the odds
+// of a learnt inclusion probability.
 #include "sampler/prior.h"
 
 PriorConstants prior_constants(double spike_sd, double tau, double prior_inclusion) {
@@ -31,6 +32,23 @@ double inclusion_probability(const PriorConstants& prior, const InclusionOdds& o
     if (d >= 0) return 1.0 / (std::exp(-d) + 1.0);
     const double e = std::exp(d);
     return e / (1.0 + e);
+}
+
+namespace {
+
+// log(1 + exp(x)), with exp taken of a non-positive number only.
+double softplus(double x) {
+    if (x > 0.0) return x + std::log1p(std::exp(-x));
+    return std::log1p(std::exp(x));
+}
+
+}  // namespace
+
+InclusionOdds odds_from_logit(double logit_w) {
+    InclusionOdds odds;
+    odds.log_w = -softplus(-logit_w);
+    odds.log1m_w = -softplus(logit_w);
+    return odds;
 }
 
 ErrorScalePrior error_scale_prior(double sigma_floor, double sigma_scale) {

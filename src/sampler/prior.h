@@ -1,6 +1,6 @@
 // The prior: the normal spike and MOM slab of a coefficient, its inclusion
-// probability, the prior of the error scale, and the numeric constants the
-// densities share (named once here).
+// probability and that probability's Beta prior when it is learnt, the prior
+// of the error scale, and the numeric constants the densities share.
 #ifndef TEVKA_PRIOR_H
 #define TEVKA_PRIOR_H
 
@@ -56,6 +56,23 @@ double coef_log_prior(const PriorConstants& prior, const InclusionOdds& odds, co
 // Posterior probability that a coefficient of value b belongs to the slab.
 double inclusion_probability(const PriorConstants& prior, const InclusionOdds& odds,
                              const Host& host, double b);
+
+// log(w) and log1p(-w) of w = 1 / (1 + exp(-logit_w)), as -softplus(-logit_w)
+// and -softplus(logit_w): finite for every finite logit, where w itself would
+// round to 0 or 1.
+InclusionOdds odds_from_logit(double logit_w);
+
+// The Beta(a, b) prior of a learnt inclusion probability w.
+struct InclusionPrior {
+    double a = 1.0;
+    double b = 1.0;
+};
+
+// Log prior density of logit(w) when w is learnt: a log(w) + b log(1 - w),
+// the Beta density times the logit's Jacobian w (1 - w), up to a constant.
+inline double inclusion_log_prior(const InclusionPrior& prior, const InclusionOdds& odds) {
+    return prior.a * odds.log_w + prior.b * odds.log1m_w;
+}
 
 // The error scale's prior: the floor squared and the inverse of the scale
 // squared.

@@ -57,7 +57,9 @@ well_formed_sampler <- function(res, args) {
   extras <- c(if (isTRUE(options$record_coefficients)) "beta_draws",
               if (isTRUE(options$learn_sigma2)) c("sigma2_draws", "sigma2_acceptance"),
               if (!is.null(options$twin_threshold)) c("twin_pairs", "twin_acceptance",
-                                                      "ridge_acceptance"))
+                                                      "ridge_acceptance"),
+              if (!is.null(options$inclusion_prior_a)) c("prior_inclusion_draws",
+                                                         "prior_inclusion_acceptance"))
   if (!is.list(res) || !identical(names(res), c(result_names, extras))) return("names")
   problem <- well_formed_native(res[result_names], args)
   if (!is.null(problem)) return(problem)
@@ -72,6 +74,13 @@ well_formed_sampler <- function(res, args) {
   for (v in res$sigma2_draws) {
     if (length(v) != nrow(res$pip_draws[[1]]) || any(!is.na(v) & v <= 0)) return("scale draws")
   }
+  for (v in res$prior_inclusion_draws) {
+    if (length(v) != nrow(res$pip_draws[[1]]) || any(!is.na(v) & (v < 0 | v > 1))) {
+      return("inclusion draws")
+    }
+  }
+  rates <- res$prior_inclusion_acceptance
+  if (any(!is.na(rates) & (rates < 0 | rates > 1))) return("inclusion acceptance")
   NULL
 }
 

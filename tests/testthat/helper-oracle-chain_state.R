@@ -1,5 +1,6 @@
 # Transcription of src/sampler/chain_state.*: each chain's caches at the start of
-# a run, and the evaluation and commit of a coordinate change and of a pair change.
+# a run, and the evaluation and commit of a coordinate change and of a pair change
+# (the inclusion probability's evaluation is in helper-oracle-inclusion.R).
 
 # Fill resid, loglik, coef_logprior, logprior and logpost of every chain,
 # chain by chain. Fitted values and the prior sum are plain double sums in
@@ -36,10 +37,20 @@ oracle_evaluate_coordinate_change <- function(st, cfg, k, j, new_value) {
   loglik <- oracle_loglik_sum(proposed_resid, cfg)
   coef_logprior <- oracle_coef_log_prior(new_value, cfg)
   logprior <- (st$logprior[k] - st$coef_logprior[k, j]) + coef_logprior
-  logpost <- loglik + logprior
-  if (isTRUE(cfg$learn_sigma2)) logpost <- logpost + st$sigma_logprior[k]
+  logpost <- oracle_chain_logpost(st, cfg, k, loglik, logprior)
   list(new_value = new_value, delta = delta, loglik = loglik,
        coef_logprior = coef_logprior, logprior = logprior, logpost = logpost)
+}
+
+# The log posterior from its parts: the error scale's prior when it is learnt,
+# then the inclusion probability's when it is.
+oracle_chain_logpost <- function(st, cfg, k, loglik, logprior,
+                                 sigma_logprior = st$sigma_logprior[k],
+                                 inclusion_logprior = st$inclusion_logprior[k]) {
+  logpost <- loglik + logprior
+  if (isTRUE(cfg$learn_sigma2)) logpost <- logpost + sigma_logprior
+  if (isTRUE(cfg$learn_inclusion)) logpost <- logpost + inclusion_logprior
+  logpost
 }
 
 # Write an accepted change; residuals are updated with the very expression
@@ -68,6 +79,25 @@ oracle_init_scales <- function(st, cfg) {
   invisible(st)
 }
 
+# Every chain starts a run at the call's inclusion probability, and its log
+# posterior gains that probability's prior (after the scale's).
+oracle_init_inclusion <- function(st, cfg) {
+  st$log_w <- rep(cfg$log_w, cfg$K)
+  st$log1p_neg_w <- rep(cfg$log1p_neg_w, cfg$K)
+  st$logit_w <- rep(cfg$log_w - cfg$log1p_neg_w, cfg$K)
+  st$inclusion_logprior <- rep(oracle_inclusion_log_prior(
+    list(log_w = cfg$log_w, log1p_neg_w = cfg$log1p_neg_w), cfg), cfg$K)
+  st$logpost <- st$logpost + st$inclusion_logprior
+  invisible(st)
+}
+
+# cfg with chain k's inclusion odds.
+oracle_chain_inclusion_cfg <- function(cfg, st, k) {
+  cfg$log_w <- st$log_w[k]
+  cfg$log1p_neg_w <- st$log1p_neg_w[k]
+  cfg
+}
+
 # cfg with chain k's Student-t constants.
 oracle_chain_cfg <- function(cfg, st, k) {
   cfg$t_log_const <- st$t_log_const[k]
@@ -87,8 +117,7 @@ oracle_evaluate_pair_change <- function(st, cfg, k, a, b, new_a, new_b) {
   logprior <- (((st$logprior[k] - st$coef_logprior[k, a]) + prior_a) -
                  st$coef_logprior[k, b]) + prior_b
   loglik <- oracle_loglik_sum(resid, cfg)
-  logpost <- loglik + logprior
-  if (isTRUE(cfg$learn_sigma2)) logpost <- logpost + st$sigma_logprior[k]
+  logpost <- oracle_chain_logpost(st, cfg, k, loglik, logprior)
   list(resid = resid, loglik = loglik, prior_a = prior_a, prior_b = prior_b,
        logprior = logprior, logpost = logpost)
 }

@@ -75,7 +75,8 @@ oracle_start_at_run_start <- function(st, cfg, r) {
 # With `record_coefficients` the result gains `beta_draws`, chain 1's
 # coefficients at every recording, as the package's own routine returns them
 # with that option. `first_run` and `total_runs` place the call's runs among
-# the fit's, and `run_starts` (p x total_runs) is that option of the routine.
+# the fit's, and `run_starts` (p x total_runs) is that option of the routine;
+# the other options likewise add what the routine adds.
 oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           nu, sigma2, spike_sd, tau, prior_inclusion,
                           n_iter, burn_in, thin, n_runs, n_temps,
@@ -85,7 +86,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           twin_threshold = NULL, twin_search_columns = Inf,
                           learn_sigma2 = FALSE, sigma_floor = 0, sigma_scale = 1,
                           first_run = 0L, total_runs = n_runs, run_starts = NULL,
-                          informed_moves = FALSE) {
+                          informed_moves = FALSE,
+                          inclusion_prior_a = NULL, inclusion_prior_b = NULL) {
   storage.mode(X) <- "double"
   cfg <- list(
     beta_init = as.double(beta_init),
@@ -115,6 +117,9 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   cfg$sigma_inv_scale_sq <- 1 / (sigma_scale * sigma_scale)
   if (learn_sigma2) cfg$t_lgamma_diff <- c_t_lgamma_diff(cfg$nu)
   cfg$twin_pairs <- oracle_find_twin_pairs(X, twin_threshold, as.double(y), twin_search_columns)
+  cfg$learn_inclusion <- !is.null(inclusion_prior_a)
+  cfg$inclusion_prior_a <- inclusion_prior_a
+  cfg$inclusion_prior_b <- inclusion_prior_b
 
   # Sizes and derived constants (no draw).
   cfg$p <- length(cfg$beta_init)
@@ -161,6 +166,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   res$proposal_scales <- matrix(0, nrow = R, ncol = K)
   res$twin_acceptance <- matrix(0, nrow = R, ncol = K)
   res$ridge_acceptance <- matrix(0, nrow = R, ncol = K)
+  res$inclusion_draws <- vector("list", R)
+  res$inclusion_acceptance <- matrix(0, nrow = R, ncol = K)
 
   for (r in seq_len(R)) {
     st <- new.env(parent = emptyenv())
@@ -174,6 +181,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     st$logpost <- numeric(K)
     oracle_init_chain_caches(st, cfg)
     if (cfg$learn_sigma2) oracle_init_scales(st, cfg)
+    if (cfg$learn_inclusion) oracle_init_inclusion(st, cfg)
 
     st$proposal_scale <- rep(2.4, K)
     st$move_accepts <- numeric(K)
@@ -200,6 +208,12 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     st$twin_attempts <- numeric(K)
     st$ridge_accepts <- numeric(K)
     st$ridge_attempts <- numeric(K)
+    if (cfg$learn_inclusion) st$inclusion_step <- rep(oracle_initial_inclusion_step(cfg), K)
+    st$inclusion_accepts <- numeric(K)
+    st$inclusion_attempts <- numeric(K)
+    st$inclusion_batch_accepts <- numeric(K)
+    st$inclusion_batch_attempts <- numeric(K)
+    st$inclusion_draws <- numeric(cfg$n_saved)
 
     if (cfg$n_iter >= 1L) {
       for (t in seq_len(cfg$n_iter)) {
@@ -207,20 +221,23 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
         # sweep: one coordinate order per chain, then its updates in order
         for (k in seq_len(K)) {
           perm <- oracle_coordinate_order(sample_int_fn, p)
-          # the chain's own error scale, when it is learnt
+          # the chain's own error scale and inclusion odds, when learnt
           call_cfg <- cfg
           if (cfg$learn_sigma2) cfg <- oracle_chain_cfg(call_cfg, st, k)
+          if (cfg$learn_inclusion) cfg <- oracle_chain_inclusion_cfg(cfg, st, k)
           for (pos in seq_len(p)) {
             oracle_update_coordinate(st, cfg, k, perm[pos])
           }
           if (length(cfg$twin_pairs$a)) oracle_update_twins(st, cfg, k)
           cfg <- call_cfg
           if (cfg$learn_sigma2) oracle_update_scale(st, cfg, k)
+          if (cfg$learn_inclusion) oracle_update_inclusion(st, cfg, k)
         }
         # burn-in adaptation every 50 iterations
         if (t <= cfg$burn_in && t %% 50L == 0L) {
           oracle_adapt_proposal_scales(st, cfg)
           if (cfg$learn_sigma2) oracle_adapt_scale_steps(st, cfg)
+          if (cfg$learn_inclusion) oracle_adapt_inclusion_steps(st, cfg)
         }
         # exchange schedule: zero remainder (negative intervals schedule at
         # multiples of their magnitude); the parity flips even when no pair
@@ -241,6 +258,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     res$pip_draws[[r]] <- st$run_draws
     res$beta_draws[[r]] <- st$coefficient_draws
     res$sigma2_draws[[r]] <- st$sigma2_draws
+    res$inclusion_draws[[r]] <- st$inclusion_draws
     oracle_summarise_run(st, cfg, res, r)
     oracle_summarise_twins(st, cfg, res, r)
   }
@@ -262,6 +280,10 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     out$twin_pairs <- matrix(c(cfg$twin_pairs$a, cfg$twin_pairs$b), ncol = 2)
     out$twin_acceptance <- res$twin_acceptance
     out$ridge_acceptance <- res$ridge_acceptance
+  }
+  if (cfg$learn_inclusion) {
+    out$prior_inclusion_draws <- res$inclusion_draws
+    out$prior_inclusion_acceptance <- res$inclusion_acceptance
   }
   out
 }

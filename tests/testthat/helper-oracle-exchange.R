@@ -1,5 +1,5 @@
 # Transcription of src/sampler/exchange.*: one exchange sweep between neighbouring
-# temperatures.
+# temperatures, which swaps whole chain states, learnt hyperparameters included.
 
 # Exchange sweep: pairs (m, m + 1) with 0-based m = parity, parity + 2, ...;
 # one uniform per pair examined, in increasing pair order, burn-in or not.
@@ -33,12 +33,15 @@ oracle_exchange_sweep <- function(st, cfg, parity) {
       tmp <- st$logpost[a]
       st$logpost[a] <- st$logpost[b]
       st$logpost[b] <- tmp
-      if (isTRUE(cfg$learn_sigma2)) {
-        for (field in c("log_sigma2", "sigma_logprior", "t_log_const", "t_inv_nu_sigma2")) {
-          tmp <- st[[field]][a]
-          st[[field]][a] <- st[[field]][b]
-          st[[field]][b] <- tmp
-        }
+      # the learnt hyperparameters go with the rest of the state
+      scale_fields <- c("log_sigma2", "sigma_logprior", "t_log_const", "t_inv_nu_sigma2")
+      inclusion_fields <- c("log_w", "log1p_neg_w", "logit_w", "inclusion_logprior")
+      fields <- c(if (isTRUE(cfg$learn_sigma2)) scale_fields,
+                  if (isTRUE(cfg$learn_inclusion)) inclusion_fields)
+      for (field in fields) {
+        tmp <- st[[field]][a]
+        st[[field]][a] <- st[[field]][b]
+        st[[field]][b] <- tmp
       }
       if (after_burn_in) st$swap_accepts[a] <- st$swap_accepts[a] + 1
     }

@@ -1,5 +1,16 @@
 # Transcription of src/sampler/metropolis.*: the burn-in adaptation of the local
-# proposal scales.
+# proposal scales and of the moves' random-walk steps.
+
+# Each step moved towards an acceptance rate of 0.44 from its batch (a rate of
+# 0 for an empty batch), by a factor between exp(-0.5) and exp(0.5).
+oracle_adapted_steps <- function(step, accepts, attempts) {
+  for (k in seq_along(step)) {
+    rate <- if (attempts[k] > 0) accepts[k] / attempts[k] else 0
+    d <- min(0.5, max(rate - 0.44, -0.5))
+    step[k] <- exp(d) * step[k]
+  }
+  step
+}
 
 # Burn-in adaptation of the local proposal scales from the batch counters.
 oracle_adapt_proposal_scales <- function(st, cfg) {

@@ -1,5 +1,6 @@
 # Transcription of src/sampler/prior.*: the MOM slab and spike terms, the
-# coefficient's log prior, its inclusion probability and the error scale's prior.
+# coefficient's log prior, its inclusion probability, the odds and prior of a
+# learnt inclusion probability, and the error scale's prior.
 
 # -1/2 log(2 pi), written as the correctly rounded double literal.
 ORACLE_MOM_LOG_CONST <- -0.9189385332046727
@@ -50,6 +51,18 @@ oracle_inclusion_probability <- function(b, cfg) {
     e <- exp(d)
     e / (1.0 + e)
   }
+}
+
+# log(w) and log1p(-w) of w = 1 / (1 + exp(-logit_w)), named as cfg holds
+# the call's: each is minus a softplus that takes exp of a non-positive number.
+oracle_odds_from_logit <- function(logit_w) {
+  softplus <- function(x) if (x > 0) x + log1p(exp(-x)) else log1p(exp(x))
+  list(log_w = -softplus(-logit_w), log1p_neg_w = -softplus(logit_w))
+}
+
+# Log prior of logit(w) under a Beta(a, b) prior on w, the Jacobian included.
+oracle_inclusion_log_prior <- function(odds, cfg) {
+  cfg$inclusion_prior_a * odds$log_w + cfg$inclusion_prior_b * odds$log1p_neg_w
 }
 
 # Log prior of theta = log(sigma2): half-Cauchy on sigma times

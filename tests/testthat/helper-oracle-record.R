@@ -1,18 +1,20 @@
 # Transcription of src/sampler/record.*: recording chain 1 and the end-of-run
 # summaries.
 
-# Record the first chain into the next row of the run's draw matrix.
-# When coefficients are recorded, its coefficients go into the next row of
-# the run's coefficient matrix too.
+# Record the first chain into the next row of the run's draw matrix, under
+# its own inclusion probability. When coefficients are recorded, its
+# coefficients go into the next row of the run's coefficient matrix too.
 oracle_record_draw <- function(st, cfg) {
   row <- st$saved_count + 1
+  prior_cfg <- if (isTRUE(cfg$learn_inclusion)) oracle_chain_inclusion_cfg(cfg, st, 1L) else cfg
   for (j in seq_len(cfg$p)) {
     b <- st$beta[1, j]
-    st$run_draws[row, j] <- oracle_inclusion_probability(b, cfg)
+    st$run_draws[row, j] <- oracle_inclusion_probability(b, prior_cfg)
     st$beta_sums[j] <- st$beta_sums[j] + b
   }
   if (cfg$record_coefficients) st$coefficient_draws[row, ] <- st$beta[1, ]
   if (isTRUE(cfg$learn_sigma2)) st$sigma2_draws[row] <- exp(st$log_sigma2[1])
+  if (isTRUE(cfg$learn_inclusion)) st$inclusion_draws[row] <- exp(st$log_w[1])
   st$saved_count <- st$saved_count + 1
   invisible(st)
 }
@@ -41,6 +43,12 @@ oracle_summarise_run <- function(st, cfg, res, r) {
     for (k in seq_len(cfg$K)) {
       res$sigma2_acceptance[r, k] <-
         oracle_rate_or_na(st$sigma_accepts[k], st$sigma_attempts[k])
+    }
+  }
+  if (isTRUE(cfg$learn_inclusion)) {
+    for (k in seq_len(cfg$K)) {
+      res$inclusion_acceptance[r, k] <-
+        oracle_rate_or_na(st$inclusion_accepts[k], st$inclusion_attempts[k])
     }
   }
   invisible(res)

@@ -10,7 +10,7 @@ oracle_update_scale <- function(st, cfg, k) {
   constants <- oracle_scale_constants(theta, cfg)
   loglik <- oracle_loglik_sum(st$resid[seq_len(cfg$n), k], modifyList(cfg, constants))
   sigma_logprior <- oracle_sigma2_log_prior(theta, cfg)
-  logpost <- (loglik + st$logprior[k]) + sigma_logprior
+  logpost <- oracle_chain_logpost(st, cfg, k, loglik, st$logprior[k], sigma_logprior)
   accepted <- FALSE
   if (is.finite(logpost)) {
     u <- oracle_draw_uniform()
@@ -36,16 +36,9 @@ oracle_update_scale <- function(st, cfg, k) {
 }
 
 oracle_adapt_scale_steps <- function(st, cfg) {
-  for (k in seq_len(cfg$K)) {
-    rate <- if (st$sigma_batch_attempts[k] > 0) {
-      st$sigma_batch_accepts[k] / st$sigma_batch_attempts[k]
-    } else {
-      0
-    }
-    d <- min(0.5, max(rate - 0.44, -0.5))
-    st$sigma_step[k] <- exp(d) * st$sigma_step[k]
-    st$sigma_batch_attempts[k] <- 0
-    st$sigma_batch_accepts[k] <- 0
-  }
+  st$sigma_step <- oracle_adapted_steps(st$sigma_step, st$sigma_batch_accepts,
+                                        st$sigma_batch_attempts)
+  st$sigma_batch_attempts[] <- 0
+  st$sigma_batch_accepts[] <- 0
   invisible(st)
 }

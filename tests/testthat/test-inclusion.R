@@ -1,0 +1,78 @@
+# Learning the prior inclusion probability under a Beta prior: the compiled
+# update against the R transcription, and its posterior where the likelihood
+# is flat (the Beta prior itself, and the prior mixture for each coefficient).
+
+inclusion_options <- list(inclusion_prior_a = 2, inclusion_prior_b = 5,
+                          record_coefficients = TRUE)
+
+# native_args with column 2 of X a near-copy of column 1.
+twinned_args <- function(...) {
+  args <- native_args(...)
+  args$X[, 2] <- args$X[, 1] + 0.1 * args$X[, 2]
+  args
+}
+
+test_that("the inclusion update matches the R transcription bit for bit", {
+  scale <- list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5)
+  cases <- list(
+    "three chains, two runs" = list(args = native_args(n = 12, p = 3, K = 3, n_runs = 2L)),
+    "learnt scale" = list(args = native_args(n = 12, p = 4, K = 3, n_runs = 2L), extra = scale),
+    "burn-in adapts the steps" = list(args = native_args(n = 8, p = 2, K = 3, n_iter = 130L,
+                                                         burn_in = 110L), extra = scale),
+    "one chain, sparse design" = list(args = native_args(n = 30, p = 5, K = 1, zeros = 0.7,
+                                                         n_runs = 2L)),
+    "twins and a learnt scale" = list(args = twinned_args(n = 20, p = 3, K = 3, n_runs = 2L),
+                                      extra = c(scale, list(twin_threshold = 0.9))),
+    "a small start, thinning" = list(args = native_args(n = 10, p = 6, K = 2, thin = 3L,
+                                                        n_iter = 40L, prior_inclusion = 1e-3)),
+    "no coefficients" = list(args = native_args(n = 10, p = 0, K = 2, n_runs = 2L)),
+    "run starts" = list(args = native_args(n = 12, p = 3, K = 3, n_runs = 2L),
+                        extra = list(run_starts = cbind(0, c(1, 0, -0.5))))
+  )
+  for (name in names(cases)) {
+    options <- c(inclusion_options, cases[[name]]$extra)
+    args <- cases[[name]]$args
+    native <- run_from_seed(function(a) call_sampler(a, options), args, seed = 23)
+    oracle <- run_from_seed(function(a) do.call(oracle_mom_pt, c(a, options)), args, seed = 23)
+    expect_identical(native, oracle, info = name)
+    expect_identical(tail(names(native$value), 2),
+                     c("prior_inclusion_draws", "prior_inclusion_acceptance"), info = name)
+  }
+})
+
+test_that("with a flat likelihood w follows its Beta prior and each coefficient the mixture", {
+  a <- 2
+  b <- 3
+  p <- 6
+  tau <- 1
+  args <- native_args(n = 10, p = p, K = 2, n_iter = 41000L, burn_in = 1000L, tau = tau,
+                      spike_sd = 0.05, prior_inclusion = 0.5, large_jump_prob = 0.3)
+  args$X[] <- 0
+  set.seed(31)
+  res <- call_sampler(args, list(inclusion_prior_a = a, inclusion_prior_b = b,
+                                 record_coefficients = TRUE))
+  w <- res$prior_inclusion_draws[[1]]
+  beta <- res$beta_draws[[1]]
+  # P(|b| > 0.5) under the mixture: the spike (sd 0.05) puts nothing there.
+  mom_tail <- 2 * integrate(function(x) x^2 / tau^2 * dnorm(x, 0, tau), 0.5, Inf)$value
+  q <- qbeta(c(0.1, 0.5, 0.9), a, b)
+  draws <- cbind(w = w, below_q10 = w < q[1], below_q50 = w < q[2], below_q90 = w < q[3],
+                 inclusion = rowMeans(res$pip_draws[[1]]), tail = rowMeans(abs(beta) > 0.5))
+  exact <- c(a / (a + b), 0.1, 0.5, 0.9, a / (a + b), a / (a + b) * mom_tail)
+  # Monte Carlo error by batch means over 40 batches of 1000 draws.
+  batches <- apply(draws, 2, function(d) colMeans(matrix(d, ncol = 40)))
+  se <- apply(batches, 2, sd) / sqrt(40)
+  estimate <- colMeans(draws)
+  expect_true(all(abs(estimate - exact) < 4 * se),
+              info = paste(names(exact), signif(estimate, 3), signif(exact, 3), collapse = "; "))
+  expect_true(all(se < 0.03))
+  expect_true(all(res$prior_inclusion_acceptance > 0.2 & res$prior_inclusion_acceptance < 0.7))
+})
+
+test_that("a learnt inclusion probability does not depend on the number of threads", {
+  args <- native_args(n = 1200, p = 4, K = 3, n_runs = 2L, zeros = 0.3)
+  options <- c(inclusion_options, list(learn_sigma2 = TRUE, sigma_floor = 0.01))
+  one <- run_from_seed(function(a) call_sampler(a, c(options, threads = 1L)), args, seed = 6)
+  two <- run_from_seed(function(a) call_sampler(a, c(options, threads = 2L)), args, seed = 6)
+  expect_identical(two, one)
+})
