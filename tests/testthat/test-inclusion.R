@@ -27,7 +27,10 @@ test_that("the inclusion update matches the R transcription bit for bit", {
                                                         n_iter = 40L, prior_inclusion = 1e-3)),
     "no coefficients" = list(args = native_args(n = 10, p = 0, K = 2, n_runs = 2L)),
     "run starts" = list(args = native_args(n = 12, p = 3, K = 3, n_runs = 2L),
-                        extra = list(run_starts = cbind(0, c(1, 0, -0.5))))
+                        extra = list(run_starts = cbind(0, c(1, 0, -0.5)))),
+    "informed jumps, a learnt scale" = list(
+      args = native_args(n = 14, p = 4, K = 2, n_runs = 2L, large_jump_prob = 0.5),
+      extra = c(scale, list(informed_moves = TRUE)))
   )
   for (name in names(cases)) {
     options <- c(inclusion_options, cases[[name]]$extra)
