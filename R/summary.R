@@ -152,7 +152,7 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
   disagreeing <- disagreeing_coefficients(object, disagreement, coefficients$agreement_p)
   structure(list(
     call = object$call, coefficients = coefficients, level = level,
-    scale = scale_summary(object, probs),
+    scale = scale_summary(object, probs), inclusion_prior = inclusion_prior_summary(object, probs),
     intercept = object$coefficients[[1]], models = top_models(object, models),
     chains = chains, pairs = pairs, twins = twin_pair_table(object),
     ladder = s$ladder, disagreeing = disagreeing, disagreement = disagreement, hints = hints,
@@ -196,6 +196,24 @@ scale_summary <- function(fit, probs) {
   if (is.null(sigma)) return(list(learnt = FALSE, value = sqrt(fit$settings$sigma2_original)))
   sigma <- do.call(rbind, sigma)
   list(learnt = TRUE, mean = mean(sigma), interval = drop(column_quantiles(sigma, probs)))
+}
+
+# The prior inclusion probability w: its posterior mean and interval when it
+# was learnt under a beta-binomial prior; NULL when fixed.
+inclusion_prior_summary <- function(fit, probs) {
+  w <- fit$draws$prior_inclusion_draws
+  if (is.null(w)) return(NULL)
+  w <- unlist(w)
+  list(prior = fit$settings$inclusion_prior, mean = mean(w),
+       interval = stats::quantile(w, probs, names = FALSE))
+}
+
+# "0.5" or "beta-binomial(1, 1), learnt: 0.012 (95% interval 0.004 to 0.03)".
+format_inclusion_prior <- function(s, w, level, digits) {
+  if (is.null(w)) return(format(s$prior_inclusion))
+  sprintf("%s, learnt: %s (%s%% interval %s to %s)", format(w$prior),
+          format(signif(w$mean, digits)), format(100 * level),
+          format(signif(w$interval[1], digits)), format(signif(w$interval[2], digits)))
 }
 
 # The predictors to show: the positions of the `top` most probable, most
@@ -290,8 +308,9 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
   cat(sprintf("%s errors: %s\n", if (is.infinite(s$nu)) "Normal" else sprintf("Student-t (nu = %s)", format(s$nu)),
               format_scale(x$scale, x$level, digits)))
-  cat(sprintf("Prior: spike sd = %s, slab tau = %s, prior inclusion = %s (standardised effects)\n",
-              format(s$spike_sd), format(s$tau), format(s$prior_inclusion)))
+  cat(sprintf("Prior: spike sd = %s, slab tau = %s (standardised effects), prior inclusion = %s\n",
+              format(signif(s$spike_sd, 3)), format(s$tau),
+              format_inclusion_prior(s, x$inclusion_prior, x$level, digits)))
   cat(sprintf("%d observations; %d runs x %d recorded draws (n_iter = %d%s, burn_in = %d, thin = %d)\n\n",
               x$nobs, s$n_runs, x$n_saved, s$n_iter,
               if (isTRUE(s$auto_length)) ", chosen for agreement between runs" else "",

@@ -18,7 +18,7 @@ mom_pt(x, ...)
   sigma2 = NULL,
   spike_sd = NULL,
   tau = 0.35,
-  prior_inclusion = 0.5,
+  prior_inclusion = beta_binomial(1, 1),
   n_temps = NULL,
   inverse_temperatures = NULL,
   coef_scales = NULL,
@@ -77,9 +77,15 @@ in number, so that those that are out cannot fit the data together.}
 about +/-0.5 standardised units and gives effects below 0.1 less than 1\%
 of its mass, so that small effects count as evidence for exclusion.}
 
-\item{prior_inclusion}{Prior probability that a predictor is in the slab,
-strictly between 0 and 1. The default 0.5 favours neither; lower it to
-express expected sparsity when there are many predictors.}
+\item{prior_inclusion}{Prior probability \eqn{w} that a predictor is in
+the slab: a number strictly between 0 and 1, fixed, or
+\code{\link[=beta_binomial]{beta_binomial()}}\verb{(a, b)}, a Beta prior on \eqn{w}, which the sampler
+then learns with the coefficients (see "Many predictors"). The default
+\code{beta_binomial(1, 1)} makes every model size equally likely a priori and
+corrects for multiplicity: the more predictors, the stronger the evidence
+one needs to get in. With a handful of predictors it gives about the
+answers of a fixed 0.5 (Boston, mtcars and UScrime select the same
+predictors), and with thousands it keeps the model sparse.}
 
 \item{n_temps}{Number of tempered chains per run. \code{NULL} (the default):
 the length of \code{inverse_temperatures} when that is given, otherwise one
@@ -335,6 +341,31 @@ smaller cross-product matrix; when that would take more than
 can only narrow the spike. A smaller spike also makes the spike closer to
 the point mass at zero it stands for, so the moment slab's evidence
 against small effects counts in full.
+
+\emph{The prior inclusion probability is learnt.} A fixed \eqn{w} of 0.5 says
+that half of the predictors are expected in: at \eqn{p = 4088} that is
+2000 genes. With \code{prior_inclusion = beta_binomial(a, b)} (the default,
+with \eqn{a = b = 1}) \eqn{w} has a Beta prior and every chain updates
+\eqn{\mathrm{logit}\,w} once per iteration, after the error scale, by a
+random-walk Metropolis step (tempered, its step adapted during burn-in);
+it starts at its posterior mean given the empty model,
+\eqn{a / (a + b + p)}. The model size then follows the beta-binomial
+law a priori, and \eqn{w} settles near the share of predictors the data
+support. Its draws are in \code{fit$draws$prior_inclusion_draws};
+\code{\link[=summary.mom_pt]{summary.mom_pt()}} shows its posterior mean and interval.
+
+\emph{Runs start sparse.} Run 1 starts at the empty model (or at \code{beta_init}),
+run \eqn{r > 1} at the single predictor with the \eqn{(r-1)}-th largest
+correlation with the response, at its least-squares coefficient; tempered
+chains start there with a spike-sized jitter. So no run starts with
+hundreds of coefficients in the slab, and the runs still start apart.
+A \code{beta_init} you give is every run's start.
+
+\emph{Twins at scale.} The pairs of correlated predictors are found once per
+call from dot products of the centred columns, a tile at a time (on
+\code{threads} threads). When all pairs would take more than
+\eqn{2 \times 10^9} products (\eqn{p} above about 4500 at \eqn{n = 200}),
+only the columns most correlated with the response are searched.
 
 Recorded draws are kept in memory, 8 bytes per value: with
 \code{thin = NULL} (the default) every iteration after burn-in is recorded
