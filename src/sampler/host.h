@@ -1,6 +1,6 @@
 // Host: the services the sampler takes from the program that runs it (R, in
-// this package; src/binding/host.* implements them): random draws on the
-// host's one stream, the normal log density, the coordinate order, progress.
+// this package, through the binding's RHost): random draws on the host's one
+// stream, the normal log density, the coordinate order, progress.
 #ifndef TEVKA_HOST_H
 #define TEVKA_HOST_H
 
