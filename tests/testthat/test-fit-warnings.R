@@ -39,7 +39,7 @@ test_that("a fit that explains the noise warns and says what to change", {
   advice <- "Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial()`, or a fixed `sigma2`."
   cases <- list(
     list(quote(mom_pt(overfit$x, overfit$y, spike_sd = 0.05, prior_inclusion = 0.5)),
-         "explains 99.9"),
+         "of the variance of the response with 60 predictors for 20 observations"),
     list(quote(mom_pt(exact$x, exact$y)), "the learnt error scale (posterior median"))
   for (case in cases) {
     set.seed(1)

@@ -25,7 +25,8 @@ test_that("intervals and the mean given inclusion match the exact one-coefficien
   d$y <- 1 + 0.15 * d$x + rt(15, 3)
   set.seed(10)
   fit <- mom_pt(y ~ x, data = d, sigma2 = 1, nu = 3, tau = 0.5, n_iter = 5000, burn_in = 500,
-                n_runs = 8, n_temps = 3, inverse_temperatures = c(1, 0.6, 0.3))
+                n_runs = 8, n_temps = 3, inverse_temperatures = c(1, 0.6, 0.3),
+                prior_inclusion = 0.5)
   scale <- fit$scaling$y_scale / fit$scaling$x_scale[[1]]
   exact <- one_coefficient_posterior((d$x - mean(d$x)) / sd(d$x), (d$y - mean(d$y)) / sd(d$y),
                                      fit$settings)

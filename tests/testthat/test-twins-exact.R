@@ -91,7 +91,7 @@ test_that("two correlated predictors share the exact posterior between their mod
   y <- 0.25 * (x[, 1] + x[, 2]) + rt(n, 4)
   set.seed(11)
   fit <- mom_pt(x, y, sigma2 = 1, nu = 4, n_iter = 4000, burn_in = 800, n_runs = 8,
-                twin_threshold = 0.5)
+                twin_threshold = 0.5, prior_inclusion = 0.5)
   xs <- scale(x)
   ys <- (y - mean(y)) / sd(y)
   exact <- two_coefficient_posterior(xs, ys, fit$settings, limit = 2.5, step = 0.02)
