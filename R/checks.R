@@ -159,7 +159,7 @@ as_design_matrix <- function(x, name = "x", allow_missing = FALSE) {
     numeric_cols <- vapply(x, function(col) is.numeric(col) || is.logical(col), logical(1))
     if (!all(numeric_cols)) {
       bad <- sum(!numeric_cols)
-      stop_arg("`%s` must hold numeric predictors; %s %s %s not numeric. Use the formula method to expand factors.",
+      stop_arg("`%s` must hold numeric predictors; %s %s %s not numeric. Use the formula method to expand factors.", # nolint: line_length_linter.
                name, plural(bad, "column"), quote_names(names(x)[!numeric_cols]),
                plural(bad, "is", "are"))
     }
@@ -167,7 +167,11 @@ as_design_matrix <- function(x, name = "x", allow_missing = FALSE) {
   }
   if (is.vector(x) && (is.numeric(x) || is.logical(x))) x <- matrix(x, ncol = 1)
   if (!is.matrix(x) || !(is.numeric(x) || is.logical(x))) {
-    kind <- if (is.matrix(x)) sprintf("a %s matrix", typeof(x)) else sprintf("an object of class %s", class(x)[1])
+    kind <- if (is.matrix(x)) {
+      sprintf("a %s matrix", typeof(x))
+    } else {
+      sprintf("an object of class %s", class(x)[1])
+    }
     stop_arg("`%s` must be a numeric matrix or a data frame of numeric columns, not %s.", name,
              kind)
   }
@@ -184,7 +188,7 @@ as_design_matrix <- function(x, name = "x", allow_missing = FALSE) {
 # effect from noise, and the answer would be the prior.
 check_enough_observations <- function(n, p) {
   if (p >= n && n < 5) {
-    stop_arg("At least 5 observations are needed with %d predictors, not %d: with fewer, the data cannot tell any predictor's effect from noise.",
+    stop_arg("At least 5 observations are needed with %d predictors, not %d: with fewer, the data cannot tell any predictor's effect from noise.", # nolint: line_length_linter.
              p, n)
   }
 }

@@ -28,10 +28,10 @@
 #'   summary(coda::as.mcmc.list(fit, what = "coefficients"))
 #' }
 #' @exportS3Method coda::as.mcmc.list
-as.mcmc.list.mom_pt <- function(x, what = "inclusion", ...) {
+as.mcmc.list.mom_pt <- function(x, what = "inclusion", ...) { # nolint: object_name_linter.
   check_no_dots(...)
   if (!requireNamespace("coda", quietly = TRUE)) {
-    stop_tevka("The coda package is needed for this conversion; install it with install.packages(\"coda\").")
+    stop_tevka("The coda package is needed for this conversion; install it with install.packages(\"coda\").") # nolint: line_length_linter.
   }
   s <- x$settings
   by_run <- if (identical(what, "inclusion")) inclusion_draws_by_run(x) else draws_by_run(x, what)

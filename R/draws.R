@@ -6,7 +6,7 @@
 require_draws <- function(fit, what) {
   if (is.null(fit$draws$beta_draws)) {
     stop_arg(
-      "%s need%s the coefficient draws, which this fit did not keep. Refit with `keep_draws = TRUE` (the default).",
+      "%s need%s the coefficient draws, which this fit did not keep. Refit with `keep_draws = TRUE` (the default).", # nolint: line_length_linter.
       what, if (grepl("s$", what)) "" else "s")
   }
 }
@@ -129,8 +129,8 @@ as.matrix.mom_pt <- function(x, what = c("coefficients", "scale"), ...) {
 
 #' @rdname as.matrix.mom_pt
 #' @export
-as.data.frame.mom_pt <- function(x, row.names = NULL, optional = FALSE, what = c("coefficients", "scale"),
-                                 ...) {
+as.data.frame.mom_pt <- function(x, row.names = NULL, optional = FALSE,
+                                 what = c("coefficients", "scale"), ...) {
   check_no_dots(...)
   by_run <- draws_by_run(x, what)
   iterations <- recorded_iterations(x)
@@ -152,13 +152,14 @@ draws_as_array <- function(fit, what) {
 
 require_posterior <- function() {
   if (!requireNamespace("posterior", quietly = TRUE)) {
-    stop_tevka("The posterior package is needed for this conversion; install it with install.packages(\"posterior\").")
+    stop_tevka("The posterior package is needed for this conversion; install it with install.packages(\"posterior\").") # nolint: line_length_linter.
   }
 }
 
 #' @rdname as.matrix.mom_pt
 #' @exportS3Method posterior::as_draws_array
-as_draws_array.mom_pt <- function(x, what = c("coefficients", "scale"), ...) {
+as_draws_array.mom_pt <- function(x, # nolint: object_name_linter.
+                                  what = c("coefficients", "scale"), ...) {
   check_no_dots(...)
   require_posterior()
   posterior::as_draws_array(draws_as_array(x, what))
@@ -166,7 +167,8 @@ as_draws_array.mom_pt <- function(x, what = c("coefficients", "scale"), ...) {
 
 #' @rdname as.matrix.mom_pt
 #' @exportS3Method posterior::as_draws_df
-as_draws_df.mom_pt <- function(x, what = c("coefficients", "scale"), ...) {
+as_draws_df.mom_pt <- function(x, # nolint: object_name_linter.
+                               what = c("coefficients", "scale"), ...) {
   check_no_dots(...)
   require_posterior()
   posterior::as_draws_df(posterior::as_draws_array(draws_as_array(x, what)))
@@ -174,6 +176,7 @@ as_draws_df.mom_pt <- function(x, what = c("coefficients", "scale"), ...) {
 
 #' @rdname as.matrix.mom_pt
 #' @exportS3Method posterior::as_draws
-as_draws.mom_pt <- function(x, what = c("coefficients", "scale"), ...) {
+as_draws.mom_pt <- function(x, # nolint: object_name_linter.
+                            what = c("coefficients", "scale"), ...) {
   as_draws_df.mom_pt(x, what = what, ...)
 }

@@ -15,7 +15,7 @@ warn_if_runs_disagree <- function(fit) {
   disagreeing <- disagreeing_coefficients(fit)
   if (!length(disagreeing)) return(invisible())
   warn_tevka(
-    "The runs still disagree, after %d iterations each (the longest `max_iter` allows), on the inclusion probability of %s: the sampler has not converged there. Raise `max_iter`, add chains (`n_temps`, or `inverse_temperatures = \"auto\"`) or raise `large_jump_prob`; summary() shows each run's probabilities.",
+    "The runs still disagree, after %d iterations each (the longest `max_iter` allows), on the inclusion probability of %s: the sampler has not converged there. Raise `max_iter`, add chains (`n_temps`, or `inverse_temperatures = \"auto\"`) or raise `large_jump_prob`; summary() shows each run's probabilities.", # nolint: line_length_linter.
     fit$settings$n_iter, quote_some_names(disagreeing))
 }
 
@@ -41,12 +41,12 @@ warn_if_fitting_noise <- function(fit, near = 2, r2 = 0.99) {
     explained <- 1 - sum(fit$residuals^2) / sum((y - mean(y))^2)
     if (explained > r2) {
       found <- c(found, sprintf(
-        "the posterior mean fit explains %s%% of the variance of the response with %d predictors for %d observations",
+        "the posterior mean fit explains %s%% of the variance of the response with %d predictors for %d observations", # nolint: line_length_linter.
         format(signif(100 * explained, 4)), p, fit$nobs))
     }
   }
   if (!length(found)) return(invisible())
   warn_tevka(
-    "The fit may be fitting the noise: %s. The predictors that are out can fit the data between them when their spikes are wide and there are many of them. Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial()`, or a fixed `sigma2`.",
+    "The fit may be fitting the noise: %s. The predictors that are out can fit the data between them when their spikes are wide and there are many of them. Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial()`, or a fixed `sigma2`.", # nolint: line_length_linter.
     paste(found, collapse = ", and "))
 }

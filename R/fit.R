@@ -123,7 +123,8 @@
 #' Each predictor that is out still has a small coefficient in the spike,
 #' and \eqn{p} of them together act like a ridge regression: with prior
 #' standard deviation \eqn{s} they can fit
-#' \deqn{\mathrm{df}(s) = \sum_i \frac{d_i s^2}{d_i s^2 + \sigma^2}}{df(s) = sum_i d_i s^2 / (d_i s^2 + sigma^2)}
+#' \deqn{\mathrm{df}(s) = \sum_i
+#' \frac{d_i s^2}{d_i s^2 + \sigma^2}}{df(s) = sum_i d_i s^2 / (d_i s^2 + sigma^2)}
 #' of the observations' degrees of freedom, where \eqn{d_i} are the
 #' eigenvalues of \eqn{X^\top X} (of the standardised predictors) and
 #' \eqn{\sigma^2} the error variance. With few predictors against the
@@ -430,7 +431,7 @@ apply_na_action <- function(frame, na.action) {
   if (identical(na.action, stats::na.fail) || identical(na.action, stats::na.pass)) {
     vars <- names(frame)[vapply(frame, function(v) anyNA(v), logical(1))]
     stop_arg(
-      "%d of %d rows have missing values (in %s); remove or impute them, or pass `na.action = na.omit` to drop them.",
+      "%d of %d rows have missing values (in %s); remove or impute them, or pass `na.action = na.omit` to drop them.", # nolint: line_length_linter.
       sum(incomplete), nrow(frame), quote_names(vars))
   }
   na.action(frame)
@@ -440,7 +441,8 @@ apply_na_action <- function(frame, na.action) {
 #' @export
 mom_pt.default <- function(x, y, ...,
                            nu = 4, sigma2 = NULL, spike_sd = NULL, tau = 0.35,
-                           prior_inclusion = beta_binomial(1, 1), n_temps = NULL, inverse_temperatures = NULL,
+                           prior_inclusion = beta_binomial(1, 1), n_temps = NULL,
+                           inverse_temperatures = NULL,
                            coef_scales = NULL, beta_init = NULL,
                            n_iter = NULL, burn_in = NULL, thin = NULL, n_runs = 4,
                            large_jump_prob = 0.5, swap_every = 1, standardize = TRUE,
@@ -674,7 +676,7 @@ warn_about_collinearity <- function(xs) {
   }
   if (length(found)) {
     warn_tevka(
-      "Collinear predictors: %s. The data cannot tell them apart, so the evidence for their effects is split between them; remove the redundant ones.",
+      "Collinear predictors: %s. The data cannot tell them apart, so the evidence for their effects is split between them; remove the redundant ones.", # nolint: line_length_linter.
       paste(found, collapse = "; "))
   }
 }

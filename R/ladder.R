@@ -24,7 +24,7 @@ default_ladder <- function(p, n_temps) {
 resolve_ladder <- function(inverse_temperatures, n_temps, p) {
   if (identical(inverse_temperatures, "auto")) {
     if (!is.null(n_temps)) {
-      stop_arg("`n_temps` is chosen by `inverse_temperatures = \"auto\"`; leave it out, or give a ladder of your own.")
+      stop_arg("`n_temps` is chosen by `inverse_temperatures = \"auto\"`; leave it out, or give a ladder of your own.") # nolint: line_length_linter.
     }
     return(list(auto = TRUE, n_temps = pilot_chains,
                 inverse_temperatures = default_ladder(p, pilot_chains)))

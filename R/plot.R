@@ -132,7 +132,8 @@ plot_coefficients <- function(fit, shown, level, scale, ...) {
   palette <- grDevices::hcl.colors(11, "viridis", rev = TRUE)
   colours <- palette[1 + round(10 * fit$inclusion[shown][order])]
   xlab <- if (scale == "standardised") "Standardised coefficient" else "Coefficient"
-  old <- graphics::par(mar = pmax(graphics::par("mar"), c(0, max(nchar(names(means))) * 0.5 + 1, 0, 0)))
+  old <- graphics::par(mar = pmax(graphics::par("mar"),
+                                  c(0, max(nchar(names(means))) * 0.5 + 1, 0, 0)))
   on.exit(graphics::par(old))
   plot_frame(list(x = NA, xlim = range(interval, means, 0), ylim = c(0.5, p + 0.5), yaxt = "n",
                   ylab = "", xlab = xlab,

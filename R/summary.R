@@ -28,7 +28,8 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
   s <- x$settings
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
   cat(sprintf("%s regression, %d observations, %d predictors; %d runs x %d recorded draws.\n\n",
-              if (is.infinite(s$nu)) "Normal-error" else sprintf("Student-t (nu = %s)", format(s$nu)),
+              if (is.infinite(s$nu)) "Normal-error"
+              else sprintf("Student-t (nu = %s)", format(s$nu)),
               x$nobs, length(x$inclusion), s$n_runs, nrow(x$draws$pip_draws[[1]])))
   shown <- shown_predictors(x$inclusion, top)
   means <- vapply(signif(x$coefficients[c(1L, shown + 1L)], digits), format, "")
@@ -132,19 +133,22 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
   }
   pairs <- data.frame(
     exchange_rate = mean_rate(d$swap_acceptance),
-    row.names = if (s$n_temps > 1) paste0("chains ", seq_len(s$n_temps - 1), "-", seq_len(s$n_temps - 1) + 1)
-                else character(0))
+    row.names = if (s$n_temps > 1) {
+      paste0("chains ", seq_len(s$n_temps - 1), "-", seq_len(s$n_temps - 1) + 1)
+    } else {
+      character(0)
+    })
 
   hints <- character(0)
   rates <- pairs$exchange_rate
   if (any(rates < exchange_band[1], na.rm = TRUE)) {
     hints <- c(hints, sprintf(
-      "Exchange rates below %s: neighbouring chains rarely swap. Bring the inverse temperatures closer together (a ratio nearer 1, e.g. 0.9) or add chains.",
+      "Exchange rates below %s: neighbouring chains rarely swap. Bring the inverse temperatures closer together (a ratio nearer 1, e.g. 0.9) or add chains.", # nolint: line_length_linter.
       format(exchange_band[1])))
   }
   if (any(rates > exchange_band[2], na.rm = TRUE)) {
     hints <- c(hints, sprintf(
-      "Exchange rates above %s: the chains are nearly alike. A wider ladder (a smaller ratio, e.g. 0.6) lets the hottest chain explore more.",
+      "Exchange rates above %s: the chains are nearly alike. A wider ladder (a smaller ratio, e.g. 0.6) lets the hottest chain explore more.", # nolint: line_length_linter.
       format(exchange_band[2])))
   }
 
@@ -180,11 +184,11 @@ format_ladder <- function(ladder, n_temps, digits) {
   cost <- ladder$pilot_cost
   if (n_temps == 1) {
     return(sprintf(
-      "Ladder: 1 chain, chosen by pilot runs (tempering measured %s times the Monte Carlo variance per unit of work)",
+      "Ladder: 1 chain, chosen by pilot runs (tempering measured %s times the Monte Carlo variance per unit of work)", # nolint: line_length_linter.
       format(signif(cost[["tempered"]] / cost[["single"]], 2))))
   }
   sprintf(
-    "Ladder: %d chains placed for equal exchange rates by pilot runs (communication barrier %s; one chain measured %s times the Monte Carlo variance per unit of work)",
+    "Ladder: %d chains placed for equal exchange rates by pilot runs (communication barrier %s; one chain measured %s times the Monte Carlo variance per unit of work)", # nolint: line_length_linter.
     n_temps, format(signif(ladder$barrier, digits)),
     format(signif(cost[["single"]] / cost[["tempered"]], 2)))
 }
@@ -306,12 +310,13 @@ format_scale <- function(scale, level, digits) {
 print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   s <- x$settings
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
-  cat(sprintf("%s errors: %s\n", if (is.infinite(s$nu)) "Normal" else sprintf("Student-t (nu = %s)", format(s$nu)),
+  cat(sprintf("%s errors: %s\n",
+              if (is.infinite(s$nu)) "Normal" else sprintf("Student-t (nu = %s)", format(s$nu)),
               format_scale(x$scale, x$level, digits)))
   cat(sprintf("Prior: spike sd = %s, slab tau = %s (standardised effects), prior inclusion = %s\n",
               format(signif(s$spike_sd, 3)), format(s$tau),
               format_inclusion_prior(s, x$inclusion_prior, x$level, digits)))
-  cat(sprintf("%d observations; %d runs x %d recorded draws (n_iter = %d%s, burn_in = %d, thin = %d)\n\n",
+  cat(sprintf("%d observations; %d runs x %d recorded draws (n_iter = %d%s, burn_in = %d, thin = %d)\n\n", # nolint: line_length_linter.
               x$nobs, s$n_runs, x$n_saved, s$n_iter,
               if (isTRUE(s$auto_length)) ", chosen for agreement between runs" else "",
               s$burn_in, s$thin))
@@ -353,7 +358,7 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   for (hint in x$hints) cat("\nHint:", hint, "\n")
   if (length(x$disagreeing)) {
     cat(sprintf(
-      "\nWarning: the runs disagree, beyond their Monte Carlo error and by more than %s, on the inclusion probability of %s. The sampler has not converged there: increase n_iter, add chains (n_temps) or raise large_jump_prob.\n",
+      "\nWarning: the runs disagree, beyond their Monte Carlo error and by more than %s, on the inclusion probability of %s. The sampler has not converged there: increase n_iter, add chains (n_temps) or raise large_jump_prob.\n", # nolint: line_length_linter.
       format(x$disagreement), quote_some_names(x$disagreeing)))
   }
   cat("\n")

@@ -28,7 +28,11 @@ announce_long_fit <- function(xs, ys, settings, run) {
   if (seconds > limit) {
     inform_tevka("This fit will take about %s (%d %s of %d iterations, %d at a time)%s.",
                  format_duration(seconds), s$n_runs, plural(s$n_runs, "run"), s$n_iter, at_once,
-                 if (run$auto_length) ", and twice as long again for each doubling of the length while the runs disagree" else "")
+                 if (run$auto_length) {
+                   ", and twice as long again for each doubling of the length while the runs disagree" # nolint: line_length_linter.
+                 } else {
+                   ""
+                 })
   }
   seconds
 }

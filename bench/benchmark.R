@@ -143,6 +143,7 @@ table <- rbind(table, sparse)
 # Peak memory of the largest dense cell, in a fresh R process: the process's
 # high-water mark is reset just before the call (Linux: /proc/self/clear_refs)
 # and read after it, against the resident size before it.
+# nolint start: line_length_linter.
 peak_memory <- function(n, p, n_iter) {
   script <- sprintf('
     status <- function(key) as.numeric(gsub("[^0-9]", "", grep(key, readLines("/proc/self/status"), value = TRUE)))
@@ -159,10 +160,11 @@ peak_memory <- function(n, p, n_iter) {
   out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(script)), stdout = TRUE)
   as.numeric(strsplit(trimws(out[length(out)]), " ")[[1]])
 }
+# nolint end
 if (file.exists("/proc/self/clear_refs")) {
   largest <- table[table$n == 10000 & table$p == 50 & table$zeros == 0, ]
   mem <- peak_memory(10000L, 50L, largest$n_iter)
-  cat(sprintf("Peak memory of the n = 10000, p = 50 call: %.0f KiB above the process's size before it (inputs: %.0f KiB)\n\n",
+  cat(sprintf("Peak memory of the n = 10000, p = 50 call: %.0f KiB above the process's size before it (inputs: %.0f KiB)\n\n", # nolint: line_length_linter.
               mem[1], mem[2]))
 }
 
@@ -172,7 +174,8 @@ num <- vapply(printed, is.numeric, logical(1))
 printed[num] <- lapply(printed[num], function(v) signif(v, 3))
 print(printed, row.names = FALSE)
 
-out <- file.path(bench_dir, "results", sprintf("benchmark-%s.csv", format(Sys.time(), "%Y%m%d-%H%M%S")))
+out <- file.path(bench_dir, "results",
+                 sprintf("benchmark-%s.csv", format(Sys.time(), "%Y%m%d-%H%M%S")))
 dir.create(dirname(out), showWarnings = FALSE, recursive = TRUE)
 utils::write.csv(table, out, row.names = FALSE)
 cat("\nWritten to", out, "\n")

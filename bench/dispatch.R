@@ -138,7 +138,8 @@ table <- data.frame(
   relative = c(t_direct, t_sequential, t_multisession_default, t_multisession, t_two_halves) /
     t_direct)
 summary_table <- data.frame(
-  quantity = c("dispatch overhead per fit, ms", "dispatch overhead, share of the fit", "speed-up, multisession 2 workers, no-delay",
+  quantity = c("dispatch overhead per fit, ms", "dispatch overhead, share of the fit",
+               "speed-up, multisession 2 workers, no-delay",
                "speed-up, multisession 2 workers, default sockets",
                "machine's ceiling (direct / two halves)",
                "progress signals per fit", "us per signal, no handler",

@@ -31,7 +31,8 @@ write_result <- function(table, name) {
   print(table, row.names = FALSE)
   out_dir <- file.path("bench", "results")
   if (dir.exists(out_dir)) {
-    utils::write.csv(table, file.path(out_dir, sprintf("%s-%s.csv", name, format(Sys.Date(), "%Y%m%d"))),
+    utils::write.csv(table,
+                     file.path(out_dir, sprintf("%s-%s.csv", name, format(Sys.Date(), "%Y%m%d"))),
                      row.names = FALSE)
   }
 }

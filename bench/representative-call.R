@@ -3,7 +3,9 @@
 library(tevka)
 
 set.seed(1)
-n <- 500; p <- 20; K <- 4
+n <- 500
+p <- 20
+K <- 4
 X <- matrix(rnorm(n * p), n, p)
 y <- as.numeric(X[, 1:3] %*% c(1, -0.8, 0.5)) + rt(n, df = 3)
 args <- list(beta_init = rep(0, p), y = y, X = X, inverse_temperatures = 0.8^(0:(K - 1)),

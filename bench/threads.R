@@ -89,7 +89,8 @@ cat(sprintf("Split threshold: n >= %d; %d core(s) reported by the system\n\n", s
             parallel::detectCores()))
 print(printed, row.names = FALSE)
 
-out <- file.path(bench_dir, "results", sprintf("threads-%s.csv", format(Sys.time(), "%Y%m%d-%H%M%S")))
+out <- file.path(bench_dir, "results",
+                 sprintf("threads-%s.csv", format(Sys.time(), "%Y%m%d-%H%M%S")))
 dir.create(dirname(out), showWarnings = FALSE, recursive = TRUE)
 utils::write.csv(table, out, row.names = FALSE)
 cat("\nWritten to", out, "\n")

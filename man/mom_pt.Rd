@@ -320,7 +320,8 @@ the default \code{large_jump_prob = 0.5} makes half the updates jumps.
 Each predictor that is out still has a small coefficient in the spike,
 and \eqn{p} of them together act like a ridge regression: with prior
 standard deviation \eqn{s} they can fit
-\deqn{\mathrm{df}(s) = \sum_i \frac{d_i s^2}{d_i s^2 + \sigma^2}}{df(s) = sum_i d_i s^2 / (d_i s^2 + sigma^2)}
+\deqn{\mathrm{df}(s) = \sum_i
+\frac{d_i s^2}{d_i s^2 + \sigma^2}}{df(s) = sum_i d_i s^2 / (d_i s^2 + sigma^2)}
 of the observations' degrees of freedom, where \eqn{d_i} are the
 eigenvalues of \eqn{X^\top X} (of the standardised predictors) and
 \eqn{\sigma^2} the error variance. With few predictors against the

@@ -3,14 +3,14 @@
 // Lookup by dynamic symbol is switched off, so R finds them only through this
 // table.
 #include <R.h>
-#include <Rinternals.h>
 #include <R_ext/Rdynload.h>
+#include <Rinternals.h>
 
 extern "C" SEXP _tevka_mom_parallel_tempering_cpp(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP,
                                                   SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP,
                                                   SEXP);
-extern "C" SEXP _tevka_mom_pt_sample_cpp(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP,
-                                         SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+extern "C" SEXP _tevka_mom_pt_sample_cpp(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP,
+                                         SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 extern "C" SEXP _tevka_column_quantiles_cpp(SEXP, SEXP);
 extern "C" SEXP _tevka_predictor_quantiles_cpp(SEXP, SEXP, SEXP, SEXP);
 

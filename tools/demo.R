@@ -16,7 +16,8 @@ if (dir.exists(figures)) {
   grDevices::png(file.path(figures, "README-boston.png"), width = 1100, height = 500, res = 100)
   plot(fit)
   grDevices::dev.off()
-  grDevices::png(file.path(figures, "README-coefficients.png"), width = 800, height = 500, res = 100)
+  grDevices::png(file.path(figures, "README-coefficients.png"), width = 800, height = 500,
+                 res = 100)
   plot(fit, type = "coefficients", scale = "standardised")
   grDevices::dev.off()
   cat("Plots written to", figures, "\n")

@@ -180,7 +180,9 @@ fit_case <- function(seed) {
   odd_settings <- list(
     nu = odd_constants, sigma2 = odd_constants, spike_sd = odd_constants, tau = odd_constants,
     prior_inclusion = c(odd_constants, list(0.5, 1, 0)),
-    n_temps = odd_counts, inverse_temperatures = list(c(1, 0.5), c(0.5, 1), c(1, -1), c(1, NA), 1, "a", "auto", numeric(0)),
+    n_temps = odd_counts,
+    inverse_temperatures = list(c(1, 0.5), c(0.5, 1), c(1, -1), c(1, NA), 1, "a", "auto",
+                                numeric(0)),
     coef_scales = list(1, -1, c(1, 2, 3, 4, 5, 6), NA), beta_init = list(0, NA, 1:9),
     n_iter = odd_counts, burn_in = odd_counts, thin = odd_counts, n_runs = odd_counts,
     large_jump_prob = c(odd_constants, list(0, 1, 1.5)), swap_every = odd_counts,

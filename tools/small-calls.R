@@ -2,9 +2,9 @@
 # several runs, a call stopped by an error inside sample.int, a call stopped by
 # a coercion warning, a rejected call, calls with progress reports and one
 # stopped by its progress callback, a full fit with its summary, a call with
-# moves between twins, and a call with a worker thread (n at the split, src/sampler/row_workers.h), finished
-# and stopped by an error inside sample.int. Each result is compared with one
-# made before the checker was switched on.
+# moves between twins, and a call with a worker thread (n at the split,
+# src/sampler/row_workers.h), finished and stopped by an error inside sample.int.
+# Each result is compared with one made before the checker was switched on.
 #
 #   Rscript tools/small-calls.R             plain (valgrind runs it this way)
 #   Rscript tools/small-calls.R --gctorture  with gctorture(TRUE) around the calls
@@ -19,7 +19,7 @@ args <- list(c(0.1, 0), y, X, c(1, 0.7), c(0.3, 0.3), 4, 1, 0.05, 0.5, 0.4,
              6L, 2L, 1L, 2L, 2L, 0.3, 1L)
 native <- function(a = args) do.call(tevka:::mom_parallel_tempering_cpp, a)
 n_split <- 1000
-X_split <- matrix(rnorm(n_split * 2), n_split)
+X_split <- matrix(rnorm(n_split * 2), n_split) # nolint: object_name_linter.
 split_args <- replace(args, c(2:3, 14), list(X_split[, 1] + rnorm(n_split), X_split, 1L))
 threaded <- function() {
   do.call(tevka:::mom_pt_sample_cpp, c(split_args, list(options = list(threads = 2L))))
@@ -90,11 +90,13 @@ calls <- list(
   }
 )
 
-run_all <- function() lapply(calls, function(f) {
-  set.seed(1)
-  value <- f()
-  list(value = value, seed = .Random.seed)
-})
+run_all <- function() {
+  lapply(calls, function(f) {
+    set.seed(1)
+    value <- f()
+    list(value = value, seed = .Random.seed)
+  })
+}
 
 reference <- run_all()
 if (torture) gctorture(TRUE)

@@ -40,7 +40,9 @@ well_formed_native <- function(res, args) {
   if (length(res$pip_draws) != runs || !is.null(names(res$pip_draws))) return("draw list")
   dims <- lapply(res[-1], dim)
   want <- list(c(runs, p), c(runs, K), c(runs, K), c(runs, K - 1), c(runs, K))
-  if (!identical(unname(lapply(dims, as.numeric)), lapply(want, as.numeric))) return("summary shapes")
+  if (!identical(unname(lapply(dims, as.numeric)), lapply(want, as.numeric))) {
+    return("summary shapes")
+  }
   for (m in c(res[-1], res$pip_draws)) {
     if (!is.double(m) || !identical(names(attributes(m)), "dim")) return("matrix type")
   }
@@ -63,7 +65,9 @@ well_formed_sampler <- function(res, args) {
   if (!is.list(res) || !identical(names(res), c(result_names, extras))) return("names")
   problem <- well_formed_native(res[result_names], args)
   if (!is.null(problem)) return(problem)
-  for (m in res$beta_draws) if (!identical(dim(m), dim(res$pip_draws[[1]]))) return("coefficient draws")
+  for (m in res$beta_draws) {
+    if (!identical(dim(m), dim(res$pip_draws[[1]]))) return("coefficient draws")
+  }
   pairs <- res$twin_pairs
   if (!is.null(pairs) && (!is.integer(pairs) || ncol(pairs) != 2 || nrow(pairs) > ncol(args$X) ||
                           any(pairs < 1 | pairs > ncol(args$X)) ||
@@ -135,4 +139,3 @@ run_contract_case <- function(case, on_error = function(message) NULL) {
   problem <- contract_checks[[case$target]](outcome$value, case$args)
   if (!is.null(problem)) paste("malformed result:", problem) else NULL
 }
-

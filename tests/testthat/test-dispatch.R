@@ -105,7 +105,8 @@ test_that("a run that fails in its worker, or whose worker dies, ends the fit by
   }
 
   break_worker_sample_int("error")
-  expect_error(dispatch_fit(), "^Run 2 of 3 failed: no coordinate order today$", class = "tevka_error")
+  expect_error(dispatch_fit(), "^Run 2 of 3 failed: no coordinate order today$",
+               class = "tevka_error")
   break_worker_sample_int("death")
   expect_error(dispatch_fit(), "^Run 2 of 3 failed: .*mom_pt run 2.*cluster", class = "tevka_error")
 })

@@ -19,7 +19,7 @@ test_that("runs that still disagree at max_iter warn, and progress names each pa
     withCallingHandlers(
       fit <- mom_pt(d$x, d$y, max_iter = 6000, twin_threshold = NULL, large_jump_prob = 0),
       progression = function(p) labels <<- c(labels, p$message)),
-    "The runs still disagree, after 6000 iterations each (the longest `max_iter` allows), on the inclusion probability of `a`",
+    "The runs still disagree, after 6000 iterations each (the longest `max_iter` allows), on the inclusion probability of `a`", # nolint: line_length_linter.
     fixed = TRUE, class = "tevka_warning")
   expect_identical(fit$settings$n_iter, 6000L)
   expect_identical(unique(sub(", about .*", "", labels)),
@@ -36,7 +36,7 @@ test_that("a fit that explains the noise warns and says what to change", {
     x <- matrix(rnorm(30 * 3), 30)
     list(x = x, y = drop(x %*% c(1, -1, 0.5)) + rnorm(30, sd = 1e-6))
   })
-  advice <- "Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial()`, or a fixed `sigma2`."
+  advice <- "Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial()`, or a fixed `sigma2`." # nolint: line_length_linter.
   cases <- list(
     list(quote(mom_pt(overfit$x, overfit$y, spike_sd = 0.05, prior_inclusion = 0.5)),
          "of the variance of the response with 60 predictors for 20 observations"),
@@ -67,6 +67,6 @@ test_that("a long fit is announced, and the timing changes neither the fit nor t
   expect_identical(.Random.seed, after_quiet)
   set.seed(5)
   expect_message(mom_pt(x, y, max_iter = 3000, n_runs = 2),
-                 "2 runs of 3000 iterations, 1 at a time), and twice as long again for each doubling",
+                 "2 runs of 3000 iterations, 1 at a time), and twice as long again for each doubling", # nolint: line_length_linter.
                  fixed = TRUE, class = "tevka_message")
 })

@@ -51,8 +51,8 @@ test_that("an unusable sample.int result is rejected with a clear error, not an 
   }
   local({
     local_base_sample_int(function(n) rev(seq_len(n + 2)) - 0)
-    expect_error(call_native(args), "`sample.int(3)` must return at least 3 indices between 1 and 3",
-                 fixed = TRUE)
+    expect_error(call_native(args),
+                 "`sample.int(3)` must return at least 3 indices between 1 and 3", fixed = TRUE)
   })
 })
 
@@ -69,7 +69,7 @@ test_that("only base R's own sample.int is used", {
     local_base_sample_int(42)
     cnd <- expect_error(
       call_native(args),
-      "Cannot convert object to a function: [type=double; target=CLOSXP, SPECIALSXP, or BUILTINSXP].",
+      "Cannot convert object to a function: [type=double; target=CLOSXP, SPECIALSXP, or BUILTINSXP].", # nolint: line_length_linter.
       fixed = TRUE)
     expect_false(inherits(cnd, "tevka_error"))
   })

@@ -90,7 +90,8 @@ test_that("summary reports rates, agreement and hints; print and plot run", {
                      n_temps = 4, large_jump_prob = 0)
   s <- summary(short, disagreement = 0.01)
   expect_true(length(s$disagreeing) > 0)
-  expect_match(capture.output(print(s)), "Warning: the runs disagree, beyond their Monte Carlo error and by more than 0.01",
+  expect_match(capture.output(print(s)),
+               "Warning: the runs disagree, beyond their Monte Carlo error and by more than 0.01",
                all = FALSE)
 
   grDevices::pdf(NULL)

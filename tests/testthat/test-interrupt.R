@@ -13,8 +13,10 @@ interrupt_child <- function(routine, n, options = NULL) {
     y <- rnorm(n)
     args <- list(rep(0, 5), y, X, c(1, 0.8), rep(0.1, 5), 4, 1, 0.05, 0.35, 0.5, 50L, 10L, 1L,
                  1L, 2L, 0.1, 1L)
-    call <- function(a) do.call(getFromNamespace(routine, "tevka"),
-                                if (is.null(options)) a else c(a, list(options)))
+    call <- function(a) {
+      do.call(getFromNamespace(routine, "tevka"),
+              if (is.null(options)) a else c(a, list(options)))
+    }
     list(args = args, call = call)
   }
   started <- tempfile()

@@ -16,7 +16,8 @@ test_that("the shared results and the generator state equal the plain routine's"
     args <- do.call(native_args, option_cases[[name]])
     plain <- run_from_seed(call_native, args, seed = 5)
     off <- run_from_seed(call_sampler, args, seed = 5)
-    on <- run_from_seed(function(a) call_sampler(a, list(record_coefficients = TRUE)), args, seed = 5)
+    on <- run_from_seed(function(a) call_sampler(a, list(record_coefficients = TRUE)), args,
+                        seed = 5)
     expect_identical(off, plain, info = name)
     expect_identical(on$value[1:6], plain$value, info = name)
     expect_identical(on$seed, plain$seed, info = name)
@@ -75,10 +76,12 @@ test_that("progress reports count every iteration once and change no draw", {
     reports <- integer(0)
     # The callback draws, as a careless progress handler might; the sampler's
     # stream must not notice.
-    reported <- run_from_seed(function(a) call_sampler(a, list(progress = function(iterations) {
-      reports <<- c(reports, iterations)
-      runif(3)
-    })), args, seed = 9)
+    reported <- run_from_seed(function(a) {
+      call_sampler(a, list(progress = function(iterations) {
+        reports <<- c(reports, iterations)
+        runif(3)
+      }))
+    }, args, seed = 9)
     expect_identical(reported, plain)
     expect_type(reports, "integer")
     run_ends <- cumsum(reports) %% args$n_iter == 0

@@ -62,7 +62,8 @@ test_that("the joint posterior of a coefficient and the scale matches integratio
                   inclusion = vapply(res$pip_draws, mean, 0))
   estimate <- colMeans(by_run)
   se <- apply(by_run, 2, sd) / sqrt(nrow(by_run))
-  expect_true(all(abs(estimate - exact) < 4 * se), info = paste(signif(estimate, 4), collapse = " "))
+  expect_true(all(abs(estimate - exact) < 4 * se),
+              info = paste(signif(estimate, 4), collapse = " "))
   expect_true(all(res$sigma2_acceptance > 0.2 & res$sigma2_acceptance < 0.7))
 })
 

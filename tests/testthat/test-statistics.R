@@ -30,7 +30,11 @@ test_that("a one-coefficient posterior matches numerical integration", {
   n <- 15
   x <- rnorm(n)
   y <- 0.45 * x + rt(n, 3)
-  nu <- 3; sigma2 <- 1; spike_sd <- 0.05; tau <- 0.5; w <- 0.5
+  nu <- 3
+  sigma2 <- 1
+  spike_sd <- 0.05
+  tau <- 0.5
+  w <- 0.5
 
   # Exact posterior on a fine grid: Student-t likelihood times the spike/slab prior.
   grid <- seq(-4, 4, length.out = 400001)
