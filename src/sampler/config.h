@@ -97,6 +97,11 @@ struct InformedMoves {
     double weight_scale = 1.0;
 };
 
+// Predictor swaps (swap.h): attempts per chain and iteration, 0 for none.
+struct PredictorSwaps {
+    int attempts = 0;
+};
+
 // What is recorded besides the inclusion probabilities.
 struct Recording {
     bool coefficients = false;
@@ -150,6 +155,7 @@ struct SamplerConfig {
     InclusionLearning inclusion;
     TwinMoves twins;
     InformedMoves informed;
+    PredictorSwaps predictor_swaps;
     Recording recording;
     int threads = 1;
     bool progress = false;

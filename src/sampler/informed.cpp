@@ -1,7 +1,6 @@
-// The informed proposal's sums over the rows, its components, draw and density,
-// and its Metropolis-Hastings update. The sums run on the calling thread in
-// row order (80-bit, like the log-likelihood), so that nothing depends on the
-// number of threads; a mostly-zero column sums over its nonzero rows only.
+// The informed proposal's components, draw and density, and its
+// Metropolis-Hastings update; the sums over the rows it is built from are in
+// informed.h, for the predictor swap (swap.h) to share.
 #include "sampler/informed.h"
 
 #include <cmath>
@@ -13,44 +12,6 @@
 namespace {
 
 constexpr double kLargestStandardisedMean = 1e150;
-
-// S and T of informed.h, for column j at coefficient value b, with the
-// residual of row i given by residual(i).
-struct WeightedSums {
-    double S;
-    double T;
-};
-
-template <class Residual>
-WeightedSums weighted_sums(const SamplerConfig& cfg, int j, double b, double inv_nu_sigma2,
-                           Residual residual) {
-    const double* x = cfg.column(j);
-    const double weight_scale = cfg.informed.weight_scale;
-    const bool normal = cfg.normal_errors;
-    long double S = 0.0L;
-    long double T = 0.0L;
-    auto add_row = [&](int i) {
-        const double r = residual(i);
-        const double e = r + x[i] * b;
-        const double wx = normal ? x[i] : (weight_scale / (1.0 + (r * r) * inv_nu_sigma2)) * x[i];
-        S += wx * x[i];
-        T += wx * e;
-    };
-    if (cfg.sparse_column[j]) {
-        const int* rows = cfg.nonzero_rows.data();
-        for (std::size_t q = cfg.nonzero_start[j]; q < cfg.nonzero_start[j + 1]; ++q)
-            add_row(rows[q]);
-    } else {
-        for (int i = 0; i < cfg.n; ++i) add_row(i);
-    }
-    return WeightedSums{static_cast<double>(S), static_cast<double>(T)};
-}
-
-LikelihoodApproximation approximation(const WeightedSums& sums, double inverse_temperature,
-                                      double sigma2) {
-    return LikelihoodApproximation{(inverse_temperature * sums.S) / sigma2,
-                                   (inverse_temperature * sums.T) / sigma2};
-}
 
 // log N(b; mean, var).
 double log_normal(double b, double mean, double var) {
@@ -116,7 +77,15 @@ InformedProposal informed_proposal(const PriorConstants& prior, const InclusionO
 
 double draw_informed(Host& host, const InformedProposal& proposal) {
     if (!(host.uniform() < std::exp(proposal.log_slab)))
-        return proposal.spike_mean + host.normal(std::sqrt(proposal.spike_var));
+        return draw_informed_spike(host, proposal);
+    return draw_informed_slab(host, proposal);
+}
+
+double draw_informed_spike(Host& host, const InformedProposal& proposal) {
+    return proposal.spike_mean + host.normal(std::sqrt(proposal.spike_var));
+}
+
+double draw_informed_slab(Host& host, const InformedProposal& proposal) {
     const double sd = std::sqrt(proposal.slab_var);
     const double a = proposal.slab_mean / sd;
     // Beyond this, a^2 + z^2 in the test could overflow and the loop never end.
@@ -124,14 +93,20 @@ double draw_informed(Host& host, const InformedProposal& proposal) {
     return proposal.slab_mean + sd * draw_slab_standardised(host, a);
 }
 
-double informed_log_density(const InformedProposal& proposal, double b) {
-    const double spike =
-        proposal.log_spike + log_normal(b, proposal.spike_mean, proposal.spike_var);
+double informed_spike_log_density(const InformedProposal& proposal, double b) {
+    return log_normal(b, proposal.spike_mean, proposal.spike_var);
+}
+
+double informed_slab_log_density(const InformedProposal& proposal, double b) {
     const double m_t = proposal.slab_mean;
     const double log_abs_b = std::log(std::fabs(b));
-    const double slab =
-        proposal.log_slab + (((log_abs_b + log_abs_b) + log_normal(b, m_t, proposal.slab_var)) -
-                             std::log(m_t * m_t + proposal.slab_var));
+    return ((log_abs_b + log_abs_b) + log_normal(b, m_t, proposal.slab_var)) -
+           std::log(m_t * m_t + proposal.slab_var);
+}
+
+double informed_log_density(const InformedProposal& proposal, double b) {
+    const double spike = proposal.log_spike + informed_spike_log_density(proposal, b);
+    const double slab = proposal.log_slab + informed_slab_log_density(proposal, b);
     return log_sum(spike, slab);
 }
 
@@ -145,8 +120,10 @@ bool informed_jump(MoveContext& ctx, int k, int j) {
     const double current = chains.chain_beta(k)[j];
     const double* resid = chains.resid[k];
 
+    const ResidualWeight omega{cfg.normal_errors, cfg.informed.weight_scale, inv_nu_sigma2};
+    const auto weight = [omega](int, double r) { return omega(r); };
     const WeightedSums sums =
-        weighted_sums(cfg, j, current, inv_nu_sigma2, [resid](int i) { return resid[i]; });
+        weighted_sums(cfg, j, current, [resid](int i) { return resid[i]; }, weight);
     const InformedProposal forward =
         informed_proposal(cfg.prior, odds, approximation(sums, inverse_temperature, sigma2));
     const double proposed = draw_informed(ctx.host, forward);
@@ -162,9 +139,8 @@ bool informed_jump(MoveContext& ctx, int k, int j) {
         // commit use.
         const double* x = cfg.column(j);
         const double delta = proposal.delta;
-        const WeightedSums reverse_sums =
-            weighted_sums(cfg, j, proposed, inv_nu_sigma2,
-                          [resid, x, delta](int i) { return resid[i] - x[i] * delta; });
+        const WeightedSums reverse_sums = weighted_sums(
+            cfg, j, proposed, [resid, x, delta](int i) { return resid[i] - x[i] * delta; }, weight);
         const InformedProposal reverse = informed_proposal(
             cfg.prior, odds, approximation(reverse_sums, inverse_temperature, sigma2));
         log_q_reverse = informed_log_density(reverse, current);

@@ -5,6 +5,7 @@
 #ifndef TEVKA_INFORMED_H
 #define TEVKA_INFORMED_H
 
+#include "sampler/config.h"
 #include "sampler/host.h"
 #include "sampler/move.h"
 #include "sampler/prior.h"
@@ -22,6 +23,58 @@ struct LikelihoodApproximation {
     double precision;
     double shift;
 };
+
+// The weight omega_i of a residual r_i, as the comment above gives it.
+struct ResidualWeight {
+    bool normal;
+    double scale;  // (nu + 1) / nu
+    double inv_nu_sigma2;
+
+    double operator()(double r) const {
+        return normal ? 1.0 : scale / (1.0 + (r * r) * inv_nu_sigma2);
+    }
+};
+
+// S and T above for column j at coefficient value b, with the residual of row
+// i given by residual(i) and its weight by weight(i, r_i). The rows are summed
+// on the calling thread in row order (80-bit, like the log-likelihood), so that
+// nothing depends on the number of threads; a mostly-zero column sums over its
+// nonzero rows only.
+struct WeightedSums {
+    double S;
+    double T;
+};
+
+template <class Residual, class Weight>
+WeightedSums weighted_sums(const SamplerConfig& cfg, int j, double b, Residual residual,
+                           Weight weight) {
+    const double* x = cfg.column(j);
+    long double S = 0.0L;
+    long double T = 0.0L;
+    auto add_row = [&](int i) {
+        const double r = residual(i);
+        const double e = r + x[i] * b;
+        const double wx = weight(i, r) * x[i];
+        S += wx * x[i];
+        T += wx * e;
+    };
+    if (cfg.sparse_column[j]) {
+        const int* rows = cfg.nonzero_rows.data();
+        for (std::size_t q = cfg.nonzero_start[j]; q < cfg.nonzero_start[j + 1]; ++q)
+            add_row(rows[q]);
+    } else {
+        for (int i = 0; i < cfg.n; ++i) add_row(i);
+    }
+    return WeightedSums{static_cast<double>(S), static_cast<double>(T)};
+}
+
+// The approximation from the sums at inverse temperature c and error scale
+// sigma2.
+inline LikelihoodApproximation approximation(const WeightedSums& sums, double inverse_temperature,
+                                             double sigma2) {
+    return LikelihoodApproximation{(inverse_temperature * sums.S) / sigma2,
+                                   (inverse_temperature * sums.T) / sigma2};
+}
 
 // The proposal: with probability exp(log_slab) the slab component, density
 // b^2 N(b; slab_mean, slab_var) / (slab_mean^2 + slab_var), else the spike
@@ -57,8 +110,20 @@ InformedProposal informed_proposal(const PriorConstants& prior, const InclusionO
 // more, which the update rejects.
 double draw_informed(Host& host, const InformedProposal& proposal);
 
-// log of the proposal density at b, the two components added on the log scale
-// without overflow.
+// The two branches of draw_informed after its uniform: the spike component's
+// draw spike_mean + N(0, sqrt(spike_var)), one normal; the slab component's
+// rejection loop (or NaN, drawing nothing, as above).
+double draw_informed_spike(Host& host, const InformedProposal& proposal);
+double draw_informed_slab(Host& host, const InformedProposal& proposal);
+
+// log of each component's own density at b: log N(b; spike_mean, spike_var),
+// and log(b^2 N(b; slab_mean, slab_var) / (slab_mean^2 + slab_var)) as
+// ((log|b| + log|b|) + log N(b; slab_mean, slab_var)) - log(slab_mean^2 + slab_var).
+double informed_spike_log_density(const InformedProposal& proposal, double b);
+double informed_slab_log_density(const InformedProposal& proposal, double b);
+
+// log of the proposal density at b: log_spike + the spike's and log_slab + the
+// slab's, added on the log scale without overflow.
 double informed_log_density(const InformedProposal& proposal, double b);
 
 // The large jump of coefficient j of chain k with informed proposals: the

@@ -8,12 +8,14 @@
 
 #include "sampler/inclusion.h"
 #include "sampler/scale.h"
+#include "sampler/swap.h"
 #include "sampler/twins.h"
 
 MoveSet::MoveSet(const SamplerConfig& cfg) {
     if (cfg.scale.learn) add(std::unique_ptr<Move>(new ScaleMove(cfg)));
     if (cfg.twins.on) add(std::unique_ptr<Move>(new TwinMove(cfg)));
     if (cfg.inclusion.learn) add(std::unique_ptr<Move>(new InclusionMove(cfg)));
+    if (cfg.predictor_swaps.attempts > 0) add(std::unique_ptr<Move>(new PredictorSwapMove(cfg)));
 }
 
 void MoveSet::add(std::unique_ptr<Move> move) {

@@ -50,6 +50,10 @@ struct SamplerOptions {
     // update informed. The large jumps' counters, and so the acceptance rate
     // "large_jump_acceptance", count the informed jumps.
     bool informed_moves = false;
+    // Predictor swaps (swap.h): after its other coefficient moves, each chain
+    // makes this many attempts to take a coefficient out and bring another
+    // in; 0 makes none.
+    int predictor_swaps = 0;
     // Report progress to the host now and then (Host::progress).
     bool progress = false;
 };

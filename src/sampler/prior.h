@@ -57,6 +57,13 @@ double coef_log_prior(const PriorConstants& prior, const InclusionOdds& odds, co
 double inclusion_probability(const PriorConstants& prior, const InclusionOdds& odds,
                              const Host& host, double b);
 
+// Whether a coefficient of value b is "in": its slab responsibility exceeds
+// 1/2, w MOM(b) > (1 - w) spike(b), compared on the log scale.
+inline bool coefficient_in(const PriorConstants& prior, const InclusionOdds& odds,
+                           const Host& host, double b) {
+    return slab_log_term(prior, odds, b) > spike_log_term(prior, odds, host, b);
+}
+
 // log(w) and log1p(-w) of w = 1 / (1 + exp(-logit_w)), as -softplus(-logit_w)
 // and -softplus(logit_w): finite for every finite logit, where w itself would
 // round to 0 or 1.

@@ -87,7 +87,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           learn_sigma2 = FALSE, sigma_floor = 0, sigma_scale = 1,
                           first_run = 0L, total_runs = n_runs, run_starts = NULL,
                           informed_moves = FALSE,
-                          inclusion_prior_a = NULL, inclusion_prior_b = NULL) {
+                          inclusion_prior_a = NULL, inclusion_prior_b = NULL,
+                          predictor_swaps = 0L) {
   storage.mode(X) <- "double"
   cfg <- list(
     beta_init = as.double(beta_init),
@@ -137,6 +138,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     cfg$t_log_const <- ORACLE_MOM_LOG_CONST - 0.5 * log(cfg$sigma2)
   }
   cfg$informed_moves <- informed_moves
+  cfg$predictor_swaps <- as.integer(predictor_swaps)
   cfg$weight_scale <- (cfg$nu + 1.0) / cfg$nu
   # Columns at least half zeros, whose informed sums skip the zero rows.
   cfg$sparse_column <- vapply(seq_len(ncol(X)), function(j) {
@@ -168,6 +170,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   res$ridge_acceptance <- matrix(0, nrow = R, ncol = K)
   res$inclusion_draws <- vector("list", R)
   res$inclusion_acceptance <- matrix(0, nrow = R, ncol = K)
+  res$predictor_swap_acceptance <- matrix(0, nrow = R, ncol = K)
 
   for (r in seq_len(R)) {
     st <- new.env(parent = emptyenv())
@@ -214,6 +217,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     st$inclusion_batch_accepts <- numeric(K)
     st$inclusion_batch_attempts <- numeric(K)
     st$inclusion_draws <- numeric(cfg$n_saved)
+    st$predictor_swap_accepts <- numeric(K)
+    st$predictor_swap_attempts <- numeric(K)
 
     if (cfg$n_iter >= 1L) {
       for (t in seq_len(cfg$n_iter)) {
@@ -229,6 +234,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
             oracle_update_coordinate(st, cfg, k, perm[pos])
           }
           if (length(cfg$twin_pairs$a)) oracle_update_twins(st, cfg, k)
+          if (cfg$predictor_swaps > 0L) oracle_update_swaps(st, cfg, k)
           cfg <- call_cfg
           if (cfg$learn_sigma2) oracle_update_scale(st, cfg, k)
           if (cfg$learn_inclusion) oracle_update_inclusion(st, cfg, k)
@@ -261,6 +267,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     res$inclusion_draws[[r]] <- st$inclusion_draws
     oracle_summarise_run(st, cfg, res, r)
     oracle_summarise_twins(st, cfg, res, r)
+    oracle_summarise_swaps(st, cfg, res, r)
   }
 
   out <- list(
@@ -285,5 +292,6 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     out$prior_inclusion_draws <- res$inclusion_draws
     out$prior_inclusion_acceptance <- res$inclusion_acceptance
   }
+  if (cfg$predictor_swaps > 0L) out$predictor_swap_acceptance <- res$predictor_swap_acceptance
   out
 }

@@ -54,11 +54,17 @@ oracle_log_sum <- function(s, t) {
   if (!is.na(s) && !is.na(t) && s >= t) s + log1p(exp(t - s)) else t + log1p(exp(s - t))
 }
 
-oracle_informed_log_density <- function(q, b) {
-  spike <- q$log_spike + oracle_log_normal(b, q$m_s, q$v_s)
+# Each component's own log density at b.
+oracle_informed_spike_log_density <- function(q, b) oracle_log_normal(b, q$m_s, q$v_s)
+
+oracle_informed_slab_log_density <- function(q, b) {
   log_abs_b <- log(abs(b))
-  slab <- q$log_slab + (((log_abs_b + log_abs_b) + oracle_log_normal(b, q$m_t, q$v_t)) -
-                          log(q$m_t * q$m_t + q$v_t))
+  ((log_abs_b + log_abs_b) + oracle_log_normal(b, q$m_t, q$v_t)) - log(q$m_t * q$m_t + q$v_t)
+}
+
+oracle_informed_log_density <- function(q, b) {
+  spike <- q$log_spike + oracle_informed_spike_log_density(q, b)
+  slab <- q$log_slab + oracle_informed_slab_log_density(q, b)
   oracle_log_sum(spike, slab)
 }
 
@@ -66,8 +72,14 @@ oracle_informed_log_density <- function(q, b) {
 oracle_draw_informed <- function(q) {
   u <- oracle_draw_uniform()
   if (is.na(exp(q$log_slab)) || !(u < exp(q$log_slab))) {
-    return(q$m_s + oracle_draw_normal(sqrt(q$v_s)))
+    return(oracle_draw_informed_spike(q))
   }
+  oracle_draw_informed_slab(q)
+}
+
+oracle_draw_informed_spike <- function(q) q$m_s + oracle_draw_normal(sqrt(q$v_s))
+
+oracle_draw_informed_slab <- function(q) {
   sd <- sqrt(q$v_t)
   a <- q$m_t / sd
   if (is.na(a) || !(abs(a) < 1e150)) return(NaN)

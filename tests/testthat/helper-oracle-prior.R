@@ -53,6 +53,13 @@ oracle_inclusion_probability <- function(b, cfg) {
   }
 }
 
+# Whether a coefficient of value b is in: its slab term above its spike term
+# (FALSE where either is NaN).
+oracle_coefficient_in <- function(b, cfg) {
+  in_slab <- oracle_slab_log_term(b, cfg) > oracle_spike_log_term(b, cfg)
+  !is.na(in_slab) && in_slab
+}
+
 # log(w) and log1p(-w) of w = 1 / (1 + exp(-logit_w)), named as cfg holds
 # the call's: each is minus a softplus that takes exp of a non-positive number.
 oracle_odds_from_logit <- function(logit_w) {
