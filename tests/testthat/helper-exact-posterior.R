@@ -1,0 +1,58 @@
+# Exact posteriors of one or two coefficients by numerical integration, and
+# the check of per-run estimates against them, shared by the tests of the
+# moves that must leave the posterior unchanged.
+
+# Exact posterior inclusion probabilities of one or two coefficients (and the
+# mean of one), by the trapezoid rule on a grid of spacing `step` over
+# [-limit, limit], four times finer over 8 spike sds around zero so that the
+# narrow spike is resolved.
+exact_posterior <- function(X, y, s, step, limit = 3) {
+  b <- sort(unique(c(seq(-limit, limit, by = step),
+                     seq(-8 * s$spike_sd, 8 * s$spike_sd, by = step / 4))))
+  weight <- (c(diff(b), 0) + c(0, diff(b))) / 2
+  obs <- function(r) {
+    if (is.infinite(s$nu)) return(-r^2 / (2 * s$sigma2))
+    -(s$nu + 1) / 2 * log1p(r^2 / (s$nu * s$sigma2))
+  }
+  slab <- s$w * b^2 / s$tau^2 * dnorm(b, 0, s$tau)
+  prior <- (1 - s$w) * dnorm(b, 0, s$spike_sd) + slab
+  pip <- slab / prior
+  if (ncol(X) == 1) {
+    loglik <- colSums(obs(outer(y, rep(1, length(b))) - outer(X[, 1], b)))
+    mass <- exp(loglik - max(loglik)) * prior * weight
+    mass <- mass / sum(mass)
+    return(c(x1 = sum(mass * pip), mean = sum(mass * b)))
+  }
+  loglik <- matrix(0, length(b), length(b))
+  for (i in seq_along(y)) loglik <- loglik + obs(y[i] - outer(X[i, 1] * b, X[i, 2] * b, "+"))
+  mass <- exp(loglik - max(loglik)) * tcrossprod(prior * weight)
+  mass <- mass / sum(mass)
+  c(x1 = sum(rowSums(mass) * pip), x2 = sum(colSums(mass) * pip))
+}
+
+# Each estimate within four standard errors across runs, plus `slack` for the
+# error of the grid.
+expect_runs_near_exact <- function(by_run, exact, case, slack = 0.005) {
+  estimate <- colMeans(by_run)
+  se <- apply(by_run, 2, sd) / sqrt(nrow(by_run))
+  for (k in names(exact)) {
+    expect_lt(abs(estimate[[k]] - exact[[k]]), 4 * se[[k]] + slack,
+              label = sprintf("%s, %s: estimate %.4f vs exact %.4f, se %.4f", case, k,
+                              estimate[[k]], exact[[k]], se[[k]]))
+  }
+}
+
+# Runs of the native routine with `options`, two chains; per run, the mean
+# recorded inclusion probability of each coefficient (and with one, its mean).
+exact_check_runs <- function(X, y, s, large_jump_prob, options, n_iter = 6000L, n_runs = 8L) {
+  p <- ncol(X)
+  res <- tevka:::mom_pt_sample_cpp(
+    beta_init = rep(0, p), y = y, X = X, inverse_temperatures = c(1, 0.5),
+    coef_scales = rep(0.3, p), nu = s$nu, sigma2 = s$sigma2, spike_sd = s$spike_sd, tau = s$tau,
+    prior_inclusion = s$w, n_iter = n_iter, burn_in = 1000L, thin = 1L, n_runs = n_runs,
+    n_temps = 2L, large_jump_prob = large_jump_prob, swap_every = 1L, options = options)
+  by_run <- matrix(vapply(res$pip_draws, colMeans, numeric(p)), ncol = p, byrow = TRUE)
+  colnames(by_run) <- paste0("x", seq_len(p))
+  if (p == 1) by_run <- cbind(by_run, mean = res$beta_means[, 1])
+  by_run
+}
