@@ -57,6 +57,8 @@ sampler_options <- function(s) {
   if (!is.null(s$twin_threshold)) options$twin_threshold <- s$twin_threshold
   if (!is.null(s$run_starts)) options$run_starts <- s$run_starts
   if (isTRUE(s$informed_jumps)) options$informed_moves <- TRUE
+  # Only when on, so that fits without swaps make the calls they always made.
+  if (isTRUE(s$predictor_swaps > 0L)) options$predictor_swaps <- s$predictor_swaps
   if (!is.null(s$inclusion_prior)) {
     options$inclusion_prior_a <- s$inclusion_prior$a
     options$inclusion_prior_b <- s$inclusion_prior$b

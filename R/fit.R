@@ -119,6 +119,27 @@
 #' 3 to 4 times against blind jumps, at about the same cost per iteration;
 #' the default `large_jump_prob = 0.5` makes half the updates jumps.
 #'
+#' @section Predictor swaps:
+#' Moves of one coefficient at a time, informed or not, can hardly leave a
+#' model where predictor A explains what predictor B would explain about as
+#' well: taking A out alone, or bringing B in alone, is far downhill. With
+#' `predictor_swaps = m` each chain, after its other coefficient moves, makes
+#' `m` attempts per iteration to do both at once. A predictor that is in
+#' (its coefficient more likely from the slab than from the spike), chosen
+#' uniformly, is drawn into the spike from its informed proposal (see
+#' "Informed jumps"); at that state one predictor that is out is chosen with
+#' probability proportional to its informed proposal's chance of the slab,
+#' so mostly one that explains what the first did, and drawn from the slab.
+#' The pair is accepted by exact Metropolis-Hastings, the reverse move (the
+#' same steps from the proposed state, through the same state in between)
+#' in the ratio, so the posterior is unchanged. An attempt costs one pass
+#' over every observation of every predictor, a few coordinate updates'
+#' worth per predictor that is out. The summary's chain table shows
+#' `predictor_swap_acceptance`, the share of attempts accepted (an attempt
+#' while no predictor is in is not made, nor counted; one whose spike draw
+#' is still in, or whose slab draw is still out, is rejected). The default
+#' 0 makes none.
+#'
 #' @section Many predictors:
 #' Each predictor that is out still has a small coefficient in the spike,
 #' and \eqn{p} of them together act like a ridge regression: with prior
@@ -342,6 +363,9 @@
 #' @param informed_jumps Should jumps be proposed where the data put the
 #'   coefficient (see "Informed jumps")? Default `TRUE`; `FALSE` gives the
 #'   blind jumps of earlier versions.
+#' @param predictor_swaps Attempts per chain and iteration to take one
+#'   predictor out and bring another in, in one move (see "Predictor swaps").
+#'   A whole number; default 0, none.
 #' @param swap_every Iterations between exchange sweeps. The default 1
 #'   exchanges at every iteration; an exchange costs little.
 #' @param standardize Scale the predictors (and the response) to unit
@@ -448,7 +472,7 @@ mom_pt.default <- function(x, y, ...,
                            large_jump_prob = 0.5, swap_every = 1, standardize = TRUE,
                            keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
                            max_iter = 24000, threads = 1, twin_threshold = 0.8,
-                           informed_jumps = TRUE) {
+                           informed_jumps = TRUE, predictor_swaps = 0) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   check_unsupported(...)
@@ -457,7 +481,7 @@ mom_pt.default <- function(x, y, ...,
   y <- as_response(y, nrow(x))
   check_enough_observations(nrow(x), ncol(x))
   model <- check_model_arguments(standardize, keep_draws, threads, nu, spike_sd, tau,
-                                 prior_inclusion, twin_threshold, informed_jumps)
+                                 prior_inclusion, twin_threshold, informed_jumps, predictor_swaps)
   ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
   run <- check_run_length(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob, max_iter,
                           ncol(x))
@@ -486,7 +510,8 @@ mom_pt.default <- function(x, y, ...,
 
 # The settings of the model that need no data, checked in this order.
 check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd, tau,
-                                  prior_inclusion, twin_threshold, informed_jumps) {
+                                  prior_inclusion, twin_threshold, informed_jumps,
+                                  predictor_swaps) {
   check_flag(standardize, "standardize")
   check_flag(keep_draws, "keep_draws")
   threads <- check_count(threads, "threads", min = 1)
@@ -498,9 +523,11 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd
   }
   if (!is.null(twin_threshold)) check_open_unit(twin_threshold, "twin_threshold")
   check_flag(informed_jumps, "informed_jumps")
+  predictor_swaps <- check_count(predictor_swaps, "predictor_swaps", min = 0)
   list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
        spike_sd = spike_sd, tau = tau, prior_inclusion = prior_inclusion,
-       twin_threshold = twin_threshold, informed_jumps = informed_jumps)
+       twin_threshold = twin_threshold, informed_jumps = informed_jumps,
+       predictor_swaps = predictor_swaps)
 }
 
 # The run length and recording. n_iter = NULL leaves the length to the
@@ -570,6 +597,7 @@ build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
     standardize = model$standardize, sigma2_original = scale$sigma2,
     keep_draws = model$keep_draws, learn_sigma2 = scale$learn, threads = model$threads,
     twin_threshold = model$twin_threshold, informed_jumps = model$informed_jumps,
+    predictor_swaps = model$predictor_swaps,
     sigma_floor = scale$sigma_floor, sigma_scale = scale$sigma_scale)
 }
 

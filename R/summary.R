@@ -52,7 +52,8 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #' coda installed, R-hat across runs and the total effective sample size of
 #' the recorded inclusion probabilities. Then the most probable models (see
 #' [top_models()]). Per chain: the acceptance rates of coordinate updates and
-#' of large jumps, and the adapted proposal scale; per neighbouring pair of
+#' of large jumps (and of the moves between twins and the predictor swaps,
+#' when made), and the adapted proposal scale; per neighbouring pair of
 #' chains: the exchange rate.
 #'
 #' The posterior mean given inclusion is Rao-Blackwellised: each recorded
@@ -130,6 +131,9 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
   if (length(d$twin_pairs)) {
     chains$twin_exchange_acceptance <- mean_rate(d$twin_acceptance)
     chains$twin_shift_acceptance <- mean_rate(d$ridge_acceptance)
+  }
+  if (!is.null(d$predictor_swap_acceptance)) {
+    chains$predictor_swap_acceptance <- mean_rate(d$predictor_swap_acceptance)
   }
   pairs <- data.frame(
     exchange_rate = mean_rate(d$swap_acceptance),
@@ -346,6 +350,9 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
                 paste(sprintf("%s & %s (%s)", shown$first, shown$second,
                               format(round(shown$correlation, 2))), collapse = ", "),
                 if (more > 0) sprintf(" and %d more pairs (summary(fit)$twins)", more) else ""))
+  }
+  if (isTRUE(s$predictor_swaps > 0)) {
+    cat(sprintf("\nPredictor swaps: %d per chain and iteration\n", s$predictor_swaps))
   }
   ladder <- format_ladder(x$ladder, s$n_temps, digits)
   if (!is.null(ladder)) cat("\n", ladder, "\n", sep = "")

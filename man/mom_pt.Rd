@@ -35,7 +35,8 @@ mom_pt(x, ...)
   max_iter = 24000,
   threads = 1,
   twin_threshold = 0.8,
-  informed_jumps = TRUE
+  informed_jumps = TRUE,
+  predictor_swaps = 0
 )
 }
 \arguments{
@@ -177,6 +178,10 @@ number strictly between 0 and 1; default 0.8. \code{NULL} turns the moves off.}
 \item{informed_jumps}{Should jumps be proposed where the data put the
 coefficient (see "Informed jumps")? Default \code{TRUE}; \code{FALSE} gives the
 blind jumps of earlier versions.}
+
+\item{predictor_swaps}{Attempts per chain and iteration to take one
+predictor out and bring another in, in one move (see "Predictor swaps").
+A whole number; default 0, none.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
@@ -313,6 +318,29 @@ observations, 500 predictors and five effects (\code{bench/informed.R}), the
 run-to-run spread of the noise predictors' inclusion probabilities fell
 3 to 4 times against blind jumps, at about the same cost per iteration;
 the default \code{large_jump_prob = 0.5} makes half the updates jumps.
+}
+
+\section{Predictor swaps}{
+
+Moves of one coefficient at a time, informed or not, can hardly leave a
+model where predictor A explains what predictor B would explain about as
+well: taking A out alone, or bringing B in alone, is far downhill. With
+\code{predictor_swaps = m} each chain, after its other coefficient moves, makes
+\code{m} attempts per iteration to do both at once. A predictor that is in
+(its coefficient more likely from the slab than from the spike), chosen
+uniformly, is drawn into the spike from its informed proposal (see
+"Informed jumps"); at that state one predictor that is out is chosen with
+probability proportional to its informed proposal's chance of the slab,
+so mostly one that explains what the first did, and drawn from the slab.
+The pair is accepted by exact Metropolis-Hastings, the reverse move (the
+same steps from the proposed state, through the same state in between)
+in the ratio, so the posterior is unchanged. An attempt costs one pass
+over every observation of every predictor, a few coordinate updates'
+worth per predictor that is out. The summary's chain table shows
+\code{predictor_swap_acceptance}, the share of attempts accepted (an attempt
+while no predictor is in is not made, nor counted; one whose spike draw
+is still in, or whose slab draw is still out, is rejected). The default
+0 makes none.
 }
 
 \section{Many predictors}{

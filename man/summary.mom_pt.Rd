@@ -57,7 +57,8 @@ deviation and range of the inclusion probability across runs, and, with
 coda installed, R-hat across runs and the total effective sample size of
 the recorded inclusion probabilities. Then the most probable models (see
 \code{\link[=top_models]{top_models()}}). Per chain: the acceptance rates of coordinate updates and
-of large jumps, and the adapted proposal scale; per neighbouring pair of
+of large jumps (and of the moves between twins and the predictor swaps,
+when made), and the adapted proposal scale; per neighbouring pair of
 chains: the exchange rate.
 }
 \details{

@@ -159,7 +159,12 @@ argument_errors <- list(
     list(quote(plot(fit, which = "trace")), "'arg' should be one of"),
     list(quote(as.matrix(fit, what = "draws")), "'arg' should be one of")),
     each_value(quote(mom_pt(x, y, twin_threshold = value)), list(0, 1, 2),
-               "`twin_threshold` must lie strictly between 0 and 1, not")),
+               "`twin_threshold` must lie strictly between 0 and 1, not"),
+    list(list(quote(mom_pt(x, y, predictor_swaps = -1)), "`predictor_swaps` must be at least 0"),
+         list(quote(mom_pt(x, y, predictor_swaps = 1.5)),
+              "`predictor_swaps` must be a whole number, not 1.5."),
+         list(quote(mom_pt(x, y, predictor_swaps = NA)), "`predictor_swaps` must be a single"),
+         list(quote(mom_pt(x, y, predictor_swaps = 3e9)), "`predictor_swaps` must be at most"))),
 
   "std::invalid_argument" = c(list(
     list(quote(call_native(native_args(thin = 0L))), "`thin` must be 1 or more, not 0."),
@@ -243,6 +248,9 @@ argument_errors <- list(
     each_value(quote(call_sampler(args, list(informed_moves = value))),
                list(NA, 1, "TRUE", c(TRUE, FALSE), logical(0), NULL),
                "Option `informed_moves` must be TRUE or FALSE."),
+    each_value(quote(call_sampler(args, list(predictor_swaps = value))),
+               list(-1L, 1.5, NA_integer_, NaN, Inf, "1", TRUE, c(1L, 2L), NULL),
+               "Option `predictor_swaps` must be a whole number of at least 0."),
     each_value(quote(call_sampler(args, list(twin_threshold = value))),
                list(0, 1, -0.5, 1.5, NA_real_, "0.5", c(0.5, 0.6)),
                "Option `twin_threshold` must be a number strictly between 0 and 1."),

@@ -128,3 +128,17 @@ test_that("three correlated predictors' posterior matches integration with swaps
   by_run <- exact_check_runs(X, y, s, large_jump_prob = 0.05, swaps)
   expect_runs_near_exact(by_run, exact, "three predictors")
 })
+
+test_that("mom_pt(predictor_swaps =) makes the swaps and its summary shows them", {
+  d <- known_answer_data(n = 40)
+  fit <- quick_fit(y ~ big + n1 + g, data = d, n_iter = 300, burn_in = 100,
+                   predictor_swaps = 2)
+  expect_identical(fit$settings$predictor_swaps, 2L)
+  expect_identical(dim(fit$draws$predictor_swap_acceptance), c(2L, fit$settings$n_temps))
+  s <- summary(fit)
+  expect_true("predictor_swap_acceptance" %in% names(s$chains))
+  expect_output(print(s), "Predictor swaps: 2 per chain and iteration")
+  off <- quick_fit(y ~ big + n1 + g, data = d, n_iter = 300, burn_in = 100)
+  expect_null(off$draws$predictor_swap_acceptance)
+  expect_false("predictor_swap_acceptance" %in% names(summary(off)$chains))
+})

@@ -92,6 +92,25 @@ test_that("informed jumps do not depend on the number of threads", {
   }
 })
 
+test_that("predictor swaps do not depend on the number of threads", {
+  # Dense rows shared with a worker and sparse columns on the calling thread,
+  # then sparse columns shared with the worker; pair changes take both paths.
+  # With many rows the spike must be narrow for a spike draw to stay out.
+  options <- list(predictor_swaps = 2L, informed_moves = TRUE, learn_sigma2 = TRUE,
+                  sigma_floor = 0.01, sigma_scale = 1)
+  cases <- list(mixed_args(split_rows + 300L, large_jump_prob = 0.5, n_runs = 2L),
+                native_args(n = 3L * split_rows, p = 3, zeros = 0.55, large_jump_prob = 0.5,
+                            spike_sd = 0.002))
+  run <- function(args, threads) {
+    run_from_seed(function(a) do.call(call_threaded, c(list(a, threads), options)), args, seed = 6)
+  }
+  for (args in cases) {
+    one <- run(args, 1L)
+    expect_identical(run(args, 2L), one)
+    expect_true(any(one$value$predictor_swap_acceptance > 0))
+  }
+})
+
 test_that("runs split across calls with threads equal one call with one thread", {
   args <- native_args(n = split_rows, p = 2, K = 2, n_runs = 2L)
   together <- run_from_seed(function(a) call_threaded(a, 1L), args, seed = 4)
