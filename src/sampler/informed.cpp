@@ -76,8 +76,7 @@ InformedProposal informed_proposal(const PriorConstants& prior, const InclusionO
 }
 
 double draw_informed(Host& host, const InformedProposal& proposal) {
-    if (!(host.uniform() < std::exp(proposal.log_slab)))
-        return draw_informed_spike(host, proposal);
+    if (!(host.uniform() < std::exp(proposal.log_slab))) return draw_informed_spike(host, proposal);
     return draw_informed_slab(host, proposal);
 }
 
@@ -122,8 +121,8 @@ bool informed_jump(MoveContext& ctx, int k, int j) {
 
     const ResidualWeight omega{cfg.normal_errors, cfg.informed.weight_scale, inv_nu_sigma2};
     const auto weight = [omega](int, double r) { return omega(r); };
-    const WeightedSums sums =
-        weighted_sums(cfg, j, current, [resid](int i) { return resid[i]; }, weight);
+    const WeightedSums sums = weighted_sums(
+        cfg, j, current, [resid](int i) { return resid[i]; }, weight);
     const InformedProposal forward =
         informed_proposal(cfg.prior, odds, approximation(sums, inverse_temperature, sigma2));
     const double proposed = draw_informed(ctx.host, forward);

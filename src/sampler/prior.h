@@ -59,8 +59,8 @@ double inclusion_probability(const PriorConstants& prior, const InclusionOdds& o
 
 // Whether a coefficient of value b is "in": its slab responsibility exceeds
 // 1/2, w MOM(b) > (1 - w) spike(b), compared on the log scale.
-inline bool coefficient_in(const PriorConstants& prior, const InclusionOdds& odds,
-                           const Host& host, double b) {
+inline bool coefficient_in(const PriorConstants& prior, const InclusionOdds& odds, const Host& host,
+                           double b) {
     return slab_log_term(prior, odds, b) > spike_log_term(prior, odds, host, b);
 }
 

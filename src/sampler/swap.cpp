@@ -39,8 +39,7 @@ struct ChainApproximation {
     template <class Residual, class Weight>
     InformedProposal proposal(int j, double b, Residual residual, Weight weight) const {
         const WeightedSums sums = weighted_sums(cfg, j, b, residual, weight);
-        return informed_proposal(cfg.prior, odds,
-                                 approximation(sums, inverse_temperature, sigma2));
+        return informed_proposal(cfg.prior, odds, approximation(sums, inverse_temperature, sigma2));
     }
 
     // The same with the weights of the residuals themselves.
@@ -168,16 +167,15 @@ bool PredictorSwapMove::try_swap(MoveContext& ctx, int k, int in_count) {
     const double* x_l = cfg.column(l);
     const double delta_j = proposal.delta_a;
     const double delta_l = proposal.delta_b;
-    const InformedProposal end_l = chain.proposal(l, new_l, [=](int i) {
-        return (resid[i] - x_j[i] * delta_j) - x_l[i] * delta_l;
-    });
+    const InformedProposal end_l = chain.proposal(
+        l, new_l, [=](int i) { return (resid[i] - x_j[i] * delta_j) - x_l[i] * delta_l; });
     const InformedProposal mid_j = chain.proposal(j, new_j, mid_residual, mid_weight);
-    const double log_q_forward = (informed_spike_log_density(start_j, new_j) +
-                                  std::log(slab_share_[l] / norm_j)) +
-                                 informed_slab_log_density(mid_l, new_l);
-    const double log_q_reverse = (informed_spike_log_density(end_l, old_l) +
-                                  std::log(slab_share_[j] / candidate_sum(l))) +
-                                 informed_slab_log_density(mid_j, old_j);
+    const double log_q_forward =
+        (informed_spike_log_density(start_j, new_j) + std::log(slab_share_[l] / norm_j)) +
+        informed_slab_log_density(mid_l, new_l);
+    const double log_q_reverse =
+        (informed_spike_log_density(end_l, old_l) + std::log(slab_share_[j] / candidate_sum(l))) +
+        informed_slab_log_density(mid_j, old_j);
     const bool accepted =
         tempered_hastings_accept(host, proposal.logpost, chains.logpost[k],
                                  chain.inverse_temperature, log_q_reverse, log_q_forward);

@@ -65,7 +65,8 @@ test_that("without data the informed jumps draw from the prior", {
   s <- list(nu = 3, sigma2 = 1, spike_sd = 0.05, tau = 0.5, w = 0.2)
   exact <- exact_posterior(matrix(0, 0, 1), numeric(0), s, step = 0.005)
   set.seed(6)
-  expect_runs_near_exact(exact_check_runs(matrix(0, 0, 1), numeric(0), s, 1, informed), exact, "no data")
+  expect_runs_near_exact(exact_check_runs(matrix(0, 0, 1), numeric(0), s, 1, informed), exact,
+                         "no data")
 })
 
 test_that("two correlated predictors' posterior matches integration", {
