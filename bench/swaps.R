@@ -1,0 +1,65 @@
+# Predictor swaps at p >> n: riboflavin (n = 71, p = 4088) and a simulated
+# design of its shape (n = 71, p = 4000, five effects of 1.0), 4 runs x 600
+# iterations (burn-in 200), every other setting at its default, with
+# predictor_swaps = 0, 1 and 5. Runs one after another on one core
+# (future's sequential plan), so that the time per iteration is the sampler's.
+#
+#   Rscript bench/swaps.R [riboflavin.rds] [cells] [swaps]
+#
+# cells: a comma-separated subset of riboflavin,sim4000; swaps: a
+# comma-separated list of predictor_swaps values.
+# Written to bench/results/swaps-<date>.csv.
+suppressPackageStartupMessages(library(tevka))
+args <- commandArgs(TRUE)
+ribo_path <- if (length(args) >= 1) args[1] else file.path("..", "shared", "data", "riboflavin.rds")
+cells <- if (length(args) >= 2) strsplit(args[2], ",")[[1]] else c("riboflavin", "sim4000")
+swaps <- if (length(args) >= 3) as.integer(strsplit(args[3], ",")[[1]]) else c(0L, 1L, 5L)
+future::plan(future::sequential)
+
+# One fit; per run the genes above 0.5 and the five first, and across runs the
+# largest sd of an inclusion probability.
+measure <- function(name, x, y, predictor_swaps, truth = NULL) {
+  set.seed(2026)
+  seconds <- system.time(fit <- suppressWarnings(
+    mom_pt(x, y, n_iter = 600, burn_in = 200, predictor_swaps = predictor_swaps)
+  ))[["elapsed"]]
+  by_run <- fit$inclusion_by_run
+  top_of_run <- apply(by_run, 1, function(p) {
+    paste(names(utils::head(sort(p, decreasing = TRUE), 5)), collapse = " ")
+  })
+  rates <- fit$draws$predictor_swap_acceptance
+  data.frame(
+    data = name, predictor_swaps = predictor_swaps, n_temps = fit$settings$n_temps,
+    ms_per_iteration = round(1000 * seconds / (fit$settings$n_runs * fit$settings$n_iter), 1),
+    above_half_per_run = paste(rowSums(by_run > 0.5), collapse = "/"),
+    max_run_sd = round(max(apply(by_run, 2, stats::sd)), 3),
+    true_above_half = if (is.null(truth)) NA else sum(fit$inclusion[truth] > 0.5),
+    swap_acceptance_chain1 = if (is.null(rates)) NA else round(mean(rates[, 1]), 3),
+    sigma = signif(stats::median(sqrt(unlist(fit$draws$sigma2_draws))) * fit$scaling$y_scale, 3),
+    top5_per_run = paste(top_of_run, collapse = " | "))
+}
+
+rows <- list()
+if ("riboflavin" %in% cells) {
+  ribo <- readRDS(ribo_path)
+  for (s in swaps) rows[[length(rows) + 1]] <- measure("riboflavin", ribo$x, ribo$y, s)
+}
+if ("sim4000" %in% cells) {
+  set.seed(71)
+  n <- 71
+  p <- 4000
+  x <- matrix(stats::rnorm(n * p), n, p, dimnames = list(NULL, paste0("x", seq_len(p))))
+  truth <- seq_len(5) * 7
+  y <- drop(x[, truth] %*% rep(1, 5)) + stats::rnorm(n)
+  for (s in swaps) rows[[length(rows) + 1]] <- measure("sim n71 p4000", x, y, s, truth)
+}
+result <- do.call(rbind, rows)
+print(result[names(result) != "top5_per_run"], row.names = FALSE)
+for (i in seq_len(nrow(result))) {
+  cat(sprintf("%s, swaps %d: %s\n", result$data[i], result$predictor_swaps[i],
+              result$top5_per_run[i]))
+}
+dir.create(file.path("bench", "results"), showWarnings = FALSE)
+utils::write.csv(result, file.path("bench", "results",
+                                   sprintf("swaps-%s.csv", format(Sys.Date(), "%Y%m%d"))),
+                 row.names = FALSE)
