@@ -335,12 +335,17 @@ so mostly one that explains what the first did, and drawn from the slab.
 The pair is accepted by exact Metropolis-Hastings, the reverse move (the
 same steps from the proposed state, through the same state in between)
 in the ratio, so the posterior is unchanged. An attempt costs one pass
-over every observation of every predictor, a few coordinate updates'
-worth per predictor that is out. The summary's chain table shows
+over the data (every observation of every predictor that is out): 1-2 ms
+at 71 observations and 4000 predictors, a tenth of a sweep of coordinate
+updates or less. The summary's chain table shows
 \code{predictor_swap_acceptance}, the share of attempts accepted (an attempt
 while no predictor is in is not made, nor counted; one whose spike draw
-is still in, or whose slab draw is still out, is rejected). The default
-0 makes none.
+is still in, or whose slab draw is still out, is rejected). The spike
+draw is made where the predictor still explains its share of the data,
+which pulls it towards its effect: against a narrow spike (the default
+with many predictors) it stays in the spike, but with a wide one and
+many observations it mostly lands in the slab and the attempt is
+rejected; swaps are meant for many predictors. The default 0 makes none.
 }
 
 \section{Many predictors}{
