@@ -81,17 +81,13 @@ test_that("a learnt inclusion probability does not depend on the number of threa
 })
 
 # Exact posterior means of w and of the recorded inclusion probabilities for two
-# predictors with data: the trapezoid rule over both coefficients (finer over 8
-# spike sds around zero) and the midpoint rule over w.
+# predictors with data: the trapezoid rule over both coefficients
+# (coefficient_grid()) and the midpoint rule over w.
 two_coefficient_w_posterior <- function(x, y, s, a, b, limit, step, w_points) {
-  beta <- sort(unique(c(seq(-limit, limit, by = step),
-                        seq(-8 * s$spike_sd, 8 * s$spike_sd, by = step / 4))))
-  weight <- (c(diff(beta), 0) + c(0, diff(beta))) / 2
-  loglik <- matrix(0, length(beta), length(beta))
-  for (i in seq_along(y)) {
-    residual <- y[i] - outer(x[i, 1] * beta, x[i, 2] * beta, "+")
-    loglik <- loglik - (s$nu + 1) / 2 * log1p(residual^2 / (s$nu * s$sigma2))
-  }
+  grid <- coefficient_grid(limit, step, s$spike_sd)
+  beta <- grid$b
+  weight <- grid$weight
+  loglik <- pair_loglik(x, y, beta, s$nu, s$sigma2)
   likelihood <- exp(loglik - max(loglik))
   slab <- beta^2 / s$tau^2 * dnorm(beta, 0, s$tau)
   spike <- dnorm(beta, 0, s$spike_sd)
