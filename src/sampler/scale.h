@@ -11,9 +11,7 @@ public:
     explicit ScaleMove(const SamplerConfig& cfg);
 
 protected:
-    double current(const ChainState& chains, int k) const override {
-        return chains.log_sigma2[k];
-    }
+    double current(const ChainState& chains, int k) const override { return chains.log_sigma2[k]; }
     bool test_and_commit(MoveContext& ctx, int k, double proposed) override;
 };
 
