@@ -35,7 +35,8 @@ fit_seconds <- function(n_iter, ...) {
 }
 
 per_iteration_ms <- function(...) {
-  pairs <- replicate(3, (fit_seconds(600, ...) - fit_seconds(200, ...)) / 400)
+  pairs <- vapply(1:3, function(i) (fit_seconds(600, ...) - fit_seconds(200, ...)) / 400,
+                  numeric(1))
   1000 * stats::median(pairs)
 }
 

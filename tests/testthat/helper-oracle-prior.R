@@ -53,6 +53,13 @@ oracle_inclusion_probability <- function(b, cfg) {
   }
 }
 
+# Whether b is in the model: slab term above spike term; NaN is out.
+oracle_in_slab <- function(b, cfg) {
+  s <- oracle_spike_log_term(b, cfg)
+  t <- oracle_slab_log_term(b, cfg)
+  !is.na(s) && !is.na(t) && t > s
+}
+
 # log(w) and log1p(-w) of w = 1 / (1 + exp(-logit_w)), named as cfg holds
 # the call's: each is minus a softplus that takes exp of a non-positive number.
 oracle_odds_from_logit <- function(logit_w) {
