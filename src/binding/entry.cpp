@@ -90,13 +90,7 @@ struct SamplerArguments {
         in.spike_sd = spike_sd;
         in.tau = tau;
         in.prior_inclusion = prior_inclusion;
-        in.n_iter = n_iter;
-        in.burn_in = burn_in;
-        in.thin = thin;
-        in.n_runs = n_runs;
-        in.n_temps = n_temps;
-        in.large_jump_prob = large_jump_prob;
-        in.swap_every = swap_every;
+        in.schedule = {n_iter, burn_in, thin, n_runs, n_temps, large_jump_prob, swap_every};
         return in;
     }
 };

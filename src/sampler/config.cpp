@@ -37,7 +37,7 @@ int length_as_int(std::int64_t length, const char* name) {
     return static_cast<int>(length);
 }
 
-void check_counts(const SamplerInputs& in) {
+void check_counts(const Schedule& in) {
     if (in.burn_in < 0) reject("`burn_in` must be 0 or more, not %d.", in.burn_in);
     if (in.thin < 1) reject("`thin` must be 1 or more, not %d.", in.thin);
     if (in.n_runs < 0) reject("`n_runs` must be 0 or more, not %d.", in.n_runs);
@@ -61,9 +61,9 @@ void check_sizes(int p, int n, const SamplerInputs& in) {
             "`X` must have length(y) = %d rows and length(beta_init) = %d columns, not %d x "
             "%d.",
             n, p, in.X_rows, in.X_cols);
-    if (in.inverse_temperatures_length < in.n_temps)
+    if (in.inverse_temperatures_length < in.schedule.n_temps)
         reject("`inverse_temperatures` has %.0f elements but `n_temps` is %d.",
-               static_cast<double>(in.inverse_temperatures_length), in.n_temps);
+               static_cast<double>(in.inverse_temperatures_length), in.schedule.n_temps);
     if (in.coef_scales_length < p)
         reject("`coef_scales` has %.0f elements but `beta_init` has %d.",
                static_cast<double>(in.coef_scales_length), p);
@@ -120,7 +120,7 @@ void set_error_constants(SamplerConfig& cfg) {
 }  // namespace
 
 SamplerConfig make_config(const SamplerInputs& in) {
-    check_counts(in);
+    check_counts(in.schedule);
     const int p = length_as_int(in.beta_init_length, "beta_init");
     const int n = length_as_int(in.y_length, "y");
     check_sizes(p, n, in);
@@ -133,17 +133,11 @@ SamplerConfig make_config(const SamplerInputs& in) {
     cfg.coef_scales = in.coef_scales;
     cfg.nu = in.nu;
     cfg.sigma2 = in.sigma2;
-    cfg.n_iter = in.n_iter;
-    cfg.burn_in = in.burn_in;
-    cfg.thin = in.thin;
-    cfg.n_runs = in.n_runs;
-    cfg.n_temps = in.n_temps;
-    cfg.large_jump_prob = in.large_jump_prob;
-    cfg.swap_every = in.swap_every;
+    static_cast<Schedule&>(cfg) = in.schedule;
 
     cfg.p = p;
     cfg.n = n;
-    cfg.n_saved = (in.n_iter - in.burn_in) / in.thin;
+    cfg.n_saved = (cfg.n_iter - cfg.burn_in) / cfg.thin;
     cfg.normal_errors = false;
     cfg.t_exponent = (1.0 + in.nu) * 0.5;
     cfg.t_lgamma_diff = std::lgamma(cfg.t_exponent) - std::lgamma(0.5 * in.nu);
@@ -151,7 +145,7 @@ SamplerConfig make_config(const SamplerInputs& in) {
 
     cfg.prior = prior_constants(in.spike_sd, in.tau, in.prior_inclusion);
     index_sparse_columns(cfg);
-    cfg.window.total_runs = in.n_runs;
+    cfg.window.total_runs = cfg.n_runs;
     return cfg;
 }
 

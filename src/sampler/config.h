@@ -13,6 +13,19 @@
 #include "sampler/platform.h"
 #include "sampler/prior.h"
 
+// How long and how the chains run, as the caller gave them: iterations, burn-in
+// and thinning per run, runs, chains (temperatures), the probability of a large
+// jump and the iterations between exchange sweeps.
+struct Schedule {
+    int n_iter = 0;
+    int burn_in = 0;
+    int thin = 1;
+    int n_runs = 0;
+    int n_temps = 1;
+    double large_jump_prob = 0.0;
+    int swap_every = 1;
+};
+
 // The call's arguments as the binding hands them over: arrays with their
 // lengths (the caller's own memory, only read, alive for the whole call) and
 // plain numbers.
@@ -33,13 +46,7 @@ struct SamplerInputs {
     double spike_sd;
     double tau;
     double prior_inclusion;
-    int n_iter;
-    int burn_in;
-    int thin;
-    int n_runs;
-    int n_temps;
-    double large_jump_prob;
-    int swap_every;
+    Schedule schedule;
 };
 
 // Two predictors, columns a < b, whose correlation exceeds the twin threshold,
@@ -107,7 +114,8 @@ struct Recording {
     bool coefficients = false;
 };
 
-struct SamplerConfig {
+// The schedule is a base so that its counts read as cfg.n_iter, cfg.n_temps.
+struct SamplerConfig : Schedule {
     // Inputs; the arrays are the caller's own and are only read.
     const double* beta_init;
     const double* y;
@@ -116,13 +124,6 @@ struct SamplerConfig {
     const double* coef_scales;
     double nu;
     double sigma2;
-    int n_iter;
-    int burn_in;
-    int thin;
-    int n_runs;
-    int n_temps;
-    double large_jump_prob;
-    int swap_every;
 
     // Sizes and derived constants.
     int p;

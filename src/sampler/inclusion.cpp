@@ -1,4 +1,4 @@
-// Metropolis update of the prior inclusion probability and its step. The
+// Metropolis update of the prior inclusion probability. The
 // likelihood does not depend on w, so a proposal costs p coefficient log
 // priors and no pass over the rows; an accepted one swaps them in.
 #include "sampler/inclusion.h"
@@ -32,26 +32,14 @@ double initial_logit_step(const SamplerConfig& cfg) {
 }  // namespace
 
 InclusionMove::InclusionMove(const SamplerConfig& cfg)
-    : Move(cfg, MoveStage::hyperparameters, inclusion_results()),
-      chains_(cfg.n_temps),
-      initial_step_(initial_logit_step(cfg)) {}
+    : RandomWalkMove(cfg, inclusion_results(), initial_logit_step(cfg)) {}
 
-void InclusionMove::start_run() {
-    steps_.reset(chains_, initial_step_);
-}
-
-void InclusionMove::update(MoveContext& ctx, int k) {
-    const SamplerConfig& cfg = ctx.cfg;
+bool InclusionMove::test_and_commit(MoveContext& ctx, int k, double proposed) {
     ChainState& chains = ctx.chains;
-    const double inverse_temperature = cfg.inverse_temperatures[k];
-    const double temperature_factor = 1.0 / std::sqrt(inverse_temperature);
-    const double sd = steps_.step(k) * temperature_factor;
-    const double logit_w = chains.logit_w[k] + ctx.host.normal(sd);
-    const InclusionProposal proposal = evaluate_inclusion_change(cfg, ctx.host, chains, k, logit_w);
-
-    const bool accepted =
-        tempered_accept(ctx.host, proposal.logpost, chains.logpost[k], inverse_temperature);
+    const InclusionProposal proposal =
+        evaluate_inclusion_change(ctx.cfg, ctx.host, chains, k, proposed);
+    const bool accepted = tempered_accept(ctx.host, proposal.logpost, chains.logpost[k],
+                                          ctx.cfg.inverse_temperatures[k]);
     if (accepted) commit_inclusion_change(chains, k, proposal);
-    if (ctx.burn_in) steps_.count(k, accepted);
-    count(ctx, 0, k, accepted);
+    return accepted;
 }

@@ -34,6 +34,10 @@ double inclusion_probability(const PriorConstants& prior, const InclusionOdds& o
     return e / (1.0 + e);
 }
 
+bool in_slab(const PriorConstants& prior, const InclusionOdds& odds, const Host& host, double b) {
+    return slab_log_term(prior, odds, b) > spike_log_term(prior, odds, host, b);
+}
+
 namespace {
 
 // log(1 + exp(x)), with exp taken of a non-positive number only.

@@ -57,12 +57,9 @@ double coef_log_prior(const PriorConstants& prior, const InclusionOdds& odds, co
 double inclusion_probability(const PriorConstants& prior, const InclusionOdds& odds,
                              const Host& host, double b);
 
-// Whether a coefficient of value b is "in": its slab responsibility exceeds
-// 1/2, w MOM(b) > (1 - w) spike(b), compared on the log scale.
-inline bool coefficient_in(const PriorConstants& prior, const InclusionOdds& odds, const Host& host,
-                           double b) {
-    return slab_log_term(prior, odds, b) > spike_log_term(prior, odds, host, b);
-}
+// Whether a coefficient of value b is in the model: its slab term exceeds its
+// spike term (its inclusion probability is above 1/2). NaN is out.
+bool in_slab(const PriorConstants& prior, const InclusionOdds& odds, const Host& host, double b);
 
 // log(w) and log1p(-w) of w = 1 / (1 + exp(-logit_w)), as -softplus(-logit_w)
 // and -softplus(logit_w): finite for every finite logit, where w itself would

@@ -71,7 +71,7 @@ int PredictorSwapMove::mark_in(const MoveContext& ctx, int k) {
     const InclusionOdds& odds = ctx.chains.odds[k];
     int in_count = 0;
     for (int m = 0; m < ctx.cfg.p; ++m) {
-        in_[m] = coefficient_in(ctx.cfg.prior, odds, ctx.host, beta[m]);
+        in_[m] = in_slab(ctx.cfg.prior, odds, ctx.host, beta[m]);
         in_count += in_[m];
     }
     return in_count;
@@ -129,7 +129,7 @@ bool PredictorSwapMove::try_swap(MoveContext& ctx, int k, int in_count) {
     // Step 2: j's spike draw from the current state.
     const InformedProposal start_j = chain.proposal(j, old_j, [resid](int i) { return resid[i]; });
     const double new_j = draw_informed_spike(host, start_j);
-    if (!std::isfinite(new_j) || coefficient_in(cfg.prior, chain.odds, host, new_j)) return false;
+    if (!std::isfinite(new_j) || in_slab(cfg.prior, chain.odds, host, new_j)) return false;
 
     // Steps 3 and 4: the mid state and l.
     fill_mid_state(ctx, k, j, new_j);
@@ -155,7 +155,7 @@ bool PredictorSwapMove::try_swap(MoveContext& ctx, int k, int in_count) {
     const auto mid_weight = [weight](int i, double) { return weight[i]; };
     const InformedProposal mid_l = chain.proposal(l, old_l, mid_residual, mid_weight);
     const double new_l = draw_informed_slab(host, mid_l);
-    if (!std::isfinite(new_l) || !coefficient_in(cfg.prior, chain.odds, host, new_l)) return false;
+    if (!std::isfinite(new_l) || !in_slab(cfg.prior, chain.odds, host, new_l)) return false;
 
     // Step 6.
     const PairProposal proposal =

@@ -13,7 +13,7 @@
 // A coefficient move, made predictor_swaps times per chain and iteration.
 //
 // One attempt of chain k at inverse temperature c, with I the coefficients
-// that are in (coefficient_in, prior.h) and the informed proposals of
+// that are in (in_slab, prior.h) and the informed proposals of
 // informed.h at c and the chain's error scale and odds:
 //   1. I empty: nothing is drawn or counted. Otherwise one uniform u picks j,
 //      the (floor(u |I|) + 1)-th of I in increasing order (at most the last).

@@ -13,7 +13,8 @@ class TwinMove final : public Move {
 public:
     explicit TwinMove(const SamplerConfig& cfg);
 
-    // For every pair in turn, two proposals for chain k, each tested by the
+    // For every pair in turn of which at least one coefficient is in
+    // (in_slab, prior.h), two proposals for chain k, each tested by the
     // tempered Metropolis rule on the posterior alone:
     // - the exchange (b_a, b_b) -> (s c b_b, s b_a / c), with s the sign of the
     //   correlation and c the ratio of the columns' centred norms, so that
@@ -21,8 +22,13 @@ public:
     //   own inverse with Jacobian determinant -1;
     // - the shift along that ridge, (b_a + d, b_b - s d / c) with d normal of sd
     //   tau / sqrt(inverse temperature): a symmetric random walk.
-    // Draws a uniform for the exchange, a normal and a uniform for the shift (no
-    // uniform when the proposed log posterior is not finite).
+    // A proposal that leaves both out is rejected. The moves thus join only
+    // states where one of the pair is in, from either side, so each stays
+    // exact; a pair of spikes, the most of them at many predictors, has
+    // nothing to exchange and costs nothing. Draws a uniform for the exchange,
+    // a normal and a uniform for the shift (no uniform when the proposal is
+    // rejected without a test or its log posterior is not finite); a pair with
+    // neither in draws nothing and is not counted.
     void update(MoveContext& ctx, int k) override;
 };
 

@@ -53,11 +53,11 @@ oracle_inclusion_probability <- function(b, cfg) {
   }
 }
 
-# Whether a coefficient of value b is in: its slab term above its spike term
-# (FALSE where either is NaN).
-oracle_coefficient_in <- function(b, cfg) {
-  in_slab <- oracle_slab_log_term(b, cfg) > oracle_spike_log_term(b, cfg)
-  !is.na(in_slab) && in_slab
+# Whether b is in the model: slab term above spike term; NaN is out.
+oracle_in_slab <- function(b, cfg) {
+  s <- oracle_spike_log_term(b, cfg)
+  t <- oracle_slab_log_term(b, cfg)
+  !is.na(s) && !is.na(t) && t > s
 }
 
 # log(w) and log1p(-w) of w = 1 / (1 + exp(-logit_w)), named as cfg holds

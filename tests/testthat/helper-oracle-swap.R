@@ -13,7 +13,7 @@ oracle_swap_proposal <- function(cfg, j, resid, b, itemp, sigma2) {
 # coefficient is in.
 oracle_update_swaps <- function(st, cfg, k) {
   for (attempt in seq_len(cfg$predictor_swaps)) {
-    in_now <- vapply(st$beta[k, ], oracle_coefficient_in, logical(1), cfg = cfg)
+    in_now <- vapply(st$beta[k, ], oracle_in_slab, logical(1), cfg = cfg)
     if (!any(in_now)) next
     accepted <- oracle_try_swap(st, cfg, k, in_now)
     if (st$t > cfg$burn_in) {
@@ -37,7 +37,7 @@ oracle_try_swap <- function(st, cfg, k, in_now) {
   # 2. j's spike draw from the current state.
   start_j <- oracle_swap_proposal(cfg, j, resid, beta[j], itemp, sigma2)
   new_j <- oracle_draw_informed_spike(start_j)
-  if (!is.finite(new_j) || oracle_coefficient_in(new_j, cfg)) return(FALSE)
+  if (!is.finite(new_j) || oracle_in_slab(new_j, cfg)) return(FALSE)
   # 3. The mid state: g of every coefficient out there.
   mid_resid <- resid - cfg$X[seq_len(cfg$n), j] * (new_j - beta[j])
   mid_beta <- replace(beta, j, new_j)
@@ -55,7 +55,7 @@ oracle_try_swap <- function(st, cfg, k, in_now) {
   # 5. l's slab draw from the mid state.
   mid_l <- oracle_swap_proposal(cfg, l, mid_resid, beta[l], itemp, sigma2)
   new_l <- oracle_draw_informed_slab(mid_l)
-  if (!is.finite(new_l) || !oracle_coefficient_in(new_l, cfg)) return(FALSE)
+  if (!is.finite(new_l) || !oracle_in_slab(new_l, cfg)) return(FALSE)
   # 6. The pair change.
   prop <- oracle_evaluate_pair_change(st, cfg, k, j, l, new_j, new_l)
   # 7. The Hastings ratio: l's reverse spike from the proposed residuals, j's

@@ -79,3 +79,59 @@ test_that("a learnt inclusion probability does not depend on the number of threa
   two <- run_from_seed(function(a) call_sampler(a, c(options, threads = 2L)), args, seed = 6)
   expect_identical(two, one)
 })
+
+# Exact posterior means of w and of the recorded inclusion probabilities for two
+# predictors with data: the trapezoid rule over both coefficients
+# (coefficient_grid()) and the midpoint rule over w.
+two_coefficient_w_posterior <- function(x, y, s, a, b, limit, step, w_points) {
+  grid <- coefficient_grid(limit, step, s$spike_sd)
+  beta <- grid$b
+  weight <- grid$weight
+  loglik <- pair_loglik(x, y, beta, s$nu, s$sigma2)
+  likelihood <- exp(loglik - max(loglik))
+  slab <- beta^2 / s$tau^2 * dnorm(beta, 0, s$tau)
+  spike <- dnorm(beta, 0, s$spike_sd)
+  totals <- c(mass = 0, w = 0, x1 = 0, x2 = 0)
+  for (w in (seq_len(w_points) - 0.5) / w_points) {
+    density <- w * slab + (1 - w) * spike
+    mass <- likelihood * tcrossprod(density * weight) * dbeta(w, a, b)
+    inclusion <- w * slab / density
+    totals <- totals + c(sum(mass), w * sum(mass), sum(rowSums(mass) * inclusion),
+                         sum(colSums(mass) * inclusion))
+  }
+  totals[-1] / totals[["mass"]]
+}
+
+test_that("with data, w and the inclusion probabilities follow their exact posterior", {
+  # Two predictors correlated about 0.6, one effect at the edge of detection
+  # (inclusion about 0.53, the other 0.06):
+  # the data move w's mean from its prior mean of 0.4 to about 0.37.
+  set.seed(3)
+  n <- 25
+  z <- rnorm(n)
+  x <- scale(cbind(z + 0.8 * rnorm(n), z + 0.8 * rnorm(n)))
+  y <- 0.8 * x[, 1] + rt(n, 4)
+  s <- list(nu = 4, sigma2 = 1, spike_sd = 0.05, tau = 1)
+  args <- native_args(n = n, p = 2, K = 2, n_iter = 20000L, burn_in = 2000L, n_runs = 8L,
+                      large_jump_prob = 0.3, nu = s$nu, sigma2 = s$sigma2,
+                      spike_sd = s$spike_sd, tau = s$tau, prior_inclusion = 0.4,
+                      coef_scales = c(0.3, 0.3))
+  args$X <- x
+  args$y <- y
+  set.seed(8)
+  res <- call_sampler(args, list(inclusion_prior_a = 2, inclusion_prior_b = 3,
+                                 informed_moves = TRUE))
+  by_run <- t(mapply(function(w, pip) c(w = mean(w), x1 = mean(pip[, 1]), x2 = mean(pip[, 2])),
+                     res$prior_inclusion_draws, res$pip_draws))
+  exact <- two_coefficient_w_posterior(x, y, s, a = 2, b = 3, limit = 2.5, step = 0.02,
+                                       w_points = 200)
+  coarse <- two_coefficient_w_posterior(x, y, s, a = 2, b = 3, limit = 2, step = 0.04,
+                                        w_points = 100)
+  expect_lt(max(abs(exact - coarse)), 1e-3)
+  expect_gt(abs(exact[["w"]] - 0.4), 0.02)
+  estimate <- colMeans(by_run)
+  se <- apply(by_run, 2, sd) / sqrt(nrow(by_run))
+  expect_true(all(abs(estimate - exact) < 4 * se + 0.003),
+              info = paste(names(exact), signif(estimate, 4), signif(exact, 4), signif(se, 2),
+                           collapse = "; "))
+})

@@ -87,12 +87,12 @@ test_that("without data the swaps leave the prior unchanged", {
 })
 
 # Exact inclusion probabilities of three coefficients with normal errors, by
-# the trapezoid rule on a three-dimensional grid as exact_posterior() builds
-# it, the likelihood from X'X and X'y.
+# the trapezoid rule on coefficient_grid() in three dimensions, the likelihood
+# from X'X and X'y.
 exact_three <- function(X, y, s, step, limit = 2) {
-  b <- sort(unique(c(seq(-limit, limit, by = step),
-                     seq(-8 * s$spike_sd, 8 * s$spike_sd, by = step / 4))))
-  weight <- (c(diff(b), 0) + c(0, diff(b))) / 2
+  grid <- coefficient_grid(limit, step, s$spike_sd)
+  b <- grid$b
+  weight <- grid$weight
   slab <- s$w * b^2 / s$tau^2 * dnorm(b, 0, s$tau)
   prior <- (1 - s$w) * dnorm(b, 0, s$spike_sd) + slab
   size <- length(b)

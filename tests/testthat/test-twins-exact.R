@@ -23,18 +23,12 @@ set_product <- function(pips, set) {
 }
 
 # Exact posterior expectations of the recorded probabilities for two
-# standardised predictors, by the trapezoid rule on a grid of spacing `step`
-# over [-limit, limit], four times finer over 8 spike sds around zero so that
-# the narrow spike is resolved.
+# standardised predictors, by the trapezoid rule on coefficient_grid().
 two_coefficient_posterior <- function(x, y, s, limit, step) {
-  b <- sort(unique(c(seq(-limit, limit, by = step),
-                     seq(-8 * s$spike_sd, 8 * s$spike_sd, by = step / 4))))
-  weight <- (c(diff(b), 0) + c(0, diff(b))) / 2
-  loglik <- matrix(0, length(b), length(b))
-  for (i in seq_along(y)) {
-    residual <- y[i] - outer(x[i, 1] * b, x[i, 2] * b, "+")
-    loglik <- loglik - (s$nu + 1) / 2 * log1p(residual^2 / (s$nu * s$sigma2))
-  }
+  grid <- coefficient_grid(limit, step, s$spike_sd)
+  b <- grid$b
+  weight <- grid$weight
+  loglik <- pair_loglik(x, y, b, s$nu, s$sigma2)
   prior <- spike_slab(b, s)
   # mass[k, l] is the posterior mass at (b[k], b[l]).
   mass <- exp(loglik - max(loglik)) * tcrossprod(prior$density * weight)

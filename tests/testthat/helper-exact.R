@@ -1,15 +1,34 @@
-# Exact posteriors of one or two coefficients by numerical integration, and
-# the check of per-run estimates against them, shared by the tests of the
-# moves that must leave the posterior unchanged.
+# Exact posteriors of standardised coefficients by numerical integration: the
+# trapezoid rule's nodes and weights, the log-likelihood over a grid, the
+# posterior of one or two coefficients, and per-run estimates checked against it.
+
+# Nodes of spacing `step` over [-limit, limit], four times finer over 8 spike
+# sds around zero so that the narrow spike is resolved, with their trapezoid
+# weights.
+coefficient_grid <- function(limit, step, spike_sd) {
+  b <- sort(unique(c(seq(-limit, limit, by = step),
+                     seq(-8 * spike_sd, 8 * spike_sd, by = step / 4))))
+  list(b = b, weight = (c(diff(b), 0) + c(0, diff(b))) / 2)
+}
+
+# loglik[k, l]: the log-likelihood (up to a constant) at coefficients
+# (b[k], b[l]) of the two columns of x.
+pair_loglik <- function(x, y, b, nu, sigma2) {
+  loglik <- matrix(0, length(b), length(b))
+  for (i in seq_along(y)) {
+    residual <- y[i] - outer(x[i, 1] * b, x[i, 2] * b, "+")
+    loglik <- loglik - (nu + 1) / 2 * log1p(residual^2 / (nu * sigma2))
+  }
+  loglik
+}
 
 # Exact posterior inclusion probabilities of one or two coefficients (and the
-# mean of one), by the trapezoid rule on a grid of spacing `step` over
-# [-limit, limit], four times finer over 8 spike sds around zero so that the
-# narrow spike is resolved.
+# mean of one), with normal (nu = Inf) or Student-t errors, by the trapezoid
+# rule on coefficient_grid().
 exact_posterior <- function(X, y, s, step, limit = 3) {
-  b <- sort(unique(c(seq(-limit, limit, by = step),
-                     seq(-8 * s$spike_sd, 8 * s$spike_sd, by = step / 4))))
-  weight <- (c(diff(b), 0) + c(0, diff(b))) / 2
+  grid <- coefficient_grid(limit, step, s$spike_sd)
+  b <- grid$b
+  weight <- grid$weight
   obs <- function(r) {
     if (is.infinite(s$nu)) return(-r^2 / (2 * s$sigma2))
     -(s$nu + 1) / 2 * log1p(r^2 / (s$nu * s$sigma2))
