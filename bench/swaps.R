@@ -3,6 +3,9 @@
 # iterations (burn-in 200), every other setting at its default, with
 # predictor_swaps = 0, 1 and 5. Runs one after another on one core
 # (future's sequential plan), so that the time per iteration is the sampler's.
+# The cost of one attempt comes from paired timings (one run of 300
+# iterations, without and with 5 attempts, called in turn 5 times each), less
+# noisy on a shared machine than the fits' own times.
 #
 #   Rscript bench/swaps.R [riboflavin.rds] [cells] [swaps]
 #
@@ -10,6 +13,7 @@
 # comma-separated list of predictor_swaps values.
 # Written to bench/results/swaps-<date>.csv.
 suppressPackageStartupMessages(library(tevka))
+source(file.path("bench", "paired-timing.R"))
 args <- commandArgs(TRUE)
 ribo_path <- if (length(args) >= 1) args[1] else file.path("..", "shared", "data", "riboflavin.rds")
 cells <- if (length(args) >= 2) strsplit(args[2], ",")[[1]] else c("riboflavin", "sim4000")
@@ -39,10 +43,22 @@ measure <- function(name, x, y, predictor_swaps, truth = NULL) {
     top5_per_run = paste(top_of_run, collapse = " | "))
 }
 
+# Milliseconds per attempt: the paired medians' difference over 5 x 300.
+attempt_cost <- function(x, y) {
+  fit_with <- function(predictor_swaps) {
+    function(args) suppressWarnings(suppressMessages(
+      mom_pt(x, y, n_iter = 300, burn_in = 100, n_runs = 1, predictor_swaps = predictor_swaps)
+    ))
+  }
+  medians <- paired_medians(fit_with(0), fit_with(5), NULL, times = 5)
+  round(1000 * (medians[2] - medians[1]) / (5 * 300), 2)
+}
+
 rows <- list()
 if ("riboflavin" %in% cells) {
   ribo <- readRDS(ribo_path)
   for (s in swaps) rows[[length(rows) + 1]] <- measure("riboflavin", ribo$x, ribo$y, s)
+  cat(sprintf("riboflavin: %s ms per attempt\n", attempt_cost(ribo$x, ribo$y)))
 }
 if ("sim4000" %in% cells) {
   set.seed(71)
@@ -52,6 +68,7 @@ if ("sim4000" %in% cells) {
   truth <- seq_len(5) * 7
   y <- drop(x[, truth] %*% rep(1, 5)) + stats::rnorm(n)
   for (s in swaps) rows[[length(rows) + 1]] <- measure("sim n71 p4000", x, y, s, truth)
+  cat(sprintf("sim n71 p4000: %s ms per attempt\n", attempt_cost(x, y)))
 }
 result <- do.call(rbind, rows)
 print(result[names(result) != "top5_per_run"], row.names = FALSE)

@@ -339,9 +339,9 @@ so mostly one that explains what the first did, and drawn from the slab.
 The pair is accepted by exact Metropolis-Hastings, the reverse move (the
 same steps from the proposed state, through the same state in between)
 in the ratio, so the posterior is unchanged. An attempt costs one pass
-over the data (every observation of every predictor that is out): 1-2 ms
-at 71 observations and 4000 predictors, a tenth of a sweep of coordinate
-updates or less. The summary's chain table shows
+over the data (every observation of every predictor that is out): about
+2 ms at 71 observations and 4000 predictors, where an iteration without
+swaps takes about 12 ms. The summary's chain table shows
 \code{predictor_swap_acceptance}, the share of attempts accepted (an attempt
 while no predictor is in is not made, nor counted; one whose spike draw
 is still in, or whose slab draw is still out, is rejected). The spike
