@@ -79,12 +79,13 @@
 #' inclusion probability given its value above 1/2) are moved, and a
 #' proposal that would leave both out is rejected: the moves join only
 #' states where one of the pair is in, which keeps them exact, and the many
-#' pairs of spikes at thousands of predictors cost nothing. The exchange and the shift are scaled by the ratio of
-#' the two columns' spreads, so that they keep the fit also for predictors
+#' pairs of spikes at thousands of predictors cost nothing. The exchange
+#' and the shift are scaled by the ratio of the two columns' spreads, so
+#' that they keep the fit also for predictors
 #' on different scales (`standardize = FALSE`). When more than `p` pairs
 #' qualify, the `p` most correlated get the moves. Their acceptance rates
-#' are in the summary's chain table. With fewer than two predictors, or no pair above the
-#' threshold, there is nothing to do.
+#' are in the summary's chain table. With fewer than two predictors, or no
+#' pair above the threshold, there is nothing to do.
 #'
 #' @section Tempering:
 #' `inverse_temperatures = "auto"` lets two short pilot runs (300

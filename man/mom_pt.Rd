@@ -275,12 +275,13 @@ coordinate update. Only pairs of which at least one predictor is in (its
 inclusion probability given its value above 1/2) are moved, and a
 proposal that would leave both out is rejected: the moves join only
 states where one of the pair is in, which keeps them exact, and the many
-pairs of spikes at thousands of predictors cost nothing. The exchange and the shift are scaled by the ratio of
-the two columns' spreads, so that they keep the fit also for predictors
+pairs of spikes at thousands of predictors cost nothing. The exchange
+and the shift are scaled by the ratio of the two columns' spreads, so
+that they keep the fit also for predictors
 on different scales (\code{standardize = FALSE}). When more than \code{p} pairs
 qualify, the \code{p} most correlated get the moves. Their acceptance rates
-are in the summary's chain table. With fewer than two predictors, or no pair above the
-threshold, there is nothing to do.
+are in the summary's chain table. With fewer than two predictors, or no
+pair above the threshold, there is nothing to do.
 }
 
 \section{Tempering}{
