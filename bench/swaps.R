@@ -46,9 +46,11 @@ measure <- function(name, x, y, predictor_swaps, truth = NULL) {
 # Milliseconds per attempt: the paired medians' difference over 5 x 300.
 attempt_cost <- function(x, y) {
   fit_with <- function(predictor_swaps) {
-    function(args) suppressWarnings(suppressMessages(
-      mom_pt(x, y, n_iter = 300, burn_in = 100, n_runs = 1, predictor_swaps = predictor_swaps)
-    ))
+    function(args) {
+      suppressWarnings(suppressMessages(
+        mom_pt(x, y, n_iter = 300, burn_in = 100, n_runs = 1, predictor_swaps = predictor_swaps)
+      ))
+    }
   }
   medians <- paired_medians(fit_with(0), fit_with(5), NULL, times = 5)
   round(1000 * (medians[2] - medians[1]) / (5 * 300), 2)
