@@ -125,6 +125,8 @@ RoutineOptions as_routine_options(SEXP options) {
             out.twin_search_columns = as_whole_number(value, name, 2);
         } else if (std::strcmp(name, "informed_moves") == 0) {
             out.informed_moves = as_flag(value, name);
+        } else if (std::strcmp(name, "adaptive_scan") == 0) {
+            out.adaptive_scan = as_flag(value, name);
         } else if (std::strcmp(name, "progress") == 0) {
             if (!Rf_isFunction(value)) reject("Option `progress` must be a function.");
             out.progress = true;

@@ -191,6 +191,7 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     }
     cfg.informed.on = options.informed_moves;
     cfg.informed.weight_scale = (cfg.nu + 1.0) / cfg.nu;
+    cfg.scan.on = options.adaptive_scan;
     cfg.recording.coefficients = options.record_coefficients;
     cfg.threads = options.threads;
     cfg.progress = options.progress;

@@ -104,6 +104,11 @@ struct InformedMoves {
     double weight_scale = 1.0;
 };
 
+// The adaptive scan (scan.h): on when asked for.
+struct AdaptiveScan {
+    bool on = false;
+};
+
 // What is recorded besides the inclusion probabilities.
 struct Recording {
     bool coefficients = false;
@@ -151,6 +156,7 @@ struct SamplerConfig : Schedule {
     InclusionLearning inclusion;
     TwinMoves twins;
     InformedMoves informed;
+    AdaptiveScan scan;
     Recording recording;
     int threads = 1;
     bool progress = false;

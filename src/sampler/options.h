@@ -50,6 +50,11 @@ struct SamplerOptions {
     // update informed. The large jumps' counters, and so the acceptance rate
     // "large_jump_acceptance", count the informed jumps.
     bool informed_moves = false;
+    // Adaptive scan: after burn-in, the coordinate sweep visits coefficient j
+    // with a probability frozen at the end of burn-in from chain 0's
+    // inclusion probabilities (scan.h); the result gains
+    // "visit_probabilities".
+    bool adaptive_scan = false;
     // Report progress to the host now and then (Host::progress).
     bool progress = false;
 };
