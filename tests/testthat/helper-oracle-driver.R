@@ -74,7 +74,7 @@ oracle_start_at_run_start <- function(st, cfg, r) {
 # counts, mismatched sizes) are not handled here.
 # With `record_coefficients` the result gains `beta_draws`, chain 1's
 # coefficients at every recording, as the package's own routine returns them
-# with that option. `first_run` and `total_runs` place the call's runs among
+# with that option; with `adaptive_scan`, `visit_probabilities` (runs x p). `first_run` and `total_runs` place the call's runs among
 # the fit's, and `run_starts` (p x total_runs) is that option of the routine;
 # the other options likewise add what the routine adds.
 oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
@@ -87,7 +87,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           learn_sigma2 = FALSE, sigma_floor = 0, sigma_scale = 1,
                           first_run = 0L, total_runs = n_runs, run_starts = NULL,
                           informed_moves = FALSE,
-                          inclusion_prior_a = NULL, inclusion_prior_b = NULL) {
+                          inclusion_prior_a = NULL, inclusion_prior_b = NULL,
+                          adaptive_scan = FALSE) {
   storage.mode(X) <- "double"
   cfg <- list(
     beta_init = as.double(beta_init),
@@ -137,6 +138,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     cfg$t_log_const <- ORACLE_MOM_LOG_CONST - 0.5 * log(cfg$sigma2)
   }
   cfg$informed_moves <- informed_moves
+  cfg$adaptive_scan <- adaptive_scan
   cfg$weight_scale <- (cfg$nu + 1.0) / cfg$nu
   # Columns at least half zeros, whose informed sums skip the zero rows.
   cfg$sparse_column <- vapply(seq_len(ncol(X)), function(j) {
@@ -168,6 +170,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   res$ridge_acceptance <- matrix(0, nrow = R, ncol = K)
   res$inclusion_draws <- vector("list", R)
   res$inclusion_acceptance <- matrix(0, nrow = R, ncol = K)
+  res$visit_probabilities <- matrix(0, nrow = R, ncol = p)
 
   for (r in seq_len(R)) {
     st <- new.env(parent = emptyenv())
@@ -214,6 +217,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     st$inclusion_batch_accepts <- numeric(K)
     st$inclusion_batch_attempts <- numeric(K)
     st$inclusion_draws <- numeric(cfg$n_saved)
+    oracle_reset_scan(st, cfg)
 
     if (cfg$n_iter >= 1L) {
       for (t in seq_len(cfg$n_iter)) {
@@ -226,7 +230,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
           if (cfg$learn_sigma2) cfg <- oracle_chain_cfg(call_cfg, st, k)
           if (cfg$learn_inclusion) cfg <- oracle_chain_inclusion_cfg(cfg, st, k)
           for (pos in seq_len(p)) {
-            oracle_update_coordinate(st, cfg, k, perm[pos])
+            if (oracle_visits(st, cfg, perm[pos])) oracle_update_coordinate(st, cfg, k, perm[pos])
           }
           if (length(cfg$twin_pairs$a)) oracle_update_twins(st, cfg, k)
           cfg <- call_cfg
@@ -248,6 +252,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
             oracle_exchange_sweep(st, cfg, st$swap_parity)
           }
         }
+        # the adaptive scan learns from chain 1 during burn-in
+        if (adaptive_scan && t <= cfg$burn_in) oracle_learn_visit_probabilities(st, cfg, t)
         # recording after burn-in, every `thin` iterations
         if (t > cfg$burn_in && (t - cfg$burn_in) %% cfg$thin == 0L) {
           oracle_record_draw(st, cfg)
@@ -259,6 +265,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     res$beta_draws[[r]] <- st$coefficient_draws
     res$sigma2_draws[[r]] <- st$sigma2_draws
     res$inclusion_draws[[r]] <- st$inclusion_draws
+    res$visit_probabilities[r, ] <- st$visit
     oracle_summarise_run(st, cfg, res, r)
     oracle_summarise_twins(st, cfg, res, r)
   }
@@ -272,6 +279,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     proposal_scales = res$proposal_scales
   )
   if (record_coefficients) out$beta_draws <- res$beta_draws
+  if (adaptive_scan) out$visit_probabilities <- res$visit_probabilities
   if (learn_sigma2) {
     out$sigma2_draws <- res$sigma2_draws
     out$sigma2_acceptance <- res$sigma2_acceptance
