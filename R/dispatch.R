@@ -57,6 +57,7 @@ sampler_options <- function(s) {
   if (!is.null(s$twin_threshold)) options$twin_threshold <- s$twin_threshold
   if (!is.null(s$run_starts)) options$run_starts <- s$run_starts
   if (isTRUE(s$informed_jumps)) options$informed_moves <- TRUE
+  if (isTRUE(s$adaptive_scan)) options$adaptive_scan <- TRUE
   if (!is.null(s$inclusion_prior)) {
     options$inclusion_prior_a <- s$inclusion_prior$a
     options$inclusion_prior_b <- s$inclusion_prior$b

@@ -34,13 +34,13 @@ void ScanState::reset() {
     accumulated = 0;
 }
 
-void learn_visit_probabilities(const SamplerConfig& cfg, const Host& host,
-                               const ChainState& chains, int t, ScanState& scan) {
+void learn_visit_probabilities(const SamplerConfig& cfg, const Host& host, const ChainState& chains,
+                               int t, ScanState& scan) {
     if (t <= cfg.burn_in / 2) return;
     const double* beta = chains.chain_beta(0);
     for (int j = 0; j < cfg.p; ++j)
-        scan.inclusion_sums[j] =
-            scan.inclusion_sums[j] + inclusion_probability(cfg.prior, chains.odds[0], host, beta[j]);
+        scan.inclusion_sums[j] = scan.inclusion_sums[j] +
+                                 inclusion_probability(cfg.prior, chains.odds[0], host, beta[j]);
     ++scan.accumulated;
     if (t == cfg.burn_in) freeze_visit_probabilities(scan);
 }

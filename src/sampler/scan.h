@@ -49,7 +49,7 @@ inline bool visits(const SamplerConfig& cfg, Host& host, const ScanState& scan, 
 // adds chain 0's inclusion probability of each coefficient at its odds, in
 // increasing j (p evaluations); at t = burn_in, freezes the visit
 // probabilities from their means. Draws nothing.
-void learn_visit_probabilities(const SamplerConfig& cfg, const Host& host,
-                               const ChainState& chains, int t, ScanState& scan);
+void learn_visit_probabilities(const SamplerConfig& cfg, const Host& host, const ChainState& chains,
+                               int t, ScanState& scan);
 
 #endif

@@ -104,6 +104,7 @@ argument_errors <- list(
     list(quote(mom_pt(x, y, large_jump_prob = 1.2)),
          "`large_jump_prob` must lie in [0, 1], not 1.2."),
     list(quote(mom_pt(x, y, standardize = NA)), "`standardize` must be TRUE or FALSE, not NA."),
+    list(quote(mom_pt(x, y, adaptive_scan = "yes")), "`adaptive_scan` must be TRUE or FALSE"),
     list(quote(mom_pt(x, y, coef_scales = c(1, 2, 3))),
          "`coef_scales` must have one value per predictor (2), not 3."),
     list(quote(mom_pt(x, y, coef_scales = c(1, 0))), "`coef_scales` must be positive."),

@@ -128,3 +128,20 @@ test_that("orthogonal predictors with normal errors follow their exact posterior
   expect_true(all(runs$visits[, c(2, 4)] < 0.5))
   expect_near_exact(runs$by_run, exact, "orthogonal, normal errors")
 })
+
+test_that("mom_pt() asks for the adaptive scan only when it is on, and summary() reports it", {
+  d <- known_answer_data(n = 60)
+  default <- quick_fit(y ~ ., data = d)
+  expect_identical(quick_fit(y ~ ., data = d, adaptive_scan = FALSE)$draws, default$draws)
+  expect_null(default$draws$visit_probabilities)
+  expect_null(summary(default)$visited)
+  fit <- quick_fit(y ~ ., data = d, adaptive_scan = TRUE)
+  visits <- fit$draws$visit_probabilities
+  expect_identical(dim(visits), c(2L, length(fit$inclusion)))
+  expect_true(all(visits >= 0.1 & visits <= 1))
+  expect_true(any(visits < 1))
+  s <- summary(fit)
+  expect_identical(s$visited, mean(visits))
+  expect_match(capture.output(print(s)), "Adaptive scan: [0-9.]+% of the coefficients updated",
+               all = FALSE)
+})
