@@ -18,8 +18,9 @@
 
 // r_j = min(1, max(kMinVisit, pi_j (1 - pi_j) / kVisitUncertainty)) for the
 // mean inclusion probability pi_j: every coefficient with 0.07 < pi_j < 0.93
-// is visited at every iteration, one that is certainly in or out once in ten
-// (measured: bench/scan.R).
+// is visited at every iteration, one that is certainly in or out once in ten.
+// A floor of 0.3 or a band of 1/256 did no better on bench/scan.R's designs
+// (bench/results/scan-constants-*.txt).
 constexpr double kMinVisit = 0.1;
 constexpr double kVisitUncertainty = 1.0 / 16.0;
 
