@@ -59,6 +59,7 @@ sampler_options <- function(s) {
   if (isTRUE(s$informed_jumps)) options$informed_moves <- TRUE
   # Only when on, so that fits without swaps make the calls they always made.
   if (isTRUE(s$predictor_swaps > 0L)) options$predictor_swaps <- s$predictor_swaps
+  if (isTRUE(s$adaptive_scan)) options$adaptive_scan <- TRUE
   if (!is.null(s$inclusion_prior)) {
     options$inclusion_prior_a <- s$inclusion_prior$a
     options$inclusion_prior_b <- s$inclusion_prior$b

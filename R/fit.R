@@ -150,6 +150,24 @@
 #' many observations it mostly lands in the slab and the attempt is
 #' rejected; swaps are meant for many predictors. The default 0 makes none.
 #'
+#' @section Adaptive scan:
+#' With `adaptive_scan = TRUE` the first chain averages, over the second
+#' half of burn-in, each coefficient's inclusion probability given its value,
+#' \eqn{\bar\pi_j} (this costs \eqn{p} such evaluations per iteration
+#' there). At the end of burn-in each coefficient's *visit probability* is
+#' frozen for the rest of the run at \eqn{r_j = \min(1, \max(0.1,
+#' 16\,\bar\pi_j (1 - \bar\pi_j)))}: a coefficient with \eqn{0.07 <
+#' \bar\pi_j < 0.93} is updated at every iteration, one that is certainly
+#' in or out about once in ten. In every chain's sweep, each coefficient in
+#' turn is then updated only when a uniform draw (made only when
+#' \eqn{r_j < 1}) falls below \eqn{r_j}. Each update leaves the posterior
+#' unchanged and \eqn{r} no longer changes after burn-in, so the recorded
+#' draws are those of an ordinary Markov chain on the posterior. At
+#' \eqn{p \gg n}, where nearly every predictor is certainly out, an
+#' iteration then costs a fraction of a full sweep. The visit probabilities
+#' are in `fit$draws$visit_probabilities` (runs by coefficients) and
+#' [summary.mom_pt()] gives the share of coefficients visited per iteration.
+#'
 #' @section Many predictors:
 #' Each predictor that is out still has a small coefficient in the spike,
 #' and \eqn{p} of them together act like a ridge regression: with prior
@@ -341,10 +359,10 @@
 #'   empty model; every chain except the first of the first run is jittered
 #'   from there.
 #' @param n_iter Iterations per run (each iteration updates every coefficient
-#'   of every chain once). `NULL` (the default) chooses the length: 3000
-#'   iterations, doubled (a fresh fit each time) while the runs disagree
-#'   beyond their Monte Carlo error (see [summary.mom_pt()]), up to
-#'   `max_iter`. A number fixes it.
+#'   of every chain once; with `adaptive_scan`, those it visits). `NULL`
+#'   (the default) chooses the length: 3000 iterations, doubled (a fresh fit
+#'   each time) while the runs disagree beyond their Monte Carlo error (see
+#'   [summary.mom_pt()]), up to `max_iter`. A number fixes it.
 #' @param burn_in Iterations discarded at the start of each run, during which
 #'   the proposal scales adapt every 50 iterations; must be smaller than
 #'   `n_iter`. `NULL` (the default) uses a third of `n_iter`.
@@ -376,6 +394,9 @@
 #' @param predictor_swaps Attempts per chain and iteration to take one
 #'   predictor out and bring another in, in one move (see "Predictor swaps").
 #'   A whole number; default 0, none.
+#' @param adaptive_scan Should the coordinate sweep spend its updates where
+#'   inclusion is uncertain (see "Adaptive scan")? Default `FALSE`: every
+#'   coefficient is updated at every iteration.
 #' @param swap_every Iterations between exchange sweeps. The default 1
 #'   exchanges at every iteration; an exchange costs little.
 #' @param standardize Scale the predictors (and the response) to unit
@@ -482,7 +503,8 @@ mom_pt.default <- function(x, y, ...,
                            large_jump_prob = 0.5, swap_every = 1, standardize = TRUE,
                            keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
                            max_iter = 24000, threads = 1, twin_threshold = 0.8,
-                           informed_jumps = TRUE, predictor_swaps = 0) {
+                           informed_jumps = TRUE, predictor_swaps = 0,
+                           adaptive_scan = FALSE) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   check_unsupported(...)
@@ -491,7 +513,8 @@ mom_pt.default <- function(x, y, ...,
   y <- as_response(y, nrow(x))
   check_enough_observations(nrow(x), ncol(x))
   model <- check_model_arguments(standardize, keep_draws, threads, nu, spike_sd, tau,
-                                 prior_inclusion, twin_threshold, informed_jumps, predictor_swaps)
+                                 prior_inclusion, twin_threshold, informed_jumps, predictor_swaps,
+                                 adaptive_scan)
   ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
   run <- check_run_length(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob, max_iter,
                           ncol(x))
@@ -521,7 +544,7 @@ mom_pt.default <- function(x, y, ...,
 # The settings of the model that need no data, checked in this order.
 check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd, tau,
                                   prior_inclusion, twin_threshold, informed_jumps,
-                                  predictor_swaps) {
+                                  predictor_swaps, adaptive_scan) {
   check_flag(standardize, "standardize")
   check_flag(keep_draws, "keep_draws")
   threads <- check_count(threads, "threads", min = 1)
@@ -534,10 +557,11 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd
   if (!is.null(twin_threshold)) check_open_unit(twin_threshold, "twin_threshold")
   check_flag(informed_jumps, "informed_jumps")
   predictor_swaps <- check_count(predictor_swaps, "predictor_swaps", min = 0)
+  check_flag(adaptive_scan, "adaptive_scan")
   list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
        spike_sd = spike_sd, tau = tau, prior_inclusion = prior_inclusion,
        twin_threshold = twin_threshold, informed_jumps = informed_jumps,
-       predictor_swaps = predictor_swaps)
+       predictor_swaps = predictor_swaps, adaptive_scan = adaptive_scan)
 }
 
 # The run length and recording. n_iter = NULL leaves the length to the
@@ -607,7 +631,7 @@ build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
     standardize = model$standardize, sigma2_original = scale$sigma2,
     keep_draws = model$keep_draws, learn_sigma2 = scale$learn, threads = model$threads,
     twin_threshold = model$twin_threshold, informed_jumps = model$informed_jumps,
-    predictor_swaps = model$predictor_swaps,
+    predictor_swaps = model$predictor_swaps, adaptive_scan = model$adaptive_scan,
     sigma_floor = scale$sigma_floor, sigma_scale = scale$sigma_scale)
 }
 

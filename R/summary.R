@@ -95,7 +95,9 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #'   `intercept`, `models` (see
 #'   [top_models()]), `chains` and `pairs` (data frames of sampler statistics
 #'   averaged over runs), `twins` (the pairs of predictors with moves between
-#'   them and their correlations, or `NULL`), `ladder` (for
+#'   them and their correlations, or `NULL`), `visited` (with
+#'   `adaptive_scan`, the mean share of coefficients updated per iteration
+#'   after burn-in, otherwise `NULL`), `ladder` (for
 #'   `inverse_temperatures = "auto"`: the pilots' rejection rates, barrier
 #'   and measured costs), `disagreeing` (names of coefficients whose runs
 #'   disagree) and `hints`.
@@ -163,6 +165,7 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
     scale = scale_summary(object, probs), inclusion_prior = inclusion_prior_summary(object, probs),
     intercept = object$coefficients[[1]], models = top_models(object, models),
     chains = chains, pairs = pairs, twins = twin_pair_table(object),
+    visited = visited_share(object),
     ladder = s$ladder, disagreeing = disagreeing, disagreement = disagreement, hints = hints,
     nobs = object$nobs, settings = s, n_saved = nrow(d$pip_draws[[1]]), top = top
   ), class = "summary.mom_pt")
@@ -180,6 +183,15 @@ twin_pair_table <- function(fit) {
   correlation <- unname(colSums(z[, match(pairs[, 1], used), drop = FALSE] *
                                   z[, match(pairs[, 2], used), drop = FALSE]) / (nrow(z) - 1))
   data.frame(first = names[pairs[, 1]], second = names[pairs[, 2]], correlation = correlation)
+}
+
+# With the adaptive scan, the mean share of coefficients each chain updates
+# per iteration after burn-in (the mean visit probability over coefficients
+# and runs); NULL without it, or without coefficients.
+visited_share <- function(fit) {
+  visits <- fit$draws$visit_probabilities
+  if (!length(visits)) return(NULL)
+  mean(visits)
 }
 
 # "1 chain, chosen by pilot runs: ..." for a tuned ladder, NULL otherwise.
@@ -356,6 +368,10 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   }
   ladder <- format_ladder(x$ladder, s$n_temps, digits)
   if (!is.null(ladder)) cat("\n", ladder, "\n", sep = "")
+  if (!is.null(x$visited)) {
+    cat(sprintf("\nAdaptive scan: %s%% of the coefficients updated per iteration after burn-in\n",
+                format(signif(100 * x$visited, 2))))
+  }
   cat("\nChains (averaged over runs):\n")
   print(round(as.matrix(x$chains), digits), na.print = "NA")
   if (nrow(x$pairs)) {

@@ -36,7 +36,8 @@ mom_pt(x, ...)
   threads = 1,
   twin_threshold = 0.8,
   informed_jumps = TRUE,
-  predictor_swaps = 0
+  predictor_swaps = 0,
+  adaptive_scan = FALSE
 )
 }
 \arguments{
@@ -119,10 +120,10 @@ empty model; every chain except the first of the first run is jittered
 from there.}
 
 \item{n_iter}{Iterations per run (each iteration updates every coefficient
-of every chain once). \code{NULL} (the default) chooses the length: 3000
-iterations, doubled (a fresh fit each time) while the runs disagree
-beyond their Monte Carlo error (see \code{\link[=summary.mom_pt]{summary.mom_pt()}}), up to
-\code{max_iter}. A number fixes it.}
+of every chain once; with \code{adaptive_scan}, those it visits). \code{NULL}
+(the default) chooses the length: 3000 iterations, doubled (a fresh fit
+each time) while the runs disagree beyond their Monte Carlo error (see
+\code{\link[=summary.mom_pt]{summary.mom_pt()}}), up to \code{max_iter}. A number fixes it.}
 
 \item{burn_in}{Iterations discarded at the start of each run, during which
 the proposal scales adapt every 50 iterations; must be smaller than
@@ -182,6 +183,10 @@ blind jumps of earlier versions.}
 \item{predictor_swaps}{Attempts per chain and iteration to take one
 predictor out and bring another in, in one move (see "Predictor swaps").
 A whole number; default 0, none.}
+
+\item{adaptive_scan}{Should the coordinate sweep spend its updates where
+inclusion is uncertain (see "Adaptive scan")? Default \code{FALSE}: every
+coefficient is updated at every iteration.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
@@ -351,6 +356,26 @@ which pulls it towards its effect: against a narrow spike (the default
 with many predictors) it stays in the spike, but with a wide one and
 many observations it mostly lands in the slab and the attempt is
 rejected; swaps are meant for many predictors. The default 0 makes none.
+}
+
+\section{Adaptive scan}{
+
+With \code{adaptive_scan = TRUE} the first chain averages, over the second
+half of burn-in, each coefficient's inclusion probability given its value,
+\eqn{\bar\pi_j} (this costs \eqn{p} such evaluations per iteration
+there). At the end of burn-in each coefficient's \emph{visit probability} is
+frozen for the rest of the run at \eqn{r_j = \min(1, \max(0.1,
+16\,\bar\pi_j (1 - \bar\pi_j)))}: a coefficient with \eqn{0.07 <
+\bar\pi_j < 0.93} is updated at every iteration, one that is certainly
+in or out about once in ten. In every chain's sweep, each coefficient in
+turn is then updated only when a uniform draw (made only when
+\eqn{r_j < 1}) falls below \eqn{r_j}. Each update leaves the posterior
+unchanged and \eqn{r} no longer changes after burn-in, so the recorded
+draws are those of an ordinary Markov chain on the posterior. At
+\eqn{p \gg n}, where nearly every predictor is certainly out, an
+iteration then costs a fraction of a full sweep. The visit probabilities
+are in \code{fit$draws$visit_probabilities} (runs by coefficients) and
+\code{\link[=summary.mom_pt]{summary.mom_pt()}} gives the share of coefficients visited per iteration.
 }
 
 \section{Many predictors}{

@@ -44,7 +44,9 @@ An object of class \code{"summary.mom_pt"}: a list with \code{coefficients}
 \code{intercept}, \code{models} (see
 \code{\link[=top_models]{top_models()}}), \code{chains} and \code{pairs} (data frames of sampler statistics
 averaged over runs), \code{twins} (the pairs of predictors with moves between
-them and their correlations, or \code{NULL}), \code{ladder} (for
+them and their correlations, or \code{NULL}), \code{visited} (with
+\code{adaptive_scan}, the mean share of coefficients updated per iteration
+after burn-in, otherwise \code{NULL}), \code{ladder} (for
 \code{inverse_temperatures = "auto"}: the pilots' rejection rates, barrier
 and measured costs), \code{disagreeing} (names of coefficients whose runs
 disagree) and \code{hints}.

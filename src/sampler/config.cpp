@@ -192,6 +192,7 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     cfg.informed.on = options.informed_moves;
     cfg.informed.weight_scale = (cfg.nu + 1.0) / cfg.nu;
     cfg.predictor_swaps.attempts = options.predictor_swaps;
+    cfg.scan.on = options.adaptive_scan;
     cfg.recording.coefficients = options.record_coefficients;
     cfg.threads = options.threads;
     cfg.progress = options.progress;

@@ -109,6 +109,11 @@ struct PredictorSwaps {
     int attempts = 0;
 };
 
+// The adaptive scan (scan.h): on when asked for.
+struct AdaptiveScan {
+    bool on = false;
+};
+
 // What is recorded besides the inclusion probabilities.
 struct Recording {
     bool coefficients = false;
@@ -157,6 +162,7 @@ struct SamplerConfig : Schedule {
     TwinMoves twins;
     InformedMoves informed;
     PredictorSwaps predictor_swaps;
+    AdaptiveScan scan;
     Recording recording;
     int threads = 1;
     bool progress = false;

@@ -1,8 +1,9 @@
 // Drives the runs. The order of every random draw is fixed here: the chains'
 // starting jitter, then per iteration and chain (its turn) the coordinate
-// order, that chain's coordinate updates and its registered moves
-// (moves.cpp: the coefficient moves, then the hyperparameter moves), then the
-// exchange sweep's uniforms. Progress reports draw nothing.
+// order, that chain's coordinate updates (each, with the adaptive scan after
+// burn-in, behind its visit uniform) and its registered moves (moves.cpp: the
+// coefficient moves, then the hyperparameter moves), then the exchange
+// sweep's uniforms. Progress reports and the scan's learning draw nothing.
 #include "sampler/driver.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "sampler/record.h"
 #include "sampler/row_workers.h"
 #include "sampler/run_state.h"
+#include "sampler/scan.h"
 
 namespace {
 
@@ -70,11 +72,15 @@ void start_run(MoveSet& moves, RunState& run) {
     }
 }
 
-// Each chain's turn: its coordinate order and updates, then its moves.
+// Each chain's turn: its coordinate order and the updates of the coefficients
+// it visits, then its moves.
 void sweep_chains(MoveContext& ctx, MoveSet& moves, RunState& run) {
     for (int k = 0; k < ctx.cfg.n_temps; ++k) {
         const int* entries = ctx.host.coordinate_order();
-        for (int pos = 0; pos < ctx.cfg.p; ++pos) update_coordinate(ctx, run, k, entries[pos] - 1);
+        for (int pos = 0; pos < ctx.cfg.p; ++pos) {
+            const int j = entries[pos] - 1;
+            if (visits(ctx.cfg, ctx.host, run.scan, j)) update_coordinate(ctx, run, k, j);
+        }
         for (Move* move : moves.turn()) move->update(ctx, k);
     }
 }
@@ -98,6 +104,8 @@ void run_iteration(MoveContext& ctx, MoveSet& moves, const ResultBuffers& buffer
         if (cfg.n_temps - 1 > run.swap_parity)
             exchange_sweep(cfg, ctx.host, ctx.chains, run, run.swap_parity);
     }
+    if (cfg.scan.on && t <= cfg.burn_in)
+        learn_visit_probabilities(cfg, ctx.host, ctx.chains, t, run.scan);
     if (t > cfg.burn_in && (t - cfg.burn_in) % cfg.thin == 0)
         record_draw(cfg, ctx.host, ctx.chains, moves, buffers, r, run);
 }

@@ -54,6 +54,11 @@ struct SamplerOptions {
     // makes this many attempts to take a coefficient out and bring another
     // in; 0 makes none.
     int predictor_swaps = 0;
+    // Adaptive scan: after burn-in, the coordinate sweep visits coefficient j
+    // with a probability frozen at the end of burn-in from chain 0's
+    // inclusion probabilities (scan.h); the result gains
+    // "visit_probabilities".
+    bool adaptive_scan = false;
     // Report progress to the host now and then (Host::progress).
     bool progress = false;
 };

@@ -38,5 +38,8 @@ void summarise_run(const SamplerConfig& cfg, const RunState& run, const MoveSet&
     for (int m = 0; m < cfg.n_temps - 1; ++m)
         buffers.row_entry(kSwapAcceptance, r, m) =
             acceptance_rate(run.swap_accepts[m], run.swap_attempts[m], missing);
+    if (cfg.scan.on)
+        for (int j = 0; j < cfg.p; ++j)
+            buffers.row_entry(visit_probabilities_part(cfg), r, j) = run.scan.visit[j];
     for (const auto& move : moves.all()) move->summarise(buffers, r);
 }

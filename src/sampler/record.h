@@ -17,7 +17,8 @@ void record_draw(const SamplerConfig& cfg, const Host& host, const ChainState& c
 
 // Row r of every summary: coefficient means over the recorded iterations,
 // acceptance and exchange rates (buffers.missing without attempts), the
-// adapted proposal scales and the moves' rates.
+// adapted proposal scales, the adaptive scan's visit probabilities and the
+// moves' rates.
 void summarise_run(const SamplerConfig& cfg, const RunState& run, const MoveSet& moves,
                    const ResultBuffers& buffers, int r);
 

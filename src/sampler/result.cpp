@@ -16,4 +16,5 @@ void add_core_parts(const SamplerConfig& cfg, ResultLayout& layout) {
     layout.add("proposal_scales", PartShape::run_rows, cfg.n_runs, cfg.n_temps);
     if (cfg.recording.coefficients)
         layout.add("beta_draws", PartShape::run_matrix, cfg.n_saved, cfg.p);
+    if (cfg.scan.on) layout.add("visit_probabilities", PartShape::run_rows, cfg.n_runs, cfg.p);
 }

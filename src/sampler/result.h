@@ -58,8 +58,8 @@ struct ResultBuffers {
 };
 
 // The parts every call returns, first and in this order (the plain routine's
-// six), then chain 0's coefficients when they are recorded; the moves' parts
-// follow (move.h).
+// six), then chain 0's coefficients when they are recorded, then the adaptive
+// scan's visit probabilities when it is on; the moves' parts follow (move.h).
 enum CorePart : int {
     kPipDraws,
     kBetaMeans,
@@ -69,6 +69,12 @@ enum CorePart : int {
     kProposalScales,
     kBetaDraws,
 };
+
+// The visit probabilities' part: after the coefficients when they are
+// recorded, in their place otherwise.
+inline int visit_probabilities_part(const SamplerConfig& cfg) {
+    return cfg.recording.coefficients ? kBetaDraws + 1 : kBetaDraws;
+}
 
 // accepts / attempts, or `missing` without attempts.
 inline double acceptance_rate(std::int64_t accepts, std::int64_t attempts, double missing) {

@@ -15,6 +15,7 @@ RunState::RunState(const SamplerConfig& cfg)
       swap_accepts(cfg.n_temps - 1),
       swap_attempts(cfg.n_temps - 1),
       beta_sums(cfg.p),
+      scan(cfg),
       burn_in_(cfg.burn_in),
       chains_(cfg.n_temps) {}
 
@@ -27,4 +28,5 @@ void RunState::reset() {
                                                &large_jump_attempts, &swap_accepts, &swap_attempts})
         std::fill(counter->begin(), counter->end(), 0);
     std::fill(beta_sums.begin(), beta_sums.end(), 0.0);
+    scan.reset();
 }

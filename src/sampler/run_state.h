@@ -1,6 +1,7 @@
 // RunState: the driver's per-run state besides the chains: the iteration, the
 // coordinate updates' adapted scales and counters, the exchange parity and
-// counters, and the recording's running sums.
+// counters, the adaptive scan's visit probabilities and the recording's
+// running sums.
 #ifndef TEVKA_RUN_STATE_H
 #define TEVKA_RUN_STATE_H
 
@@ -9,6 +10,7 @@
 
 #include "sampler/config.h"
 #include "sampler/metropolis.h"
+#include "sampler/scan.h"
 
 struct RunState {
     int t;            // iteration number, from 1
@@ -26,6 +28,7 @@ struct RunState {
     std::vector<std::int64_t> swap_accepts;         // K - 1, after burn-in
     std::vector<std::int64_t> swap_attempts;        // K - 1
     std::vector<double> beta_sums;                  // p
+    ScanState scan;
 
     explicit RunState(const SamplerConfig& cfg);
 

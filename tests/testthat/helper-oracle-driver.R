@@ -74,8 +74,8 @@ oracle_start_at_run_start <- function(st, cfg, r) {
 # counts, mismatched sizes) are not handled here.
 # With `record_coefficients` the result gains `beta_draws`, chain 1's
 # coefficients at every recording, as the package's own routine returns them
-# with that option. `first_run` and `total_runs` place the call's runs among
-# the fit's, and `run_starts` (p x total_runs) is that option of the routine;
+# with that option; with `adaptive_scan`, `visit_probabilities` (runs x p).
+# `first_run` and `total_runs` place the call's runs among the fit's, and `run_starts` (p x total_runs) is that option of the routine;
 # the other options likewise add what the routine adds.
 oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           nu, sigma2, spike_sd, tau, prior_inclusion,
@@ -88,7 +88,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           first_run = 0L, total_runs = n_runs, run_starts = NULL,
                           informed_moves = FALSE,
                           inclusion_prior_a = NULL, inclusion_prior_b = NULL,
-                          predictor_swaps = 0L) {
+                          predictor_swaps = 0L, adaptive_scan = FALSE) {
   storage.mode(X) <- "double"
   cfg <- list(
     beta_init = as.double(beta_init),
@@ -139,6 +139,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   }
   cfg$informed_moves <- informed_moves
   cfg$predictor_swaps <- as.integer(predictor_swaps)
+  cfg$adaptive_scan <- adaptive_scan
   cfg$weight_scale <- (cfg$nu + 1.0) / cfg$nu
   # Columns at least half zeros, whose informed sums skip the zero rows.
   cfg$sparse_column <- vapply(seq_len(ncol(X)), function(j) {
@@ -171,6 +172,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   res$inclusion_draws <- vector("list", R)
   res$inclusion_acceptance <- matrix(0, nrow = R, ncol = K)
   res$predictor_swap_acceptance <- matrix(0, nrow = R, ncol = K)
+  res$visit_probabilities <- matrix(0, nrow = R, ncol = p)
 
   for (r in seq_len(R)) {
     st <- new.env(parent = emptyenv())
@@ -219,6 +221,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     st$inclusion_draws <- numeric(cfg$n_saved)
     st$predictor_swap_accepts <- numeric(K)
     st$predictor_swap_attempts <- numeric(K)
+    oracle_reset_scan(st, cfg)
 
     if (cfg$n_iter >= 1L) {
       for (t in seq_len(cfg$n_iter)) {
@@ -231,7 +234,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
           if (cfg$learn_sigma2) cfg <- oracle_chain_cfg(call_cfg, st, k)
           if (cfg$learn_inclusion) cfg <- oracle_chain_inclusion_cfg(cfg, st, k)
           for (pos in seq_len(p)) {
-            oracle_update_coordinate(st, cfg, k, perm[pos])
+            if (oracle_visits(st, cfg, perm[pos])) oracle_update_coordinate(st, cfg, k, perm[pos])
           }
           if (length(cfg$twin_pairs$a)) oracle_update_twins(st, cfg, k)
           if (cfg$predictor_swaps > 0L) oracle_update_swaps(st, cfg, k)
@@ -254,6 +257,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
             oracle_exchange_sweep(st, cfg, st$swap_parity)
           }
         }
+        # the adaptive scan learns from chain 1 during burn-in
+        if (adaptive_scan && t <= cfg$burn_in) oracle_learn_visit_probabilities(st, cfg, t)
         # recording after burn-in, every `thin` iterations
         if (t > cfg$burn_in && (t - cfg$burn_in) %% cfg$thin == 0L) {
           oracle_record_draw(st, cfg)
@@ -265,6 +270,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     res$beta_draws[[r]] <- st$coefficient_draws
     res$sigma2_draws[[r]] <- st$sigma2_draws
     res$inclusion_draws[[r]] <- st$inclusion_draws
+    res$visit_probabilities[r, ] <- st$visit
     oracle_summarise_run(st, cfg, res, r)
     oracle_summarise_twins(st, cfg, res, r)
     oracle_summarise_swaps(st, cfg, res, r)
@@ -279,6 +285,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     proposal_scales = res$proposal_scales
   )
   if (record_coefficients) out$beta_draws <- res$beta_draws
+  if (adaptive_scan) out$visit_probabilities <- res$visit_probabilities
   if (learn_sigma2) {
     out$sigma2_draws <- res$sigma2_draws
     out$sigma2_acceptance <- res$sigma2_acceptance

@@ -111,6 +111,18 @@ test_that("predictor swaps do not depend on the number of threads", {
   }
 })
 
+test_that("the adaptive scan does not depend on the number of threads", {
+  # Mixed dense and sparse columns; burn-in long enough for the visit
+  # probabilities of the columns without an effect to fall below 1.
+  args <- mixed_args(split_rows + 200L, n_runs = 2L, n_iter = 60L, burn_in = 30L)
+  run <- function(threads) {
+    run_from_seed(function(a) call_threaded(a, threads, adaptive_scan = TRUE), args, seed = 7)
+  }
+  one <- run(1L)
+  expect_identical(run(2L), one)
+  expect_true(any(one$value$visit_probabilities < 1))
+})
+
 test_that("runs split across calls with threads equal one call with one thread", {
   args <- native_args(n = split_rows, p = 2, K = 2, n_runs = 2L)
   together <- run_from_seed(function(a) call_threaded(a, 1L), args, seed = 4)
