@@ -26,6 +26,9 @@ test_that("the adaptive scan matches the R transcription bit for bit", {
       options = c(learnt, list(informed_moves = TRUE))),
     "twins, learnt inclusion" = list(args = scan_args(n_runs = 2L),
                                      options = c(learnt, list(twin_threshold = 0.8))),
+    "predictor swaps, learnt inclusion" = list(
+      args = scan_args(n_runs = 2L, large_jump_prob = 0.5, spike_sd = 0.01),
+      options = c(learnt, list(informed_moves = TRUE, predictor_swaps = 2L))),
     "no burn-in" = list(args = scan_args(burn_in = 0L, n_runs = 2L)),
     "burn-in of one iteration, thinning" = list(args = scan_args(burn_in = 1L, thin = 3L)),
     "no coefficients" = list(args = native_args(p = 0, n_runs = 2L, burn_in = 6L))
