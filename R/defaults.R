@@ -1,6 +1,6 @@
 # Defaults that keep their meaning as the number of predictors grows: the
 # spike's width from the design, so that the predictors that are out cannot
-# fit the data between them.
+# fit the data between them; the moves meant for many predictors.
 
 # The spike's effective degrees of freedom: the spikes of all p predictors act
 # together like a ridge regression with prior sd `spike_sd`, which fits
@@ -46,3 +46,10 @@ default_spike_sd <- function(xs, ys, widest = 0.05, share = 0.1, unexplained = 0
 default_thin <- function(n_iter, burn_in, p, budget = 1e7) {
   as.integer(max(1, ceiling(as.numeric(n_iter - burn_in) * p / budget)))
 }
+
+# Predictor swaps and the adaptive scan pay when predictors outnumber the
+# observations and cost more than they give otherwise (bench/swaps.R,
+# bench/scan.R): on by default from p >= n.
+default_predictor_swaps <- function(n, p) if (p >= n) 5L else 0L
+
+default_adaptive_scan <- function(n, p) p >= n

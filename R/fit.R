@@ -148,7 +148,14 @@
 #' which pulls it towards its effect: against a narrow spike (the default
 #' with many predictors) it stays in the spike, but with a wide one and
 #' many observations it mostly lands in the slab and the attempt is
-#' rejected; swaps are meant for many predictors. The default 0 makes none.
+#' rejected; swaps are meant for many predictors. By default
+#' (`predictor_swaps = NULL`) each chain makes 5 attempts per iteration when
+#' there are at least as many predictors as observations and none otherwise:
+#' on the simulated \eqn{n = 71}, \eqn{p = 4000} design of
+#' `bench/swaps.R` five attempts bring the largest run-to-run sd of an
+#' inclusion probability at 600 iterations from 0.50 to 0.07, at about 10 ms
+#' per iteration; with fewer predictors than observations the default spike
+#' is wider and attempts are mostly rejected, as said above.
 #'
 #' @section Adaptive scan:
 #' With `adaptive_scan = TRUE` the first chain averages, over the second
@@ -167,6 +174,15 @@
 #' iteration then costs a fraction of a full sweep. The visit probabilities
 #' are in `fit$draws$visit_probabilities` (runs by coefficients) and
 #' [summary.mom_pt()] gives the share of coefficients visited per iteration.
+#' By default (`adaptive_scan = NULL`) the scan is adaptive when there are at
+#' least as many predictors as observations: on riboflavin (\eqn{n = 71},
+#' \eqn{p = 4088}) an iteration after burn-in costs about half as much for
+#' the same precision (`bench/scan.R`). With fewer predictors than
+#' observations it is off: there, on the \eqn{p = 120} and \eqn{p = 200}
+#' designs of `bench/scan.R`, the noise predictors' rare excursions into the
+#' slab dominate the Monte Carlo error, and visiting them once in ten
+#' iterations lengthens those excursions more than it saves (1.5 to 2 times
+#' the variance per CPU second of the full sweep).
 #'
 #' @section Many predictors:
 #' Each predictor that is out still has a small coefficient in the spike,
@@ -393,10 +409,12 @@
 #'   blind jumps of earlier versions.
 #' @param predictor_swaps Attempts per chain and iteration to take one
 #'   predictor out and bring another in, in one move (see "Predictor swaps").
-#'   A whole number; default 0, none.
+#'   A whole number. `NULL` (the default): 5 when there are at least as many
+#'   predictors as observations, else 0 (none).
 #' @param adaptive_scan Should the coordinate sweep spend its updates where
-#'   inclusion is uncertain (see "Adaptive scan")? Default `FALSE`: every
-#'   coefficient is updated at every iteration.
+#'   inclusion is uncertain (see "Adaptive scan")? `NULL` (the default):
+#'   `TRUE` when there are at least as many predictors as observations, else
+#'   `FALSE` (every coefficient is updated at every iteration).
 #' @param swap_every Iterations between exchange sweeps. The default 1
 #'   exchanges at every iteration; an exchange costs little.
 #' @param standardize Scale the predictors (and the response) to unit
@@ -503,8 +521,8 @@ mom_pt.default <- function(x, y, ...,
                            large_jump_prob = 0.5, swap_every = 1, standardize = TRUE,
                            keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
                            max_iter = 24000, threads = 1, twin_threshold = 0.8,
-                           informed_jumps = TRUE, predictor_swaps = 0,
-                           adaptive_scan = FALSE) {
+                           informed_jumps = TRUE, predictor_swaps = NULL,
+                           adaptive_scan = NULL) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   check_unsupported(...)
@@ -525,6 +543,10 @@ mom_pt.default <- function(x, y, ...,
   scaling$x <- scaling$y <- NULL
   warn_about_collinearity(xs)
   if (is.null(model$spike_sd)) model$spike_sd <- default_spike_sd(xs, ys)
+  if (is.null(model$predictor_swaps)) {
+    model$predictor_swaps <- default_predictor_swaps(nrow(x), ncol(x))
+  }
+  if (is.null(model$adaptive_scan)) model$adaptive_scan <- default_adaptive_scan(nrow(x), ncol(x))
 
   scale <- resolve_error_scale(sigma2, sigma_prior, xs, ys, nu, scaling$y_scale)
   coef_scales <- resolve_proposal_scales(coef_scales, scale$sigma2_internal, xs)
@@ -556,8 +578,10 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd
   }
   if (!is.null(twin_threshold)) check_open_unit(twin_threshold, "twin_threshold")
   check_flag(informed_jumps, "informed_jumps")
-  predictor_swaps <- check_count(predictor_swaps, "predictor_swaps", min = 0)
-  check_flag(adaptive_scan, "adaptive_scan")
+  if (!is.null(predictor_swaps)) {
+    predictor_swaps <- check_count(predictor_swaps, "predictor_swaps", min = 0)
+  }
+  if (!is.null(adaptive_scan)) check_flag(adaptive_scan, "adaptive_scan")
   list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
        spike_sd = spike_sd, tau = tau, prior_inclusion = prior_inclusion,
        twin_threshold = twin_threshold, informed_jumps = informed_jumps,

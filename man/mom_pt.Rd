@@ -36,8 +36,8 @@ mom_pt(x, ...)
   threads = 1,
   twin_threshold = 0.8,
   informed_jumps = TRUE,
-  predictor_swaps = 0,
-  adaptive_scan = FALSE
+  predictor_swaps = NULL,
+  adaptive_scan = NULL
 )
 }
 \arguments{
@@ -182,11 +182,13 @@ blind jumps of earlier versions.}
 
 \item{predictor_swaps}{Attempts per chain and iteration to take one
 predictor out and bring another in, in one move (see "Predictor swaps").
-A whole number; default 0, none.}
+A whole number. \code{NULL} (the default): 5 when there are at least as many
+predictors as observations, else 0 (none).}
 
 \item{adaptive_scan}{Should the coordinate sweep spend its updates where
-inclusion is uncertain (see "Adaptive scan")? Default \code{FALSE}: every
-coefficient is updated at every iteration.}
+inclusion is uncertain (see "Adaptive scan")? \code{NULL} (the default):
+\code{TRUE} when there are at least as many predictors as observations, else
+\code{FALSE} (every coefficient is updated at every iteration).}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
@@ -355,7 +357,14 @@ draw is made where the predictor still explains its share of the data,
 which pulls it towards its effect: against a narrow spike (the default
 with many predictors) it stays in the spike, but with a wide one and
 many observations it mostly lands in the slab and the attempt is
-rejected; swaps are meant for many predictors. The default 0 makes none.
+rejected; swaps are meant for many predictors. By default
+(\code{predictor_swaps = NULL}) each chain makes 5 attempts per iteration when
+there are at least as many predictors as observations and none otherwise:
+on the simulated \eqn{n = 71}, \eqn{p = 4000} design of
+\code{bench/swaps.R} five attempts bring the largest run-to-run sd of an
+inclusion probability at 600 iterations from 0.50 to 0.07, at about 10 ms
+per iteration; with fewer predictors than observations the default spike
+is wider and attempts are mostly rejected, as said above.
 }
 
 \section{Adaptive scan}{
@@ -376,6 +385,15 @@ draws are those of an ordinary Markov chain on the posterior. At
 iteration then costs a fraction of a full sweep. The visit probabilities
 are in \code{fit$draws$visit_probabilities} (runs by coefficients) and
 \code{\link[=summary.mom_pt]{summary.mom_pt()}} gives the share of coefficients visited per iteration.
+By default (\code{adaptive_scan = NULL}) the scan is adaptive when there are at
+least as many predictors as observations: on riboflavin (\eqn{n = 71},
+\eqn{p = 4088}) an iteration after burn-in costs about half as much for
+the same precision (\code{bench/scan.R}). With fewer predictors than
+observations it is off: there, on the \eqn{p = 120} and \eqn{p = 200}
+designs of \code{bench/scan.R}, the noise predictors' rare excursions into the
+slab dominate the Monte Carlo error, and visiting them once in ten
+iterations lengthens those excursions more than it saves (1.5 to 2 times
+the variance per CPU second of the full sweep).
 }
 
 \section{Many predictors}{

@@ -142,3 +142,20 @@ test_that("mom_pt(predictor_swaps =) makes the swaps and its summary shows them"
   expect_null(off$draws$predictor_swap_acceptance)
   expect_false("predictor_swap_acceptance" %in% names(summary(off)$chains))
 })
+
+test_that("swaps and the adaptive scan are on by default only when p >= n", {
+  set.seed(4)
+  wide <- matrix(rnorm(10 * 12), 10, 12)
+  fit_wide <- suppressWarnings(mom_pt(wide, wide[, 1] + rnorm(10), n_iter = 60, burn_in = 20,
+                                      n_runs = 1))
+  expect_identical(fit_wide$settings[c("predictor_swaps", "adaptive_scan")],
+                   list(predictor_swaps = 5L, adaptive_scan = TRUE))
+  expect_false(is.null(fit_wide$draws$visit_probabilities))
+  fit_tall <- quick_fit(stack.loss ~ ., data = stackloss, n_iter = 60, burn_in = 20)
+  expect_identical(fit_tall$settings[c("predictor_swaps", "adaptive_scan")],
+                   list(predictor_swaps = 0L, adaptive_scan = FALSE))
+  chosen <- suppressWarnings(mom_pt(wide, wide[, 1] + rnorm(10), n_iter = 60, burn_in = 20,
+                                    n_runs = 1, predictor_swaps = 0, adaptive_scan = FALSE))
+  expect_identical(chosen$settings[c("predictor_swaps", "adaptive_scan")],
+                   list(predictor_swaps = 0L, adaptive_scan = FALSE))
+})
