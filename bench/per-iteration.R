@@ -4,7 +4,7 @@
 #   Rscript bench/per-iteration.R [riboflavin.rds]
 #
 # Each cell is the default fit (one run, one chain) with some moves switched
-# off; an iteration's cost is the CPU time of a 600-iteration fit minus that of
+# off (or the full sweep instead of the adaptive scan); an iteration's cost is the CPU time of a 600-iteration fit minus that of
 # a 200-iteration fit, over 400 (so setup, the twin search and the summaries
 # cancel), the median of 3 such pairs. The floor is bench/floor_kernel.cpp
 # over the p x n terms of one coordinate sweep at the fit's residual scale:
@@ -56,6 +56,9 @@ floor_ms <- local({
 
 cells <- list(
   "defaults" = list(),
+  "no predictor swaps" = list(predictor_swaps = 0),
+  "full sweep" = list(adaptive_scan = FALSE),
+  "full sweep, no swaps" = list(adaptive_scan = FALSE, predictor_swaps = 0),
   "no informed jumps" = list(informed_jumps = FALSE),
   "no twin moves" = list(twin_threshold = NULL),
   "fixed error scale" = list(sigma2 = 0.1),
