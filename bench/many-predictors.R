@@ -55,7 +55,10 @@ simulate <- function(n, p, effects, seed) {
 rows <- list()
 if ("riboflavin" %in% cells) {
   ribo <- readRDS(ribo_path)
-  rows$riboflavin <- measure("riboflavin", ribo$x, ribo$y)
+  # Its runs still disagree after 3000 iterations, and each doubling up to the
+  # default max_iter (24000: 45000 iterations in all, about half an hour)
+  # costs twice the last; 6000 shows whether one doubling settles them.
+  rows$riboflavin <- measure("riboflavin", ribo$x, ribo$y, max_iter = 6000)
 }
 if ("sim4000" %in% cells) {
   d <- simulate(71, 4000, c(1.5, -1.5, 1.25, -1.25, 1), 71)
