@@ -230,6 +230,16 @@
 #' hundreds of coefficients in the slab, and the runs still start apart.
 #' A `beta_init` you give is every run's start.
 #'
+#' *Moves for many predictors.* With at least as many predictors as
+#' observations each chain also makes 5 predictor swaps per iteration, and
+#' after burn-in updates each coefficient as often as its inclusion is
+#' uncertain (see "Predictor swaps" and "Adaptive scan"). On a simulated
+#' design with \eqn{n = 71}, \eqn{p = 4000} and five effects a default fit
+#' finds all five in every run in under 2 minutes on 2 cores; on the
+#' riboflavin data the runs still disagree at 6000 iterations on the genes
+#' that accompany the first ones (README, "Many more predictors than
+#' observations").
+#'
 #' *Twins at scale.* The pairs of correlated predictors are found once per
 #' call from dot products of the centred columns, a tile at a time (on
 #' `threads` threads). When all pairs would take more than
