@@ -75,3 +75,18 @@ exact_check_runs <- function(X, y, s, large_jump_prob, options, n_iter = 6000L, 
   if (p == 1) by_run <- cbind(by_run, mean = res$beta_means[, 1])
   by_run
 }
+
+# Two predictors correlated about 0.9 with an effect split between them, under
+# Student-t and under normal errors: per kind of error, the design, the
+# response and the model's settings.
+correlated_pair_designs <- function() {
+  set.seed(2)
+  n <- 30
+  z <- rnorm(n)
+  X <- cbind(z + 0.3 * rnorm(n), z + 0.3 * rnorm(n))
+  errors <- list(t = list(nu = 4, noise = rt(n, 4)), normal = list(nu = Inf, noise = rnorm(n)))
+  lapply(errors, function(e) {
+    list(X = X, y = 0.3 * (X[, 1] + X[, 2]) + e$noise,
+         s = list(nu = e$nu, sigma2 = 1, spike_sd = 0.05, tau = 0.5, w = 0.5))
+  })
+}

@@ -71,14 +71,11 @@ test_that("without data the informed jumps draw from the prior", {
 
 test_that("two correlated predictors' posterior matches integration", {
   # Correlation about 0.9 and an effect split between the two.
-  set.seed(2)
-  n <- 30
-  z <- rnorm(n)
-  X <- cbind(z + 0.3 * rnorm(n), z + 0.3 * rnorm(n))
-  errors <- list(t = list(nu = 4, noise = rt(n, 4)), normal = list(nu = Inf, noise = rnorm(n)))
-  for (name in names(errors)) {
-    y <- 0.3 * (X[, 1] + X[, 2]) + errors[[name]]$noise
-    s <- list(nu = errors[[name]]$nu, sigma2 = 1, spike_sd = 0.05, tau = 0.5, w = 0.5)
+  designs <- correlated_pair_designs()
+  for (name in names(designs)) {
+    X <- designs[[name]]$X
+    y <- designs[[name]]$y
+    s <- designs[[name]]$s
     exact <- exact_posterior(X, y, s, step = 0.02)
     expect_lt(max(abs(exact - exact_posterior(X, y, s, step = 0.04, limit = 2.5))), 1e-3)
     for (large_jump_prob in c(1, 0.3)) {
