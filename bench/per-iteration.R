@@ -4,9 +4,10 @@
 #   Rscript bench/per-iteration.R [riboflavin.rds]
 #
 # Each cell is the default fit (one run, one chain) with some moves switched
-# off (or the full sweep instead of the adaptive scan); an iteration's cost is the CPU time of a 600-iteration fit minus that of
-# a 200-iteration fit, over 400 (so setup, the twin search and the summaries
-# cancel), the median of 3 such pairs. The floor is bench/floor_kernel.cpp
+# off (or the full sweep instead of the adaptive scan); an iteration's cost is
+# the CPU time of a 600-iteration fit minus that of a 200-iteration fit, over
+# 400 (so setup, the twin search and the summaries cancel), the median of 3
+# such pairs. The floor is bench/floor_kernel.cpp
 # over the p x n terms of one coordinate sweep at the fit's residual scale:
 # the arithmetic no exact sampler of this likelihood can skip.
 suppressPackageStartupMessages(library(tevka))
