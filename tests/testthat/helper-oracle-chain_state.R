@@ -118,6 +118,19 @@ oracle_evaluate_pair_change <- function(st, cfg, k, a, b, new_a, new_b) {
                  st$coef_logprior[k, b]) + prior_b
   loglik <- oracle_loglik_sum(resid, cfg)
   logpost <- oracle_chain_logpost(st, cfg, k, loglik, logprior)
-  list(resid = resid, loglik = loglik, prior_a = prior_a, prior_b = prior_b,
-       logprior = logprior, logpost = logpost)
+  list(new_a = new_a, new_b = new_b, resid = resid, loglik = loglik, prior_a = prior_a,
+       prior_b = prior_b, logprior = logprior, logpost = logpost)
+}
+
+# Write an accepted pair change: the evaluation's residuals and terms.
+oracle_commit_pair_change <- function(st, k, a, b, prop) {
+  st$beta[k, a] <- prop$new_a
+  st$beta[k, b] <- prop$new_b
+  st$resid[seq_along(prop$resid), k] <- prop$resid
+  st$loglik[k] <- prop$loglik
+  st$coef_logprior[k, a] <- prop$prior_a
+  st$coef_logprior[k, b] <- prop$prior_b
+  st$logprior[k] <- prop$logprior
+  st$logpost[k] <- prop$logpost
+  invisible(st)
 }

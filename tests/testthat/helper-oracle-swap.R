@@ -73,14 +73,7 @@ oracle_try_swap <- function(st, cfg, k, in_now) {
   u <- oracle_draw_uniform()
   a <- ((prop$logpost - st$logpost[k]) * itemp + log_q_reverse) - log_q_forward
   if (is.na(a) || !(a > log(u))) return(FALSE)
-  st$beta[k, j] <- new_j
-  st$beta[k, l] <- new_l
-  st$resid[seq_len(cfg$n), k] <- prop$resid
-  st$loglik[k] <- prop$loglik
-  st$coef_logprior[k, j] <- prop$prior_a
-  st$coef_logprior[k, l] <- prop$prior_b
-  st$logprior[k] <- prop$logprior
-  st$logpost[k] <- prop$logpost
+  oracle_commit_pair_change(st, k, j, l, prop)
   TRUE
 }
 

@@ -79,14 +79,7 @@ oracle_try_pair_change <- function(st, cfg, k, a, b, new_a, new_b) {
   u <- oracle_draw_uniform()
   ratio <- (prop$logpost - st$logpost[k]) * cfg$inverse_temperatures[k]
   if (is.na(ratio) || !(ratio > log(u))) return(FALSE)
-  st$beta[k, a] <- new_a
-  st$beta[k, b] <- new_b
-  st$resid[seq_len(cfg$n), k] <- prop$resid
-  st$loglik[k] <- prop$loglik
-  st$coef_logprior[k, a] <- prop$prior_a
-  st$coef_logprior[k, b] <- prop$prior_b
-  st$logprior[k] <- prop$logprior
-  st$logpost[k] <- prop$logpost
+  oracle_commit_pair_change(st, k, a, b, prop)
   TRUE
 }
 
