@@ -60,10 +60,12 @@ PredictorSwapMove::PredictorSwapMove(const SamplerConfig& cfg)
       mid_weight_(cfg.n) {}
 
 void PredictorSwapMove::update(MoveContext& ctx, int k) {
-    for (int attempt = 0; attempt < ctx.cfg.predictor_swaps.attempts; ++attempt) {
-        const int in_count = mark_in(ctx, k);
-        if (in_count > 0) count(ctx, 0, k, try_swap(ctx, k, in_count));
-    }
+    // An accepted swap keeps the number in and changes only j and l, so the
+    // marks are taken once and kept up to date by try_swap.
+    const int in_count = mark_in(ctx, k);
+    if (in_count == 0) return;
+    for (int attempt = 0; attempt < ctx.cfg.predictor_swaps.attempts; ++attempt)
+        count(ctx, 0, k, try_swap(ctx, k, in_count));
 }
 
 int PredictorSwapMove::mark_in(const MoveContext& ctx, int k) {
@@ -91,9 +93,8 @@ void PredictorSwapMove::fill_mid_state(const MoveContext& ctx, int k, int j, dou
         mid[i] = resid[i] - x[i] * delta;
         weight[i] = chain.omega(mid[i]);
     }
-    in_[j] = 0;
     for (int m = 0; m < cfg.p; ++m) {
-        if (in_[m]) continue;
+        if (in_[m] && m != j) continue;
         const double b = m == j ? new_j : beta[m];
         const InformedProposal proposal = chain.proposal(
             m, b, [mid](int i) { return mid[i]; }, [weight](int i, double) { return weight[i]; });
@@ -107,10 +108,10 @@ int PredictorSwapMove::nth_in(int index) const {
     return m;
 }
 
-double PredictorSwapMove::candidate_sum(int left) const {
+double PredictorSwapMove::candidate_sum(int j, int left) const {
     long double sum = 0.0L;
-    for (std::size_t m = 0; m < in_.size(); ++m)
-        if (!in_[m] && static_cast<int>(m) != left) sum += slab_share_[m];
+    for (int m = 0; m < static_cast<int>(in_.size()); ++m)
+        if ((!in_[m] || m == j) && m != left) sum += slab_share_[m];
     return static_cast<double>(sum);
 }
 
@@ -133,7 +134,7 @@ bool PredictorSwapMove::try_swap(MoveContext& ctx, int k, int in_count) {
 
     // Steps 3 and 4: the mid state and l.
     fill_mid_state(ctx, k, j, new_j);
-    const double norm_j = candidate_sum(j);
+    const double norm_j = candidate_sum(j, j);
     const double target = host.uniform() * norm_j;
     int l = -1;
     long double running = 0.0L;
@@ -173,12 +174,16 @@ bool PredictorSwapMove::try_swap(MoveContext& ctx, int k, int in_count) {
     const double log_q_forward =
         (informed_spike_log_density(start_j, new_j) + std::log(slab_share_[l] / norm_j)) +
         informed_slab_log_density(mid_l, new_l);
-    const double log_q_reverse =
-        (informed_spike_log_density(end_l, old_l) + std::log(slab_share_[j] / candidate_sum(l))) +
-        informed_slab_log_density(mid_j, old_j);
+    const double log_q_reverse = (informed_spike_log_density(end_l, old_l) +
+                                  std::log(slab_share_[j] / candidate_sum(j, l))) +
+                                 informed_slab_log_density(mid_j, old_j);
     const bool accepted =
         tempered_hastings_accept(host, proposal.logpost, chains.logpost[k],
                                  chain.inverse_temperature, log_q_reverse, log_q_forward);
-    if (accepted) commit_pair_change(cfg, chains, k, j, l, proposal);
+    if (accepted) {
+        commit_pair_change(cfg, chains, k, j, l, proposal);
+        in_[j] = 0;
+        in_[l] = 1;
+    }
     return accepted;
 }

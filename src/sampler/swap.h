@@ -60,16 +60,17 @@ private:
     // The coefficient that is in with `index` others that are in before it
     // (0 <= index < |I|).
     int nth_in(int index) const;
-    // One attempt, given |I| > 0; returns whether it was accepted.
+    // One attempt, given |I| > 0; returns whether it was accepted, and on
+    // acceptance moves the marks of j and l.
     bool try_swap(MoveContext& ctx, int k, int in_count);
     // The residuals and weights of the mid state, then g of every coefficient
-    // out there (j at new_j).
+    // out there (j at new_j; in_ still marks j in).
     void fill_mid_state(const MoveContext& ctx, int k, int j, double new_j);
-    // The 80-bit sum of g over the coefficients out at the mid state other
-    // than `left`.
-    double candidate_sum(int left) const;
+    // The 80-bit sum of g over the coefficients out at the mid state of j's
+    // removal, other than `left`.
+    double candidate_sum(int j, int left) const;
 
-    std::vector<unsigned char> in_;   // p: in at the current state (j out at the mid)
+    std::vector<unsigned char> in_;   // p: in at the current state
     std::vector<double> slab_share_;  // p: g at the mid state, for those out there
     std::vector<double> mid_resid_;   // n
     std::vector<double> mid_weight_;  // n
