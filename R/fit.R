@@ -499,6 +499,7 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ..
   fit <- mom_pt.default(x, y, ...)
   fit$call <- call
   fit$terms <- terms
+  fit$assign <- attr(design, "assign")[keep]
   fit$xlevels <- stats::.getXlevels(terms, frame)
   fit$contrasts <- attr(design, "contrasts")
   fit$na.action <- attr(frame, "na.action")
@@ -722,6 +723,7 @@ new_mom_pt <- function(call, draws, settings, scaling, x, y) {
     scaling = scaling,
     draws = draws,
     x = x,
+    y = y,
     nobs = length(y)
   ), class = "mom_pt")
 }
