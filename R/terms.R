@@ -86,11 +86,15 @@ term_inclusion <- function(fit, groups = NULL) {
   terms <- fit_terms(fit)
   groups <- check_groups(groups, terms, names(fit$inclusion))
   members <- c(terms$members, groups)
-  by_run <- vapply(fit$draws$pip_draws, function(pips) {
-    colMeans(any_in_by_draw(pips, members))
-  }, numeric(length(members)))
-  by_run <- matrix(by_run, nrow = length(members))
-  draws <- vapply(fit$draws$pip_draws, nrow, 0L)
+  # Runs by terms. A term of one column has that column's probabilities.
+  by_run <- fit$inclusion_by_run[, rep(1L, length(members)), drop = FALSE]
+  single <- lengths(members) == 1
+  by_run[, single] <- fit$inclusion_by_run[, unlist(members[single])]
+  if (!all(single)) {
+    by_run[, !single] <- do.call(rbind, lapply(fit$draws$pip_draws, function(pips) {
+      colMeans(any_in_by_draw(pips, members[!single]))
+    }))
+  }
   names <- c(terms$labels, names(groups))
   columns <- names(fit$inclusion)
   out <- data.frame(
@@ -98,8 +102,8 @@ term_inclusion <- function(fit, groups = NULL) {
     kind = rep(c("term", "group"), c(length(terms$members), length(groups))),
     size = lengths(members),
     columns = vapply(members, function(m) paste(columns[m], collapse = ", "), ""),
-    inclusion = drop(by_run %*% draws) / sum(draws),
-    sd_across_runs = if (ncol(by_run) > 1) apply(by_run, 1, stats::sd) else NA_real_,
+    inclusion = colMeans(by_run),
+    sd_across_runs = if (nrow(by_run) > 1) apply(by_run, 2, stats::sd) else NA_real_,
     row.names = names, stringsAsFactors = FALSE)
   if (is.null(terms$marginal)) return(out)
   hierarchy <- hierarchy_probabilities(fit$draws$pip_draws, terms)
