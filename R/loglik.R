@@ -92,7 +92,8 @@ nu_draws <- function(fit) {
 
 #' @rdname log_lik
 #' @exportS3Method loo::loo
-loo.mom_pt <- function(x, ..., r_eff = NULL, cores = getOption("mc.cores", 1)) {
+loo.mom_pt <- function(x, ..., r_eff = NULL, # nolint: object_name_linter.
+                       cores = getOption("mc.cores", 1)) {
   if (!requireNamespace("loo", quietly = TRUE)) {
     stop_tevka("The loo package is needed for loo(); install it with install.packages(\"loo\").")
   }

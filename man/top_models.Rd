@@ -23,7 +23,8 @@ columns \code{predictors} (all the members joined by \code{" + "}, or \code{"(no
 model); \code{terms} (the terms in, joined by \code{" + "}) when some term has
 several columns, and \code{hierarchical} when the formula has interactions.
 Its attribute \code{"membership"} is the logical matrix of members
-(models by predictors), and \code{"median_probability"} the probability of
+(models by predictors), \code{"term_membership"} that of terms (with the
+\code{terms} column), and \code{"median_probability"} the probability of
 the median probability model, also when it is not listed.
 }
 \description{
