@@ -281,6 +281,41 @@
 #' defaults are meant for standardised effects; rescale them with your
 #' data's units when you switch standardising off.
 #'
+#' @section Factors and interactions:
+#' A factor enters as its dummy columns, a polynomial or an interaction with
+#' a factor as several columns, and each column has its own coefficient,
+#' spike and slab. Whether the term as a whole matters, that at least one of
+#' its columns is in, is a summary of the same draws: [term_inclusion()]
+#' gives it for every term of the formula and for groups of columns you
+#' name, and [summary.mom_pt()] shows it. The columns of a factor do not
+#' enter and leave together: that would take a joint prior on them and moves
+#' of the sampler that change them all at once, which tevka does not have
+#' (see [term_inclusion()]).
+#'
+#' The prior treats an interaction like any other column: it may be in while
+#' its main effects are out. A prior with *strong heredity*, an interaction
+#' in only with its main effects, is not offered. Every coefficient's prior
+#' is a spike-and-slab mixture of its own, independent of the others given
+#' \eqn{w}; each move of the sampler (coordinate updates, informed jumps,
+#' the moves between twins, predictor swaps) and each recorded inclusion
+#' probability rests on that. Under heredity the prior of an interaction
+#' would depend on whether its main effects are in, so every move of a main
+#' effect would have to evaluate the prior of all the interactions above it
+#' afresh, as a sum over which of them are in, and the recorded inclusion
+#' probabilities would no longer be those of single coefficients: new moves
+#' in the native sampler, and their checks, rather than an option.
+#'
+#' What the draws do give exactly is the posterior *given* that the model is
+#' hierarchical (every interaction with its lower-order terms), which is the
+#' posterior under this prior restricted to hierarchical models and
+#' renormalised: [term_inclusion()] reports the posterior probability of a
+#' hierarchical model and every term's inclusion probability given one, and
+#' `top_models(fit, hierarchical = TRUE)` lists the most probable
+#' hierarchical models. These rest on the draws that fall among
+#' hierarchical models, so when their probability is small the answers are
+#' noisy; a formula without the interactions that the term probabilities do
+#' not support is then the better fit.
+#'
 #' @section Parallel runs and progress:
 #' The runs are sent through [future.apply::future_lapply()], one future each,
 #' so the plan chosen with [future::plan()] decides where they run: one after
@@ -447,15 +482,18 @@
 #' @return An object of class `"mom_pt"`, with methods for [print()],
 #'   [summary()], [coef()], [confint()], [predict()], [fitted()], [nobs()],
 #'   [plot()], [as.matrix()], [as.data.frame()], `posterior::as_draws_df()`,
-#'   `posterior::as_draws_array()` and `coda::as.mcmc.list()`; see also
-#'   [top_models()]. Its elements include `call`, `coefficients`
+#'   `posterior::as_draws_array()`, `coda::as.mcmc.list()`, [log_lik()] and
+#'   `loo::loo()`; see also [top_models()] and [term_inclusion()]. Its
+#'   elements include `call`, `coefficients`
 #'   (posterior means on the original scale, intercept first), `inclusion`
 #'   (inclusion probabilities averaged over runs), `inclusion_by_run` (a runs
 #'   by coefficients matrix), `settings` (every sampler setting used, on the
 #'   sampler's scale), `scaling` (centres and scales), and `draws`: the
 #'   sampler's raw result, whose `pip_draws` list holds, for every run, the
 #'   recorded inclusion probabilities (iterations by coefficients), and whose
-#'   `beta_draws` list the recorded coefficients on the sampler's scale.
+#'   `beta_draws` list the recorded coefficients on the sampler's scale. The
+#'   formula method adds `terms`, and `assign`, the term of each column (as
+#'   [model.matrix()] gives it).
 #'
 #' @seealso [summary.mom_pt()], [confint.mom_pt()], [predict.mom_pt()],
 #'   [top_models()], [plot.mom_pt()], [as.matrix.mom_pt()],
@@ -499,6 +537,7 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ..
   fit <- mom_pt.default(x, y, ...)
   fit$call <- call
   fit$terms <- terms
+  fit$assign <- attr(design, "assign")[keep]
   fit$xlevels <- stats::.getXlevels(terms, frame)
   fit$contrasts <- attr(design, "contrasts")
   fit$na.action <- attr(frame, "na.action")
@@ -722,6 +761,7 @@ new_mom_pt <- function(call, draws, settings, scaling, x, y) {
     scaling = scaling,
     draws = draws,
     x = x,
+    y = y,
     nobs = length(y)
   ), class = "mom_pt")
 }

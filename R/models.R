@@ -23,29 +23,49 @@
 #' their number, as in `a + b + ... (366 predictors)`; the data frame and
 #' its `membership` attribute keep every member.
 #'
+#' A fit through a formula whose terms have several columns (factors,
+#' polynomials) also lists each model's terms: those with at least one
+#' column in. When the formula has interactions, each model is marked
+#' hierarchical or not: whether every interaction in it comes with all its
+#' lower-order terms (strong heredity; see [term_inclusion()], which gives
+#' the posterior probability of the hierarchical models), and
+#' `hierarchical = TRUE` lists the hierarchical models only.
+#'
 #' @param fit A fit returned by [mom_pt()].
 #' @param n How many models to list, a positive whole number. Default 10.
+#' @param hierarchical List only the models that respect strong heredity?
+#'   Default `FALSE`. Their probabilities stay those of the whole posterior;
+#'   divide by `attr(term_inclusion(fit), "hierarchical")` for the
+#'   probabilities among hierarchical models.
 #' @return A data frame of class `"mom_pt_models"`, most probable first, with
 #'   columns `predictors` (all the members joined by `" + "`, or `"(none)"`),
 #'   `size`, `probability` and `median` (`TRUE` for the median probability
-#'   model). Its attribute `"membership"` is the logical matrix of members
-#'   (models by predictors), and `"median_probability"` the probability of
+#'   model); `terms` (the terms in, joined by `" + "`) when some term has
+#'   several columns, and `hierarchical` when the formula has interactions.
+#'   Its attribute `"membership"` is the logical matrix of members
+#'   (models by predictors), `"term_membership"` that of terms (with the
+#'   `terms` column), and `"median_probability"` the probability of
 #'   the median probability model, also when it is not listed.
 #' @examples
 #' set.seed(1)
 #' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 #' top_models(fit, n = 3)
 #' @export
-top_models <- function(fit, n = 10) {
+top_models <- function(fit, n = 10, hierarchical = FALSE) {
   if (!inherits(fit, "mom_pt")) stop_arg("`fit` must be a fit returned by mom_pt().")
   n <- check_count(n, "n", min = 1)
+  check_flag(hierarchical, "hierarchical")
   pips <- fit$draws$pip_draws
   names <- names(fit$inclusion)
   median_set <- unname(which(!is.na(fit$inclusion) & fit$inclusion > 0.5))
   candidates <- candidate_models(pips, n, median_set)
   probability <- model_probabilities(pips, candidates)
   is_median <- vapply(candidates, identical, NA, median_set)
-  order <- utils::head(order(-probability), n)
+  terms <- fit_terms(fit)
+  terms_in <- terms_of_models(candidates, terms)
+  respects <- if (!is.null(terms$marginal)) is_hierarchical(terms_in, terms$marginal)
+  listable <- if (hierarchical && !is.null(respects)) which(respects) else seq_along(candidates)
+  order <- utils::head(listable[order(-probability[listable])], n)
   listed <- candidates[order]
   membership <- matrix(FALSE, length(listed), length(names), dimnames = list(NULL, names))
   membership[cbind(rep(seq_along(listed), lengths(listed)), unlist(listed))] <- TRUE
@@ -55,9 +75,29 @@ top_models <- function(fit, n = 10) {
     probability = probability[order],
     median = is_median[order],
     stringsAsFactors = FALSE)
+  term_membership <- NULL
+  if (any(lengths(terms$members) > 1)) {
+    term_membership <- terms_in[order, , drop = FALSE]
+    colnames(term_membership) <- terms$labels
+    out$terms <- vapply(seq_along(order), function(k) {
+      model_label(terms$labels[term_membership[k, ]])
+    }, "")
+  }
+  if (!is.null(respects)) out$hierarchical <- respects[order]
   structure(out, class = c("mom_pt_models", "data.frame"), membership = membership,
-            median_probability = probability[is_median],
-            median_predictors = names[median_set])
+            term_membership = term_membership, median_probability = probability[is_median],
+            median_predictors = names[median_set],
+            hierarchical_only = hierarchical && !is.null(respects))
+}
+
+# Which terms each model (positions of its columns) has in: those with at
+# least one column in; a logical matrix, models by terms.
+terms_of_models <- function(models, terms) {
+  term_of_column <- integer(0)
+  term_of_column[unlist(terms$members)] <- rep(seq_along(terms$members), lengths(terms$members))
+  out <- matrix(FALSE, length(models), length(terms$members))
+  out[cbind(rep(seq_along(models), lengths(models)), term_of_column[unlist(models)])] <- TRUE
+  out
 }
 
 # The rounded sets of the recorded iterations (`pips`, one matrix per run),
@@ -155,14 +195,14 @@ model_label <- function(members, shown = Inf) {
           length(members))
 }
 
-# The printed labels of the listed models: long models shortened when the
-# membership matrix is at hand (it is lost when rows are taken out of the
-# data frame), the full labels otherwise.
-printed_model_labels <- function(x, shown) {
-  membership <- attr(x, "membership")
-  if (is.null(membership) || nrow(membership) != nrow(x)) return(x$predictors)
+# The printed labels of the listed models (of their predictors, or of their
+# terms): long models shortened when the membership matrix is at hand (it is
+# lost when rows are taken out of the data frame), the full labels otherwise.
+printed_model_labels <- function(x, shown, column = "predictors", membership = "membership") {
+  membership <- attr(x, membership)
+  if (is.null(membership) || nrow(membership) != nrow(x)) return(x[[column]])
   names <- colnames(membership)
-  apply(membership, 1, function(m) model_label(names[m], shown))
+  vapply(seq_len(nrow(membership)), function(k) model_label(names[membership[k, ]], shown), "")
 }
 
 #' @export
@@ -171,9 +211,14 @@ print.mom_pt_models <- function(x, digits = 3, ...) {
   table <- data.frame(
     probability = formatC(x$probability, digits = digits, format = "f"),
     size = x$size,
-    predictors = ifelse(x$median, paste(labels, "*"), labels),
     row.names = seq_len(nrow(x)), check.names = FALSE)
-  cat("Most probable models:\n")
+  if (!is.null(x$terms)) {
+    table$terms <- printed_model_labels(x, shown = 8L, "terms", "term_membership")
+  }
+  table$predictors <- ifelse(x$median, paste(labels, "*"), labels)
+  if (!is.null(x$hierarchical)) table$hierarchical <- ifelse(x$hierarchical, "yes", "no")
+  cat(sprintf("Most probable %smodels:\n",
+              if (isTRUE(attr(x, "hierarchical_only"))) "hierarchical " else ""))
   print(table, right = FALSE)
   cat(sprintf("Listed models hold %s of the posterior probability.\n",
               formatC(sum(x$probability), digits = digits, format = "f")))

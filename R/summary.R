@@ -72,7 +72,18 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #' p-value in the column `agreement_p`) *and* by more than `disagreement`
 #' (largest minus smallest run), a difference too large to ignore. Runs that
 #' differ only as much as their effective sample sizes allow do not warn, in
-#' line with R-hat.
+#' line with R-hat. When R-hat exceeds 1.05 for coefficients not named in that
+#' warning, a line names them and says to run longer: their runs have not
+#' converged either, though the difference is still within what the Monte
+#' Carlo error or `disagreement` allows.
+#'
+#' When a term of the formula has several columns (a factor, a polynomial),
+#' when the formula has interactions, or when `groups` are given, a table of
+#' terms follows the coefficients: the probability that at least one of the
+#' term's columns is in, and, with interactions, given that the model is
+#' hierarchical, with the posterior probability that it is (see
+#' [term_inclusion()]). It lists the terms of several columns, the terms
+#' with interactions above or below them, and the groups.
 #'
 #' @param object A fit returned by [mom_pt()].
 #' @param level Probability mass of the credible intervals. Default 0.95.
@@ -88,11 +99,16 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #'   statistics that need a pass over a coefficient's draws (the mean given
 #'   inclusion, the interval, R-hat and ESS) are computed for the coefficients
 #'   shown only, so that a summary of thousands of predictors takes seconds.
+#' @param groups Groups of columns whose inclusion to show with the terms, a
+#'   named list as for [term_inclusion()]; default `NULL`, none.
 #' @param ... Unused.
 #' @return An object of class `"summary.mom_pt"`: a list with `coefficients`
 #'   (a data frame, one row per predictor; `mean_if_included`, `lower`,
 #'   `upper`, `rhat` and `ess` are `NA` for the predictors beyond `top`),
-#'   `intercept`, `models` (see
+#'   `terms` (the rows of [term_inclusion()] shown, or `NULL`),
+#'   `hierarchical` (the posterior probability of a hierarchical model when
+#'   the formula has interactions, otherwise `NULL`), `unconverged` (names of
+#'   the coefficients with R-hat above 1.05), `intercept`, `models` (see
 #'   [top_models()]), `chains` and `pairs` (data frames of sampler statistics
 #'   averaged over runs), `twins` (the pairs of predictors with moves between
 #'   them and their correlations, or `NULL`), `visited` (with
@@ -109,11 +125,13 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #' summary(fit, top = 2, models = 3)
 #' @export
 summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
-                           exchange_band = c(0.2, 0.8), models = 5, top = 20, ...) {
+                           exchange_band = c(0.2, 0.8), models = 5, top = 20, groups = NULL,
+                           ...) {
   check_no_dots(...)
   probs <- interval_probs(level)
   models <- check_count(models, "models", min = 1)
   top <- check_top(top)
+  terms <- term_summary(object, groups)
   shown <- shown_predictors(object$inclusion, top)
   coefficients <- coefficient_table(object, shown, level)
 
@@ -160,8 +178,10 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
 
   coefficients$agreement_p <- run_agreement_p_values(object)
   disagreeing <- disagreeing_coefficients(object, disagreement, coefficients$agreement_p)
+  unconverged <- rownames(coefficients)[which(coefficients$rhat > 1.05)]
   structure(list(
-    call = object$call, coefficients = coefficients, level = level,
+    call = object$call, coefficients = coefficients, level = level, terms = terms$table,
+    hierarchical = terms$hierarchical, unconverged = unconverged,
     scale = scale_summary(object, probs), inclusion_prior = inclusion_prior_summary(object, probs),
     intercept = object$coefficients[[1]], models = top_models(object, models),
     chains = chains, pairs = pairs, twins = twin_pair_table(object),
@@ -169,6 +189,46 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
     ladder = s$ladder, disagreeing = disagreeing, disagreement = disagreement, hints = hints,
     nobs = object$nobs, settings = s, n_saved = nrow(d$pip_draws[[1]]), top = top
   ), class = "summary.mom_pt")
+}
+
+# The terms and groups the summary shows (see term_inclusion()): the terms of
+# several columns, those with interactions above or below them, and the
+# groups; with the probability of a hierarchical model when the formula has
+# interactions. NULL elements when there is nothing to add to the
+# coefficients, which also spares a fit of thousands of single columns the
+# pass over its draws.
+term_summary <- function(fit, groups) {
+  terms <- fit_terms(fit)
+  if (is.null(groups) && is.null(terms$marginal) && all(lengths(terms$members) == 1)) {
+    return(list())
+  }
+  table <- term_inclusion(fit, groups)
+  related <- if (!is.null(terms$marginal)) rowSums(terms$marginal) + colSums(terms$marginal) > 0
+  shown <- table$kind == "group" | table$size > 1 |
+    c(if (is.null(related)) FALSE else related, rep(FALSE, length(groups)))
+  list(table = table[shown, , drop = FALSE], hierarchical = attr(table, "hierarchical"))
+}
+
+# The term table as text: probabilities to three decimals.
+format_terms <- function(table) {
+  prob <- function(v) ifelse(is.na(v), "-", formatC(v, digits = 3, format = "f"))
+  out <- data.frame(columns = table$size, inclusion = prob(table$inclusion),
+                    "sd (runs)" = prob(table$sd_across_runs),
+                    row.names = rownames(table), check.names = FALSE)
+  if (!is.null(table$inclusion_if_hierarchical)) {
+    out[["if hierarchical"]] <- prob(table$inclusion_if_hierarchical)
+  }
+  out
+}
+
+# The line on hierarchical models: their posterior probability, or why it is
+# missing.
+format_hierarchical <- function(probability) {
+  if (is.na(probability)) {
+    return("The probability of hierarchical models was not computed: too many terms have interactions above them (see ?term_inclusion).") # nolint: line_length_linter.
+  }
+  sprintf("Hierarchical models (every interaction with its lower-order terms) hold %s of the posterior probability.", # nolint: line_length_linter.
+          formatC(probability, digits = 3, format = "f"))
 }
 
 # The pairs of predictors with moves between them and their correlations (on
@@ -352,6 +412,15 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
     cat("(R-hat and ESS are '-' where the inclusion probability never moved, or with one run.)\n")
   }
   cat("\n")
+  if (!is.null(x$terms)) {
+    cat("Terms (in when at least one of their columns is in):\n")
+    shown <- utils::head(seq_len(nrow(x$terms)), x$top)
+    print(format_terms(x$terms[shown, , drop = FALSE]), right = TRUE)
+    rest <- nrow(x$terms) - length(shown)
+    if (rest > 0) cat(sprintf("... and %d more (term_inclusion(fit)).\n", rest))
+  }
+  if (!is.null(x$hierarchical)) cat(format_hierarchical(x$hierarchical), "\n", sep = "")
+  if (!is.null(x$terms) || !is.null(x$hierarchical)) cat("\n")
   print(x$models)
 
   if (!is.null(x$twins)) {
@@ -383,6 +452,13 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
     cat(sprintf(
       "\nWarning: the runs disagree, beyond their Monte Carlo error and by more than %s, on the inclusion probability of %s. The sampler has not converged there: increase n_iter, add chains (n_temps) or raise large_jump_prob.\n", # nolint: line_length_linter.
       format(x$disagreement), quote_some_names(x$disagreeing)))
+  }
+  unconverged <- setdiff(x$unconverged, x$disagreeing)
+  if (length(unconverged)) {
+    cat(sprintf(
+      "\nR-hat is above 1.05 for %s: the runs have not converged for %s. Run longer: a larger n_iter (or n_iter = NULL, which doubles it while the runs disagree).\n", # nolint: line_length_linter.
+      quote_some_names(unconverged),
+      plural(length(unconverged), "this predictor", "these predictors")))
   }
   cat("\n")
   invisible(x)

@@ -194,15 +194,18 @@ inclusion is uncertain (see "Adaptive scan")? \code{NULL} (the default):
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
 \code{\link[=summary]{summary()}}, \code{\link[=coef]{coef()}}, \code{\link[=confint]{confint()}}, \code{\link[=predict]{predict()}}, \code{\link[=fitted]{fitted()}}, \code{\link[=nobs]{nobs()}},
 \code{\link[=plot]{plot()}}, \code{\link[=as.matrix]{as.matrix()}}, \code{\link[=as.data.frame]{as.data.frame()}}, \code{posterior::as_draws_df()},
-\code{posterior::as_draws_array()} and \code{coda::as.mcmc.list()}; see also
-\code{\link[=top_models]{top_models()}}. Its elements include \code{call}, \code{coefficients}
+\code{posterior::as_draws_array()}, \code{coda::as.mcmc.list()}, \code{\link[=log_lik]{log_lik()}} and
+\code{loo::loo()}; see also \code{\link[=top_models]{top_models()}} and \code{\link[=term_inclusion]{term_inclusion()}}. Its
+elements include \code{call}, \code{coefficients}
 (posterior means on the original scale, intercept first), \code{inclusion}
 (inclusion probabilities averaged over runs), \code{inclusion_by_run} (a runs
 by coefficients matrix), \code{settings} (every sampler setting used, on the
 sampler's scale), \code{scaling} (centres and scales), and \code{draws}: the
 sampler's raw result, whose \code{pip_draws} list holds, for every run, the
 recorded inclusion probabilities (iterations by coefficients), and whose
-\code{beta_draws} list the recorded coefficients on the sampler's scale.
+\code{beta_draws} list the recorded coefficients on the sampler's scale. The
+formula method adds \code{terms}, and \code{assign}, the term of each column (as
+\code{\link[=model.matrix]{model.matrix()}} gives it).
 }
 \description{
 Fits the linear regression \eqn{y = \alpha + X\beta + \varepsilon} with
@@ -494,6 +497,43 @@ for every predictor whatever its units, which is sensible only when the
 predictors share a scale (indicators, or measurements in one unit). The
 defaults are meant for standardised effects; rescale them with your
 data's units when you switch standardising off.
+}
+
+\section{Factors and interactions}{
+
+A factor enters as its dummy columns, a polynomial or an interaction with
+a factor as several columns, and each column has its own coefficient,
+spike and slab. Whether the term as a whole matters, that at least one of
+its columns is in, is a summary of the same draws: \code{\link[=term_inclusion]{term_inclusion()}}
+gives it for every term of the formula and for groups of columns you
+name, and \code{\link[=summary.mom_pt]{summary.mom_pt()}} shows it. The columns of a factor do not
+enter and leave together: that would take a joint prior on them and moves
+of the sampler that change them all at once, which tevka does not have
+(see \code{\link[=term_inclusion]{term_inclusion()}}).
+
+The prior treats an interaction like any other column: it may be in while
+its main effects are out. A prior with \emph{strong heredity}, an interaction
+in only with its main effects, is not offered. Every coefficient's prior
+is a spike-and-slab mixture of its own, independent of the others given
+\eqn{w}; each move of the sampler (coordinate updates, informed jumps,
+the moves between twins, predictor swaps) and each recorded inclusion
+probability rests on that. Under heredity the prior of an interaction
+would depend on whether its main effects are in, so every move of a main
+effect would have to evaluate the prior of all the interactions above it
+afresh, as a sum over which of them are in, and the recorded inclusion
+probabilities would no longer be those of single coefficients: new moves
+in the native sampler, and their checks, rather than an option.
+
+What the draws do give exactly is the posterior \emph{given} that the model is
+hierarchical (every interaction with its lower-order terms), which is the
+posterior under this prior restricted to hierarchical models and
+renormalised: \code{\link[=term_inclusion]{term_inclusion()}} reports the posterior probability of a
+hierarchical model and every term's inclusion probability given one, and
+\code{top_models(fit, hierarchical = TRUE)} lists the most probable
+hierarchical models. These rest on the draws that fall among
+hierarchical models, so when their probability is small the answers are
+noisy; a formula without the interactions that the term probabilities do
+not support is then the better fit.
 }
 
 \section{Parallel runs and progress}{

@@ -11,6 +11,7 @@
   exchange_band = c(0.2, 0.8),
   models = 5,
   top = 20,
+  groups = NULL,
   ...
 )
 }
@@ -35,13 +36,19 @@ statistics that need a pass over a coefficient's draws (the mean given
 inclusion, the interval, R-hat and ESS) are computed for the coefficients
 shown only, so that a summary of thousands of predictors takes seconds.}
 
+\item{groups}{Groups of columns whose inclusion to show with the terms, a
+named list as for \code{\link[=term_inclusion]{term_inclusion()}}; default \code{NULL}, none.}
+
 \item{...}{Unused.}
 }
 \value{
 An object of class \code{"summary.mom_pt"}: a list with \code{coefficients}
 (a data frame, one row per predictor; \code{mean_if_included}, \code{lower},
 \code{upper}, \code{rhat} and \code{ess} are \code{NA} for the predictors beyond \code{top}),
-\code{intercept}, \code{models} (see
+\code{terms} (the rows of \code{\link[=term_inclusion]{term_inclusion()}} shown, or \code{NULL}),
+\code{hierarchical} (the posterior probability of a hierarchical model when
+the formula has interactions, otherwise \code{NULL}), \code{unconverged} (names of
+the coefficients with R-hat above 1.05), \code{intercept}, \code{models} (see
 \code{\link[=top_models]{top_models()}}), \code{chains} and \code{pairs} (data frames of sampler statistics
 averaged over runs), \code{twins} (the pairs of predictors with moves between
 them and their correlations, or \code{NULL}), \code{visited} (with
@@ -80,7 +87,18 @@ inclusion probabilities; a chi-square test across runs at level 0.001,
 p-value in the column \code{agreement_p}) \emph{and} by more than \code{disagreement}
 (largest minus smallest run), a difference too large to ignore. Runs that
 differ only as much as their effective sample sizes allow do not warn, in
-line with R-hat.
+line with R-hat. When R-hat exceeds 1.05 for coefficients not named in that
+warning, a line names them and says to run longer: their runs have not
+converged either, though the difference is still within what the Monte
+Carlo error or \code{disagreement} allows.
+
+When a term of the formula has several columns (a factor, a polynomial),
+when the formula has interactions, or when \code{groups} are given, a table of
+terms follows the coefficients: the probability that at least one of the
+term's columns is in, and, with interactions, given that the model is
+hierarchical, with the posterior probability that it is (see
+\code{\link[=term_inclusion]{term_inclusion()}}). It lists the terms of several columns, the terms
+with interactions above or below them, and the groups.
 }
 \examples{
 set.seed(1)

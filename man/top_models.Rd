@@ -4,19 +4,27 @@
 \alias{top_models}
 \title{The most probable models}
 \usage{
-top_models(fit, n = 10)
+top_models(fit, n = 10, hierarchical = FALSE)
 }
 \arguments{
 \item{fit}{A fit returned by \code{\link[=mom_pt]{mom_pt()}}.}
 
 \item{n}{How many models to list, a positive whole number. Default 10.}
+
+\item{hierarchical}{List only the models that respect strong heredity?
+Default \code{FALSE}. Their probabilities stay those of the whole posterior;
+divide by \code{attr(term_inclusion(fit), "hierarchical")} for the
+probabilities among hierarchical models.}
 }
 \value{
 A data frame of class \code{"mom_pt_models"}, most probable first, with
 columns \code{predictors} (all the members joined by \code{" + "}, or \code{"(none)"}),
 \code{size}, \code{probability} and \code{median} (\code{TRUE} for the median probability
-model). Its attribute \code{"membership"} is the logical matrix of members
-(models by predictors), and \code{"median_probability"} the probability of
+model); \code{terms} (the terms in, joined by \code{" + "}) when some term has
+several columns, and \code{hierarchical} when the formula has interactions.
+Its attribute \code{"membership"} is the logical matrix of members
+(models by predictors), \code{"term_membership"} that of terms (with the
+\code{terms} column), and \code{"median_probability"} the probability of
 the median probability model, also when it is not listed.
 }
 \description{
@@ -37,6 +45,14 @@ marked.
 Printed, a model of more than 8 predictors shows its first 8 and then
 their number, as in \verb{a + b + ... (366 predictors)}; the data frame and
 its \code{membership} attribute keep every member.
+
+A fit through a formula whose terms have several columns (factors,
+polynomials) also lists each model's terms: those with at least one
+column in. When the formula has interactions, each model is marked
+hierarchical or not: whether every interaction in it comes with all its
+lower-order terms (strong heredity; see \code{\link[=term_inclusion]{term_inclusion()}}, which gives
+the posterior probability of the hierarchical models), and
+\code{hierarchical = TRUE} lists the hierarchical models only.
 }
 \examples{
 set.seed(1)
