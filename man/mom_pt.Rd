@@ -49,7 +49,9 @@ intercept column. For the generic, the first argument used for dispatch.}
 method; otherwise unused (a misspelt argument is an error).}
 
 \item{formula}{A model formula such as \code{y ~ .}; factors are expanded by
-\code{\link[=model.matrix]{model.matrix()}} and the intercept column is dropped.}
+\code{\link[=model.matrix]{model.matrix()}} and the intercept column is dropped. The model always
+has an intercept, so a formula without one (\code{y ~ 0 + .}, \code{y ~ x - 1})
+is an error.}
 
 \item{data}{A data frame holding the variables of \code{formula}.}
 
@@ -192,9 +194,11 @@ inclusion is uncertain (see "Adaptive scan")? \code{NULL} (the default):
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
-\code{\link[=summary]{summary()}}, \code{\link[=coef]{coef()}}, \code{\link[=confint]{confint()}}, \code{\link[=predict]{predict()}}, \code{\link[=fitted]{fitted()}}, \code{\link[=nobs]{nobs()}},
-\code{\link[=plot]{plot()}}, \code{\link[=as.matrix]{as.matrix()}}, \code{\link[=as.data.frame]{as.data.frame()}}, \code{posterior::as_draws_df()},
-\code{posterior::as_draws_array()} and \code{coda::as.mcmc.list()}; see also
+\code{\link[=summary]{summary()}}, \code{\link[=coef]{coef()}}, \code{\link[=vcov]{vcov()}}, \code{\link[=confint]{confint()}}, \code{\link[=predict]{predict()}}, \code{\link[=fitted]{fitted()}},
+\code{\link[=nobs]{nobs()}}, \code{\link[=plot]{plot()}}, \code{\link[=as.matrix]{as.matrix()}}, \code{\link[=as.data.frame]{as.data.frame()}},
+\code{posterior::as_draws_df()}, \code{posterior::as_draws_array()},
+\code{coda::as.mcmc.list()} and broom's \code{tidy()}, \code{glance()} and \code{augment()}
+(see \code{\link[=tidy.mom_pt]{tidy.mom_pt()}}); see also
 \code{\link[=top_models]{top_models()}}. Its elements include \code{call}, \code{coefficients}
 (posterior means on the original scale, intercept first), \code{inclusion}
 (inclusion probabilities averaged over runs), \code{inclusion_by_run} (a runs
@@ -202,7 +206,8 @@ by coefficients matrix), \code{settings} (every sampler setting used, on the
 sampler's scale), \code{scaling} (centres and scales), and \code{draws}: the
 sampler's raw result, whose \code{pip_draws} list holds, for every run, the
 recorded inclusion probabilities (iterations by coefficients), and whose
-\code{beta_draws} list the recorded coefficients on the sampler's scale.
+\code{beta_draws} list the recorded coefficients on the sampler's scale. A
+formula fit also keeps \code{model}, its model frame, as \code{\link[=lm]{lm()}} does.
 }
 \description{
 Fits the linear regression \eqn{y = \alpha + X\beta + \varepsilon} with
