@@ -83,7 +83,7 @@
 tidy.mom_pt <- function(x, conf.int = FALSE, conf.level = 0.95, ...) { # nolint: object_name_linter.
   check_no_dots(...)
   check_flag(conf.int, "conf.int")
-  probs <- interval_probs(conf.level)
+  probs <- interval_probs(conf.level, "conf.level")
   require_draws(x, "Standard errors")
   draws <- as.matrix.mom_pt(x, what = "coefficients")
   out <- data.frame(term = names(x$coefficients), estimate = unname(x$coefficients),
@@ -99,7 +99,7 @@ tidy.mom_pt <- function(x, conf.int = FALSE, conf.level = 0.95, ...) { # nolint:
 
 #' @rdname tidy.mom_pt
 #' @exportS3Method generics::glance
-glance.mom_pt <- function(x, disagreement = 0.1, ...) {
+glance.mom_pt <- function(x, disagreement = 0.1, ...) { # nolint: object_name_linter.
   check_no_dots(...)
   check_probability(disagreement, "disagreement")
   agreement <- run_agreement_p_values(x)
@@ -111,12 +111,12 @@ glance.mom_pt <- function(x, disagreement = 0.1, ...) {
 
 #' @rdname tidy.mom_pt
 #' @exportS3Method generics::augment
-augment.mom_pt <- function(x, data = NULL, newdata = NULL,
+augment.mom_pt <- function(x, data = NULL, newdata = NULL, # nolint: object_name_linter.
                            interval = c("confidence", "prediction", "none"), conf.level = 0.95,
                            se_fit = FALSE, ...) {
   check_no_dots(...)
   interval <- check_choice(interval, c("confidence", "prediction", "none"), "interval")
-  if (interval != "none") interval_probs(conf.level)
+  if (interval != "none") interval_probs(conf.level, "conf.level")
   check_flag(se_fit, "se_fit")
   if (!is.null(data) && !is.null(newdata)) {
     stop_arg("Give `data` (the rows of the fit) or `newdata` (new rows), not both.")
