@@ -432,8 +432,10 @@
 #' @param standardize Scale the predictors (and the response) to unit
 #'   standard deviation before fitting? Default `TRUE`.
 #' @param keep_draws Keep the recorded coefficient draws? Default `TRUE`.
-#'   They give [confint.mom_pt()], the intervals of [predict.mom_pt()] and
-#'   [summary.mom_pt()], [as.matrix.mom_pt()] and the conversions to the
+#'   They give [confint.mom_pt()], [vcov.mom_pt()], the intervals and
+#'   standard errors of [predict.mom_pt()], the intervals of
+#'   [summary.mom_pt()], `tidy()` and the intervals of `augment()` (see
+#'   [tidy.mom_pt()]), [as.matrix.mom_pt()] and the conversions to the
 #'   posterior and coda packages. They cost 8 bytes per coefficient, recorded
 #'   draw and run: 8 x `p` x `(n_iter - burn_in) / thin` x `n_runs` bytes,
 #'   for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws.

@@ -150,8 +150,10 @@ exchanges at every iteration; an exchange costs little.}
 standard deviation before fitting? Default \code{TRUE}.}
 
 \item{keep_draws}{Keep the recorded coefficient draws? Default \code{TRUE}.
-They give \code{\link[=confint.mom_pt]{confint.mom_pt()}}, the intervals of \code{\link[=predict.mom_pt]{predict.mom_pt()}} and
-\code{\link[=summary.mom_pt]{summary.mom_pt()}}, \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}} and the conversions to the
+They give \code{\link[=confint.mom_pt]{confint.mom_pt()}}, \code{\link[=vcov.mom_pt]{vcov.mom_pt()}}, the intervals and
+standard errors of \code{\link[=predict.mom_pt]{predict.mom_pt()}}, the intervals of
+\code{\link[=summary.mom_pt]{summary.mom_pt()}}, \code{tidy()} and the intervals of \code{augment()} (see
+\code{\link[=tidy.mom_pt]{tidy.mom_pt()}}), \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}} and the conversions to the
 posterior and coda packages. They cost 8 bytes per coefficient, recorded
 draw and run: 8 x \code{p} x \code{(n_iter - burn_in) / thin} x \code{n_runs} bytes,
 for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws.
