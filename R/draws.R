@@ -64,6 +64,13 @@ scale_draws_by_run <- function(fit) {
   })
 }
 
+# The error scale sigma in units of y as one number: its posterior mean when
+# it was learnt, its value when fixed.
+sigma_estimate <- function(fit) {
+  sigma <- scale_draws_by_run(fit)
+  if (is.null(sigma)) sqrt(fit$settings$sigma2_original) else mean(unlist(sigma))
+}
+
 # The draws asked for by `what`, one matrix per run: coefficients, the error
 # scale `sigma` (when it was learnt) and/or inclusion probabilities (named
 # "inclusion[<predictor>]").

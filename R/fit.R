@@ -363,7 +363,9 @@
 #'   numeric columns) of predictors, one row per observation, without an
 #'   intercept column. For the generic, the first argument used for dispatch.
 #' @param formula A model formula such as `y ~ .`; factors are expanded by
-#'   [model.matrix()] and the intercept column is dropped.
+#'   [model.matrix()] and the intercept column is dropped. The model always
+#'   has an intercept, so a formula without one (`y ~ 0 + .`, `y ~ x - 1`)
+#'   is an error.
 #' @param data A data frame holding the variables of `formula`.
 #' @param y The numeric response, one value per row of `x`.
 #' @param nu Degrees of freedom of the Student-t errors. The default 4 has
@@ -465,8 +467,10 @@
 #' @param standardize Scale the predictors (and the response) to unit
 #'   standard deviation before fitting? Default `TRUE`.
 #' @param keep_draws Keep the recorded coefficient draws? Default `TRUE`.
-#'   They give [confint.mom_pt()], the intervals of [predict.mom_pt()] and
-#'   [summary.mom_pt()], [as.matrix.mom_pt()] and the conversions to the
+#'   They give [confint.mom_pt()], [vcov.mom_pt()], the intervals and
+#'   standard errors of [predict.mom_pt()], the intervals of
+#'   [summary.mom_pt()], `tidy()` and the intervals of `augment()` (see
+#'   [tidy.mom_pt()]), [as.matrix.mom_pt()] and the conversions to the
 #'   posterior and coda packages. They cost 8 bytes per coefficient, recorded
 #'   draw and run: 8 x `p` x `(n_iter - burn_in) / thin` x `n_runs` bytes,
 #'   for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws.
@@ -480,11 +484,12 @@
 #'   method; otherwise unused (a misspelt argument is an error).
 #'
 #' @return An object of class `"mom_pt"`, with methods for [print()],
-#'   [summary()], [coef()], [confint()], [predict()], [fitted()], [nobs()],
-#'   [plot()], [as.matrix()], [as.data.frame()], `posterior::as_draws_df()`,
-#'   `posterior::as_draws_array()`, `coda::as.mcmc.list()`, [log_lik()] and
-#'   `loo::loo()`; see also [top_models()] and [term_inclusion()]. Its
-#'   elements include `call`, `coefficients`
+#'   [summary()], [coef()], [vcov()], [confint()], [predict()], [fitted()],
+#'   [nobs()], [plot()], [as.matrix()], [as.data.frame()],
+#'   `posterior::as_draws_df()`, `posterior::as_draws_array()`,
+#'   `coda::as.mcmc.list()`, [log_lik()], `loo::loo()` and broom's `tidy()`,
+#'   `glance()` and `augment()` (see [tidy.mom_pt()]); see also [top_models()]
+#'   and [term_inclusion()]. Its elements include `call`, `coefficients`
 #'   (posterior means on the original scale, intercept first), `inclusion`
 #'   (inclusion probabilities averaged over runs), `inclusion_by_run` (a runs
 #'   by coefficients matrix), `settings` (every sampler setting used, on the
@@ -492,8 +497,8 @@
 #'   sampler's raw result, whose `pip_draws` list holds, for every run, the
 #'   recorded inclusion probabilities (iterations by coefficients), and whose
 #'   `beta_draws` list the recorded coefficients on the sampler's scale. The
-#'   formula method adds `terms`, and `assign`, the term of each column (as
-#'   [model.matrix()] gives it).
+#'   formula method adds `terms`, `assign`, the term of each column (as
+#'   [model.matrix()] gives it), and `model`, its model frame, as [lm()] does.
 #'
 #' @seealso [summary.mom_pt()], [confint.mom_pt()], [predict.mom_pt()],
 #'   [top_models()], [plot.mom_pt()], [as.matrix.mom_pt()],
@@ -524,9 +529,12 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ..
   frame_call$drop.unused.levels <- TRUE
   frame_call[[1L]] <- quote(stats::model.frame)
   frame <- eval(frame_call, parent.frame())
+  terms <- attr(frame, "terms")
+  if (attr(terms, "intercept") == 0) {
+    stop_arg("`formula` removes the intercept (`0 +` or `- 1`), but the model always has one: the response and the predictors are centred before sampling. Drop the `0 +` or `- 1`.") # nolint: line_length_linter.
+  }
   frame <- apply_na_action(frame, na.action)
 
-  terms <- attr(frame, "terms")
   y <- stats::model.response(frame, "any")
   if (is.null(y)) stop_arg("`formula` must have a response on its left-hand side.")
   check_factor_levels(frame)
@@ -541,6 +549,7 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ..
   fit$xlevels <- stats::.getXlevels(terms, frame)
   fit$contrasts <- attr(design, "contrasts")
   fit$na.action <- attr(frame, "na.action")
+  fit$model <- frame
   fit
 }
 

@@ -14,8 +14,10 @@ percent_labels <- function(probs) {
   paste(format(100 * probs, trim = TRUE, scientific = FALSE, digits = 3), "%")
 }
 
-interval_probs <- function(level) {
-  check_open_unit(level, "level")
+# The probabilities of an equal-tailed interval holding `level`; `name` is the
+# argument that gave it.
+interval_probs <- function(level, name = "level") {
+  check_open_unit(level, name)
   c((1 - level) / 2, (1 + level) / 2)
 }
 

@@ -5,25 +5,41 @@
 #'
 #' `coef()` gives the posterior means of the coefficients on the original
 #' scale, the intercept first. `predict()` applies them to new data (by
-#' default, to the data of the fit), optionally with intervals from the
-#' recorded draws; `fitted()` returns the values for the data of the fit.
+#' default, to the data of the fit), optionally with intervals and standard
+#' errors from the recorded draws; `fitted()` returns the values for the data
+#' of the fit.
 #'
 #' `interval = "credible"` gives an equal-tailed credible interval of the
-#' mean response at each row (model-averaged over the recorded draws);
-#' `interval = "prediction"` one of a new observation at that row, which adds
+#' mean response at each row (model-averaged over the recorded draws: the
+#' quantiles of \eqn{\alpha + x^\top\beta} across draws);
+#' `interval = "confidence"`, the name [stats::predict.lm()] uses, gives the
+#' same interval.
+#' `interval = "prediction"` gives one of a new observation at that row, which adds
 #' the fitted Student-t error (its `nu`, and the draw's error scale when it
 #' was learnt) to every draw of the mean.
 #' The error quantiles paired with the draws follow a fixed low-discrepancy
 #' sequence, so prediction intervals are reproducible and `predict()` draws
 #' no random numbers.
 #'
+#' `se.fit = TRUE` adds the posterior standard deviation of the mean response
+#' at each row, in the layout of [stats::predict.lm()]. Its `df` and
+#' `residual.scale` describe the error of a new observation, which is
+#' `residual.scale` times a Student-t variable with `df` degrees of freedom:
+#' `df` is `nu` (`Inf` for normal errors) and `residual.scale` the error
+#' scale in units of the response (its posterior mean when it was learnt).
+#' The posterior is not Student-t around the fit, so the intervals come from
+#' the draws' quantiles, not from `fit +/- qt(., df) * se.fit`.
+#'
 #' @param object A fit returned by [mom_pt()].
 #' @param newdata For a formula fit, a data frame with the predictors of the
 #'   formula (factor levels and transformations are applied as in the fit);
 #'   for a matrix fit, a matrix (or data frame) with the same columns as `x`.
 #'   `NULL` (the default) predicts for the data of the fit.
-#' @param interval `"none"` (the default), `"credible"` or `"prediction"`.
+#' @param interval `"none"` (the default), `"credible"` (or its synonym
+#'   `"confidence"`) or `"prediction"`.
 #' @param level Probability mass inside each interval, in (0, 1).
+#' @param se.fit Also return the posterior standard deviations of the mean
+#'   response? Default `FALSE`.
 #' @param ... Unused.
 #' With `na.action = na.exclude` in the fit, `fitted()` and `predict()`
 #' without `newdata` are padded with `NA` for the rows left out, as
@@ -33,7 +49,11 @@
 #'   `interval = "none"`: a numeric vector with one value per row. `nobs()`:
 #'   the number of observations the fit used. `predict()`
 #'   with an interval: a matrix with columns `fit`, `lwr` and `upr`, as
-#'   [stats::predict.lm()] returns.
+#'   [stats::predict.lm()] returns. With `se.fit = TRUE`, `predict()` returns
+#'   a list as [stats::predict.lm()] does: `fit` (the vector or matrix
+#'   above), `se.fit` (the posterior standard deviations of the mean), `df`
+#'   and `residual.scale` (see Details). Intervals and standard errors need
+#'   the draws (`keep_draws = TRUE`, the default).
 #' @examples
 #' set.seed(1)
 #' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
@@ -41,28 +61,39 @@
 #' new <- data.frame(Air.Flow = c(60, 70), Water.Temp = 20, Acid.Conc. = 85)
 #' predict(fit, newdata = new)
 #' predict(fit, newdata = new, interval = "prediction", level = 0.9)
+#' predict(fit, newdata = new, interval = "confidence", se.fit = TRUE)
 #' @export
 coef.mom_pt <- function(object, ...) object$coefficients
 
 #' @rdname coef.mom_pt
 #' @export
-predict.mom_pt <- function(object, newdata = NULL, interval = c("none", "credible", "prediction"),
-                           level = 0.95, ...) {
+predict.mom_pt <- function(object, newdata = NULL,
+                           interval = c("none", "credible", "confidence", "prediction"),
+                           level = 0.95, se.fit = FALSE, ...) {
   check_no_dots(...)
-  interval <- check_choice(interval, c("none", "credible", "prediction"), "interval")
+  interval <- check_choice(interval, c("none", "credible", "confidence", "prediction"),
+                           "interval")
+  check_flag(se.fit, "se.fit")
   if (interval != "none") {
     interval_probs(level)
     require_draws(object, "Intervals")
   }
+  if (se.fit) require_draws(object, "Standard errors")
   x <- if (is.null(newdata)) object$x else new_design(object, newdata)
-  if (is.null(newdata)) {
-    fitted <- if (interval == "none") object$fitted.values else
-      predict_intervals(object, x, interval, level)
-    return(stats::napredict(object$na.action, fitted))
+  fit <- if (interval != "none") {
+    predict_intervals(object, x, interval, level)
+  } else if (is.null(newdata)) {
+    object$fitted.values
+  } else {
+    beta <- object$coefficients
+    drop(beta[[1]] + x %*% beta[-1])
   }
-  if (interval != "none") return(predict_intervals(object, x, interval, level))
-  beta <- object$coefficients
-  drop(beta[[1]] + x %*% beta[-1])
+  pad <- function(values) {
+    if (is.null(newdata)) stats::napredict(object$na.action, values) else values
+  }
+  if (!se.fit) return(pad(fit))
+  list(fit = pad(fit), se.fit = pad(mean_sd(object, x)), df = object$settings$nu,
+       residual.scale = sigma_estimate(object))
 }
 
 #' @rdname coef.mom_pt

@@ -1,8 +1,10 @@
 #' tevka: Bayesian variable selection with Student-t errors and moment priors
 #'
-#' A parallel-tempering Metropolis sampler for linear regression with
-#' Student-t errors and a normal spike / moment (MOM) slab prior on each
-#' coefficient. Results reproduce exactly under [set.seed()].
+#' Bayesian variable selection for linear regression with Student-t errors
+#' and a normal spike / moment (MOM) slab prior on each coefficient, by a
+#' Metropolis sampler with coordinate-wise updates, moves between correlated
+#' predictors and optional parallel tempering. Results reproduce exactly
+#' under [set.seed()].
 #'
 #' @section Errors and warnings:
 #' Every error the package raises has class `tevka_error`; an error about
@@ -16,6 +18,6 @@
 #' @keywords internal
 #' @useDynLib tevka, .registration = TRUE
 #' @importFrom Rcpp evalCpp
-#' @importFrom stats coef confint fitted nobs predict
+#' @importFrom stats coef confint fitted nobs predict vcov
 #' @importFrom future plan
 "_PACKAGE"

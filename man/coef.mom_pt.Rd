@@ -12,8 +12,9 @@
 \method{predict}{mom_pt}(
   object,
   newdata = NULL,
-  interval = c("none", "credible", "prediction"),
+  interval = c("none", "credible", "confidence", "prediction"),
   level = 0.95,
+  se.fit = FALSE,
   ...
 )
 
@@ -34,32 +35,53 @@ formula (factor levels and transformations are applied as in the fit);
 for a matrix fit, a matrix (or data frame) with the same columns as \code{x}.
 \code{NULL} (the default) predicts for the data of the fit.}
 
-\item{interval}{\code{"none"} (the default), \code{"credible"} or \code{"prediction"}.}
+\item{interval}{\code{"none"} (the default), \code{"credible"} (or its synonym
+\code{"confidence"}) or \code{"prediction"}.}
 
 \item{level}{Probability mass inside each interval, in (0, 1).}
+
+\item{se.fit}{Also return the posterior standard deviations of the mean
+response? Default \code{FALSE}.}
 }
 \value{
 \code{coef()}: a named numeric vector. \code{fitted()}, and \code{predict()} with
 \code{interval = "none"}: a numeric vector with one value per row. \code{nobs()}:
 the number of observations the fit used. \code{predict()}
 with an interval: a matrix with columns \code{fit}, \code{lwr} and \code{upr}, as
-\code{\link[stats:predict.lm]{stats::predict.lm()}} returns.
+\code{\link[stats:predict.lm]{stats::predict.lm()}} returns. With \code{se.fit = TRUE}, \code{predict()} returns
+a list as \code{\link[stats:predict.lm]{stats::predict.lm()}} does: \code{fit} (the vector or matrix
+above), \code{se.fit} (the posterior standard deviations of the mean), \code{df}
+and \code{residual.scale} (see Details). Intervals and standard errors need
+the draws (\code{keep_draws = TRUE}, the default).
 }
 \description{
 \code{coef()} gives the posterior means of the coefficients on the original
 scale, the intercept first. \code{predict()} applies them to new data (by
-default, to the data of the fit), optionally with intervals from the
-recorded draws; \code{fitted()} returns the values for the data of the fit.
+default, to the data of the fit), optionally with intervals and standard
+errors from the recorded draws; \code{fitted()} returns the values for the data
+of the fit.
 }
 \details{
 \code{interval = "credible"} gives an equal-tailed credible interval of the
-mean response at each row (model-averaged over the recorded draws);
-\code{interval = "prediction"} one of a new observation at that row, which adds
+mean response at each row (model-averaged over the recorded draws: the
+quantiles of \eqn{\alpha + x^\top\beta} across draws);
+\code{interval = "confidence"}, the name \code{\link[stats:predict.lm]{stats::predict.lm()}} uses, gives the
+same interval.
+\code{interval = "prediction"} gives one of a new observation at that row, which adds
 the fitted Student-t error (its \code{nu}, and the draw's error scale when it
 was learnt) to every draw of the mean.
 The error quantiles paired with the draws follow a fixed low-discrepancy
 sequence, so prediction intervals are reproducible and \code{predict()} draws
 no random numbers.
+
+\code{se.fit = TRUE} adds the posterior standard deviation of the mean response
+at each row, in the layout of \code{\link[stats:predict.lm]{stats::predict.lm()}}. Its \code{df} and
+\code{residual.scale} describe the error of a new observation, which is
+\code{residual.scale} times a Student-t variable with \code{df} degrees of freedom:
+\code{df} is \code{nu} (\code{Inf} for normal errors) and \code{residual.scale} the error
+scale in units of the response (its posterior mean when it was learnt).
+The posterior is not Student-t around the fit, so the intervals come from
+the draws' quantiles, not from \verb{fit +/- qt(., df) * se.fit}.
 }
 \examples{
 set.seed(1)
@@ -68,4 +90,5 @@ coef(fit)
 new <- data.frame(Air.Flow = c(60, 70), Water.Temp = 20, Acid.Conc. = 85)
 predict(fit, newdata = new)
 predict(fit, newdata = new, interval = "prediction", level = 0.9)
+predict(fit, newdata = new, interval = "confidence", se.fit = TRUE)
 }

@@ -49,7 +49,9 @@ intercept column. For the generic, the first argument used for dispatch.}
 method; otherwise unused (a misspelt argument is an error).}
 
 \item{formula}{A model formula such as \code{y ~ .}; factors are expanded by
-\code{\link[=model.matrix]{model.matrix()}} and the intercept column is dropped.}
+\code{\link[=model.matrix]{model.matrix()}} and the intercept column is dropped. The model always
+has an intercept, so a formula without one (\code{y ~ 0 + .}, \code{y ~ x - 1})
+is an error.}
 
 \item{data}{A data frame holding the variables of \code{formula}.}
 
@@ -148,8 +150,10 @@ exchanges at every iteration; an exchange costs little.}
 standard deviation before fitting? Default \code{TRUE}.}
 
 \item{keep_draws}{Keep the recorded coefficient draws? Default \code{TRUE}.
-They give \code{\link[=confint.mom_pt]{confint.mom_pt()}}, the intervals of \code{\link[=predict.mom_pt]{predict.mom_pt()}} and
-\code{\link[=summary.mom_pt]{summary.mom_pt()}}, \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}} and the conversions to the
+They give \code{\link[=confint.mom_pt]{confint.mom_pt()}}, \code{\link[=vcov.mom_pt]{vcov.mom_pt()}}, the intervals and
+standard errors of \code{\link[=predict.mom_pt]{predict.mom_pt()}}, the intervals of
+\code{\link[=summary.mom_pt]{summary.mom_pt()}}, \code{tidy()} and the intervals of \code{augment()} (see
+\code{\link[=tidy.mom_pt]{tidy.mom_pt()}}), \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}} and the conversions to the
 posterior and coda packages. They cost 8 bytes per coefficient, recorded
 draw and run: 8 x \code{p} x \code{(n_iter - burn_in) / thin} x \code{n_runs} bytes,
 for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws.
@@ -192,11 +196,12 @@ inclusion is uncertain (see "Adaptive scan")? \code{NULL} (the default):
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
-\code{\link[=summary]{summary()}}, \code{\link[=coef]{coef()}}, \code{\link[=confint]{confint()}}, \code{\link[=predict]{predict()}}, \code{\link[=fitted]{fitted()}}, \code{\link[=nobs]{nobs()}},
-\code{\link[=plot]{plot()}}, \code{\link[=as.matrix]{as.matrix()}}, \code{\link[=as.data.frame]{as.data.frame()}}, \code{posterior::as_draws_df()},
-\code{posterior::as_draws_array()}, \code{coda::as.mcmc.list()}, \code{\link[=log_lik]{log_lik()}} and
-\code{loo::loo()}; see also \code{\link[=top_models]{top_models()}} and \code{\link[=term_inclusion]{term_inclusion()}}. Its
-elements include \code{call}, \code{coefficients}
+\code{\link[=summary]{summary()}}, \code{\link[=coef]{coef()}}, \code{\link[=vcov]{vcov()}}, \code{\link[=confint]{confint()}}, \code{\link[=predict]{predict()}}, \code{\link[=fitted]{fitted()}},
+\code{\link[=nobs]{nobs()}}, \code{\link[=plot]{plot()}}, \code{\link[=as.matrix]{as.matrix()}}, \code{\link[=as.data.frame]{as.data.frame()}},
+\code{posterior::as_draws_df()}, \code{posterior::as_draws_array()},
+\code{coda::as.mcmc.list()}, \code{\link[=log_lik]{log_lik()}}, \code{loo::loo()} and broom's \code{tidy()},
+\code{glance()} and \code{augment()} (see \code{\link[=tidy.mom_pt]{tidy.mom_pt()}}); see also \code{\link[=top_models]{top_models()}}
+and \code{\link[=term_inclusion]{term_inclusion()}}. Its elements include \code{call}, \code{coefficients}
 (posterior means on the original scale, intercept first), \code{inclusion}
 (inclusion probabilities averaged over runs), \code{inclusion_by_run} (a runs
 by coefficients matrix), \code{settings} (every sampler setting used, on the
@@ -204,8 +209,8 @@ sampler's scale), \code{scaling} (centres and scales), and \code{draws}: the
 sampler's raw result, whose \code{pip_draws} list holds, for every run, the
 recorded inclusion probabilities (iterations by coefficients), and whose
 \code{beta_draws} list the recorded coefficients on the sampler's scale. The
-formula method adds \code{terms}, and \code{assign}, the term of each column (as
-\code{\link[=model.matrix]{model.matrix()}} gives it).
+formula method adds \code{terms}, \code{assign}, the term of each column (as
+\code{\link[=model.matrix]{model.matrix()}} gives it), and \code{model}, its model frame, as \code{\link[=lm]{lm()}} does.
 }
 \description{
 Fits the linear regression \eqn{y = \alpha + X\beta + \varepsilon} with

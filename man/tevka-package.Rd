@@ -6,9 +6,11 @@
 \alias{tevka-package}
 \title{tevka: Bayesian variable selection with Student-t errors and moment priors}
 \description{
-A parallel-tempering Metropolis sampler for linear regression with
-Student-t errors and a normal spike / moment (MOM) slab prior on each
-coefficient. Results reproduce exactly under \code{\link[=set.seed]{set.seed()}}.
+Bayesian variable selection for linear regression with Student-t errors
+and a normal spike / moment (MOM) slab prior on each coefficient, by a
+Metropolis sampler with coordinate-wise updates, moves between correlated
+predictors and optional parallel tempering. Results reproduce exactly
+under \code{\link[=set.seed]{set.seed()}}.
 }
 \section{Errors and warnings}{
 
