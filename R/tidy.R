@@ -19,7 +19,10 @@
 #' posterior inclusion probability; `NA` for the intercept, which is always
 #' in). Estimates, standard errors and intervals average over models; read
 #' them with the inclusion probability (see "What the numbers mean" in
-#' [mom_pt()]).
+#' [mom_pt()]). With `by = "term"` it has one row per term of the formula
+#' instead (all the columns of a factor together) and one per group of
+#' `groups`, with the probability that at least one of its columns is in:
+#' the data frame of [term_inclusion()], whose columns it keeps.
 #'
 #' `glance()` has one row: `nobs` (observations used), `p` (candidate
 #' predictors), `sigma` (the error scale in units of the response: its
@@ -50,6 +53,10 @@
 #' @param x A fit returned by [mom_pt()]. `tidy()`, and `augment()` with an
 #'   interval or `se_fit = TRUE`, need its coefficient draws
 #'   (`keep_draws = TRUE`, the default).
+#' @param by `"coefficient"` (the default) for one row per coefficient,
+#'   `"term"` for one row per term and group (see [term_inclusion()]).
+#' @param groups With `by = "term"`, groups of columns, as in
+#'   [term_inclusion()].
 #' @param conf.int Add the columns `conf.low` and `conf.high`? Default
 #'   `FALSE`, as in broom.
 #' @param conf.level Probability mass inside the intervals, in (0, 1).
@@ -67,21 +74,30 @@
 #'   [predict.mom_pt()]), or `"none"` for no interval columns.
 #' @param se_fit Add the column `.se.fit`? Default `FALSE`.
 #' @param ... Unused.
-#' @return A data frame. `tidy()`: one row per coefficient. `glance()`: one
+#' @return A data frame. `tidy()`: one row per coefficient (or term). `glance()`: one
 #'   row. `augment()`: `data` (or `newdata`) with the columns above added.
 #' @examples
 #' set.seed(1)
 #' fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 #' if (requireNamespace("generics", quietly = TRUE)) {
 #'   print(generics::tidy(fit, conf.int = TRUE))
+#'   print(generics::tidy(fit, by = "term"))
 #'   print(generics::glance(fit))
 #'   print(head(generics::augment(fit, se_fit = TRUE)))
 #'   new <- data.frame(Air.Flow = c(60, 70), Water.Temp = 20, Acid.Conc. = 85)
 #'   print(generics::augment(fit, newdata = new, interval = "prediction"))
 #' }
 #' @exportS3Method generics::tidy
-tidy.mom_pt <- function(x, conf.int = FALSE, conf.level = 0.95, ...) { # nolint: object_name_linter.
+tidy.mom_pt <- function(x, conf.int = FALSE, conf.level = 0.95, # nolint: object_name_linter.
+                        by = c("coefficient", "term"), groups = NULL, ...) {
   check_no_dots(...)
+  by <- check_choice(by, c("coefficient", "term"), "by")
+  if (by == "term") {
+    out <- term_inclusion(x, groups)
+    rownames(out) <- NULL
+    return(out)
+  }
+  if (!is.null(groups)) stop_arg("`groups` needs `by = \"term\"`.")
   check_flag(conf.int, "conf.int")
   probs <- interval_probs(conf.level, "conf.level")
   require_draws(x, "Standard errors")

@@ -6,7 +6,14 @@
 \alias{augment.mom_pt}
 \title{Tidy data frames of a fit: coefficients, fit statistics and observations}
 \usage{
-tidy.mom_pt(x, conf.int = FALSE, conf.level = 0.95, ...)
+tidy.mom_pt(
+  x,
+  conf.int = FALSE,
+  conf.level = 0.95,
+  by = c("coefficient", "term"),
+  groups = NULL,
+  ...
+)
 
 glance.mom_pt(x, disagreement = 0.1, ...)
 
@@ -31,6 +38,12 @@ interval or \code{se_fit = TRUE}, need its coefficient draws
 \item{conf.level}{Probability mass inside the intervals, in (0, 1).
 Default 0.95.}
 
+\item{by}{\code{"coefficient"} (the default) for one row per coefficient,
+\code{"term"} for one row per term and group (see \code{\link[=term_inclusion]{term_inclusion()}}).}
+
+\item{groups}{With \code{by = "term"}, groups of columns, as in
+\code{\link[=term_inclusion]{term_inclusion()}}.}
+
 \item{...}{Unused.}
 
 \item{disagreement}{Largest difference between runs in an inclusion
@@ -51,7 +64,7 @@ the mean response, \code{"prediction"} for that of a new observation (see
 \item{se_fit}{Add the column \code{.se.fit}? Default \code{FALSE}.}
 }
 \value{
-A data frame. \code{tidy()}: one row per coefficient. \code{glance()}: one
+A data frame. \code{tidy()}: one row per coefficient (or term). \code{glance()}: one
 row. \code{augment()}: \code{data} (or \code{newdata}) with the columns above added.
 }
 \description{
@@ -71,7 +84,10 @@ interval of \code{\link[=confint.mom_pt]{confint.mom_pt()}} at \code{conf.level}
 posterior inclusion probability; \code{NA} for the intercept, which is always
 in). Estimates, standard errors and intervals average over models; read
 them with the inclusion probability (see "What the numbers mean" in
-\code{\link[=mom_pt]{mom_pt()}}).
+\code{\link[=mom_pt]{mom_pt()}}). With \code{by = "term"} it has one row per term of the formula
+instead (all the columns of a factor together) and one per group of
+\code{groups}, with the probability that at least one of its columns is in:
+the data frame of \code{\link[=term_inclusion]{term_inclusion()}}, whose columns it keeps.
 
 \code{glance()} has one row: \code{nobs} (observations used), \code{p} (candidate
 predictors), \code{sigma} (the error scale in units of the response: its
@@ -104,6 +120,7 @@ set.seed(1)
 fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 if (requireNamespace("generics", quietly = TRUE)) {
   print(generics::tidy(fit, conf.int = TRUE))
+  print(generics::tidy(fit, by = "term"))
   print(generics::glance(fit))
   print(head(generics::augment(fit, se_fit = TRUE)))
   new <- data.frame(Air.Flow = c(60, 70), Water.Temp = 20, Acid.Conc. = 85)

@@ -37,6 +37,16 @@ test_that("tidy() and vcov() are the moments of the recorded draws, intercept fi
   expect_identical(broom::tidy(fit), generics::tidy(fit))
 })
 
+test_that("tidy(by = \"term\") is term_inclusion() with plain row names", {
+  skip_if_not_installed("generics")
+  groups <- list(any = c("big", "g"))
+  tidied <- generics::tidy(fit, by = "term", groups = groups)
+  expected <- term_inclusion(fit, groups)
+  rownames(expected) <- NULL
+  expect_identical(tidied, expected)
+  expect_identical(tidied$term, c("big", "g", "any"))
+})
+
 test_that("predict()'s se.fit and confidence intervals are the moments and quantiles of the mean", {
   # 40 rows of 3 predictors and 2 new rows take the two ways of computing
   # the standard deviation: through the slopes' covariance, and per draw.
@@ -161,7 +171,10 @@ test_that("bad arguments of the broom verbs are rejected by name", {
     list(quote(generics::tidy(fit, conf.level = 95)),
          "`conf.level` must lie strictly between 0 and 1, not 95."),
     list(quote(generics::tidy(fit, exponentiate = TRUE)),
-         "Unused argument: `exponentiate`. The arguments are `x`, `conf.int`, `conf.level`."),
+         "Unused argument: `exponentiate`. The arguments are `x`, `conf.int`, `conf.level`, `by`, `groups`."), # nolint: line_length_linter.
+    list(quote(generics::tidy(fit, by = "model")),
+         "`by` must be one of \"coefficient\", \"term\", not \"model\"."),
+    list(quote(generics::tidy(fit, groups = list(a = "big"))), "`groups` needs `by = \"term\"`."),
     list(quote(generics::tidy(lean)), "Standard errors need the coefficient draws"),
     list(quote(vcov(lean)), "The covariance matrix needs the coefficient draws"),
     list(quote(generics::glance(fit, disagreement = -1)),
