@@ -11,8 +11,8 @@
 #' `interval = "credible"` gives an equal-tailed credible interval of the
 #' mean response at each row (model-averaged over the recorded draws);
 #' `interval = "prediction"` one of a new observation at that row, which adds
-#' the fitted Student-t error (its `nu`, and the draw's error scale when it
-#' was learnt) to every draw of the mean.
+#' the fitted Student-t error (the draw's `nu` and error scale, each when it
+#' was learnt, the fixed value otherwise) to every draw of the mean.
 #' The error quantiles paired with the draws follow a fixed low-discrepancy
 #' sequence, so prediction intervals are reproducible and `predict()` draws
 #' no random numbers.

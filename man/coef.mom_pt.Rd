@@ -55,8 +55,8 @@ recorded draws; \code{fitted()} returns the values for the data of the fit.
 \code{interval = "credible"} gives an equal-tailed credible interval of the
 mean response at each row (model-averaged over the recorded draws);
 \code{interval = "prediction"} one of a new observation at that row, which adds
-the fitted Student-t error (its \code{nu}, and the draw's error scale when it
-was learnt) to every draw of the mean.
+the fitted Student-t error (the draw's \code{nu} and error scale, each when it
+was learnt, the fixed value otherwise) to every draw of the mean.
 The error quantiles paired with the draws follow a fixed low-discrepancy
 sequence, so prediction intervals are reproducible and \code{predict()} draws
 no random numbers.

@@ -41,7 +41,9 @@ shown only, so that a summary of thousands of predictors takes seconds.}
 An object of class \code{"summary.mom_pt"}: a list with \code{coefficients}
 (a data frame, one row per predictor; \code{mean_if_included}, \code{lower},
 \code{upper}, \code{rhat} and \code{ess} are \code{NA} for the predictors beyond \code{top}),
-\code{intercept}, \code{models} (see
+\code{intercept}, \code{scale} and \code{nu} (the error scale and the degrees of
+freedom: posterior mean and interval when learnt, the value when fixed),
+\code{models} (see
 \code{\link[=top_models]{top_models()}}), \code{chains} and \code{pairs} (data frames of sampler statistics
 averaged over runs), \code{twins} (the pairs of predictors with moves between
 them and their correlations, or \code{NULL}), \code{visited} (with
