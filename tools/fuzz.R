@@ -182,7 +182,8 @@ fit_case <- function(seed) {
   if (runif(1) < 0.1 && n > 0) d$y[1] <- NA
   settings <- list(n_iter = 30, burn_in = 10, n_runs = 2)
   odd_settings <- list(
-    nu = c(odd_constants, list(NULL)), sigma2 = odd_constants, spike_sd = odd_constants, tau = odd_constants,
+    nu = c(odd_constants, list(NULL)), sigma2 = odd_constants, spike_sd = odd_constants,
+    tau = odd_constants,
     prior_inclusion = c(odd_constants, list(0.5, 1, 0)),
     n_temps = odd_counts,
     inverse_temperatures = list(c(1, 0.5), c(0.5, 1), c(1, -1), c(1, NA), 1, "a", "auto",

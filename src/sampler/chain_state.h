@@ -32,13 +32,13 @@ struct ChainState {
     // The chain's error scale and degrees of freedom and the term constants
     // that follow from them: the call's sigma2 and nu for every chain unless
     // they are learnt.
-    std::vector<double> log_sigma2;          // K
-    std::vector<double> sigma_logprior;      // K, log prior of log_sigma2 (0 when fixed)
-    std::vector<TailConstants> tail;         // K, the constants of the chain's nu
-    std::vector<double> log_nu_excess;       // K, log(nu - 1)
-    std::vector<double> nu_logprior;         // K, log prior of log_nu_excess (0 when fixed)
-    std::vector<double> t_log_const;         // K
-    std::vector<double> t_inv_nu_sigma2;     // K
+    std::vector<double> log_sigma2;       // K
+    std::vector<double> sigma_logprior;   // K, log prior of log_sigma2 (0 when fixed)
+    std::vector<TailConstants> tail;      // K, the constants of the chain's nu
+    std::vector<double> log_nu_excess;    // K, log(nu - 1)
+    std::vector<double> nu_logprior;      // K, log prior of log_nu_excess (0 when fixed)
+    std::vector<double> t_log_const;      // K
+    std::vector<double> t_inv_nu_sigma2;  // K
     // The chain's prior inclusion odds, which its coefficients' prior reads,
     // and the logit they follow from: the call's for every chain unless the
     // inclusion probability is learnt.

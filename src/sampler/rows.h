@@ -24,8 +24,7 @@ struct ObsLoglik {
     bool normal;
 
     // The exponent is the chain's own (tail.exponent), which a learnt nu moves.
-    ObsLoglik(const SamplerConfig& cfg, double exponent_, double log_const_,
-              double inv_nu_sigma2_)
+    ObsLoglik(const SamplerConfig& cfg, double exponent_, double log_const_, double inv_nu_sigma2_)
         : log_const(log_const_),
           exponent(exponent_),
           inv_nu_sigma2(inv_nu_sigma2_),

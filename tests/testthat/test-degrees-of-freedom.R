@@ -137,16 +137,19 @@ test_that("learnt nu with a coefficient and informed jumps matches the exact pos
 
   set.seed(32)
   by_run <- nu_runs(matrix(x), y, list(informed_moves = TRUE), with_nu$below, n_temps = 2L,
-                    extra = function(res) cbind(inclusion = vapply(res$pip_draws, mean, 0),
-                                                mean = res$beta_means[, 1]))
+                    extra = function(res) {
+                      cbind(inclusion = vapply(res$pip_draws, mean, 0), mean = res$beta_means[, 1])
+                    })
   expect_runs_near_exact(by_run, exact, "nu and a coefficient", slack = 0.01)
 })
 
 test_that("without observations the draws of nu follow its truncated Gamma prior", {
   shape <- 3
   rate <- 0.25
-  prior <- function(q) (stats::pgamma(q, shape, rate) - stats::pgamma(1, shape, rate)) /
-    stats::pgamma(1, shape, rate, lower.tail = FALSE)
+  prior <- function(q) {
+    (stats::pgamma(q, shape, rate) - stats::pgamma(1, shape, rate)) /
+      stats::pgamma(1, shape, rate, lower.tail = FALSE)
+  }
   quartiles <- vapply(c(0.25, 0.5, 0.75), function(level) {
     stats::uniroot(function(q) prior(q) - level, c(1, 100))$root
   }, 0)
@@ -212,8 +215,9 @@ test_that("with nu fixed, the per-draw nu is that value and nothing else changes
 test_that("a learnt-nu fit reproduces under set.seed and under every future plan", {
   skip_on_cran()
   d <- known_answer_data(n = 40)
-  learnt_fit <- function() quick_fit(y ~ big + small, data = d, nu = NULL, n_iter = 300,
-                                     burn_in = 100, n_runs = 3)
+  learnt_fit <- function() {
+    quick_fit(y ~ big + small, data = d, nu = NULL, n_iter = 300, burn_in = 100, n_runs = 3)
+  }
   old_plan <- future::plan(future::sequential)
   withr::defer(future::plan(old_plan))
   reference <- learnt_fit()
