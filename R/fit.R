@@ -84,7 +84,8 @@
 #' during burn-in and tempered like the rest. Every run starts at
 #' \eqn{\nu = 4}, as does the robust start of the error scale (see "The error
 #' scale"). A proposal evaluates the \eqn{n} error terms afresh, about the
-#' cost of one coordinate update (`bench/degrees-of-freedom.R`). The draws
+#' cost of one coordinate update: 2% of an iteration at \eqn{n = 200},
+#' \eqn{p = 50} with four chains (`bench/degrees-of-freedom.R`). The draws
 #' are in `fit$draws$nu_draws`, the column `nu` of [as.matrix.mom_pt()] and
 #' its conversions; [summary.mom_pt()] shows the posterior mean and interval,
 #' and the prediction intervals of [predict.mom_pt()] use each draw's

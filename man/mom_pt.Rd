@@ -295,7 +295,8 @@ step with the Jacobian of \eqn{\nu = 1 + e^{\phi}} in its prior, adapted
 during burn-in and tempered like the rest. Every run starts at
 \eqn{\nu = 4}, as does the robust start of the error scale (see "The error
 scale"). A proposal evaluates the \eqn{n} error terms afresh, about the
-cost of one coordinate update (\code{bench/degrees-of-freedom.R}). The draws
+cost of one coordinate update: 2\% of an iteration at \eqn{n = 200},
+\eqn{p = 50} with four chains (\code{bench/degrees-of-freedom.R}). The draws
 are in \code{fit$draws$nu_draws}, the column \code{nu} of \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}} and
 its conversions; \code{\link[=summary.mom_pt]{summary.mom_pt()}} shows the posterior mean and interval,
 and the prediction intervals of \code{\link[=predict.mom_pt]{predict.mom_pt()}} use each draw's
