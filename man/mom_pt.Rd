@@ -278,29 +278,29 @@ scales above 3\% of the spread.
 With \code{nu = NULL} the degrees of freedom \eqn{\nu} of the Student-t errors
 are a parameter of the model too: the data say how heavy the tails are,
 from nearly normal (large \eqn{\nu}) to Cauchy-like (\eqn{\nu} near 1).
-Their prior is the Gamma(2, 0.1) of \enc{Juárez}{Juarez} and Steel (2010), brms's
-default for \eqn{\nu}: mean about 20, mode 10, about 9\% of its mass below
-5 and 9\% above 40. A proper prior is needed: the likelihood flattens
-towards that of normal errors as \eqn{\nu} grows, so that a flat prior
-would leave the posterior improper. As in brms it is truncated to
+Their prior is the Gamma(2, 0.1) of \enc{Juárez}{Juarez} and Steel (2010),
+brms's default for \eqn{\nu}: mean about 20, mode 10, about 9\% of its
+mass below 5 and 9\% above 40. A proper prior is needed: the likelihood
+flattens towards that of normal errors as \eqn{\nu} grows, so that a flat
+prior would leave the posterior improper. As in brms it is truncated to
 \eqn{\nu > 1}, where the errors have a mean: \eqn{\alpha + X\beta} is then
 the mean response, as the intercept, the fitted values and the credible
 intervals of \code{\link[=predict.mom_pt]{predict.mom_pt()}} take it to be. \code{nu_prior} sets its shape
 and rate.
 
-Every chain updates \eqn{\phi = \log(\nu - 1)} once per iteration, as the
-last move of its turn (after its coefficients, the error scale and, when it
-is learnt, the prior inclusion probability), by a random-walk Metropolis
-step with the Jacobian of \eqn{\nu = 1 + e^{\phi}} in its prior, adapted
-during burn-in and tempered like the rest. Every run starts at
-\eqn{\nu = 4}, as does the robust start of the error scale (see "The error
-scale"). A proposal evaluates the \eqn{n} error terms afresh, about the
-cost of one coordinate update: 2\% of an iteration at \eqn{n = 200},
-\eqn{p = 50} with four chains (\code{bench/degrees-of-freedom.R}). The draws
-are in \code{fit$draws$nu_draws}, the column \code{nu} of \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}} and
-its conversions; \code{\link[=summary.mom_pt]{summary.mom_pt()}} shows the posterior mean and interval,
-and the prediction intervals of \code{\link[=predict.mom_pt]{predict.mom_pt()}} use each draw's
-\eqn{\nu}.
+Every chain updates \eqn{\phi = \log(\nu - 1)}{phi = log(nu - 1)} once per
+iteration, as the last move of its turn (after its coefficients, the error
+scale and, when it is learnt, the prior inclusion probability), by a
+random-walk Metropolis step with the Jacobian of
+\eqn{\nu = 1 + e^{\phi}}{nu = 1 + exp(phi)} in its prior, adapted during
+burn-in and tempered like the rest. Every run starts at \eqn{\nu = 4}, as
+does the robust start of the error scale (see "The error scale"). A
+proposal evaluates the \eqn{n} error terms afresh, about the cost of one
+coordinate update: 2\% of an iteration at \eqn{n = 200}, \eqn{p = 50} with
+four chains (\code{bench/degrees-of-freedom.R}). The draws are in
+\code{fit$draws$nu_draws}, the column \code{nu} of \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}} and its
+conversions; \code{\link[=summary.mom_pt]{summary.mom_pt()}} shows the posterior mean and interval, and
+the prediction intervals of \code{\link[=predict.mom_pt]{predict.mom_pt()}} use each draw's \eqn{\nu}.
 }
 
 \section{Correlated predictors}{
