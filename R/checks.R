@@ -49,12 +49,29 @@ check_positive <- function(value, name) {
   if (value <= 0) stop_arg("`%s` must be positive, not %s.", name, format(value))
 }
 
-# Degrees of freedom: positive, and Inf (normal errors) allowed.
+# Degrees of freedom: NULL (learnt), positive, and Inf (normal errors) allowed.
 check_nu <- function(nu) {
+  if (is.null(nu)) return(invisible())
   if (!is.numeric(nu) || length(nu) != 1 || is.na(nu) || !(nu > 0)) {
-    stop_arg("`nu` must be a single positive number (Inf for normal errors), not %s.",
-             describe(nu))
+    stop_arg(
+      "`nu` must be NULL (learnt from the data), a single positive number or Inf (normal errors), not %s.", # nolint: line_length_linter.
+      describe(nu))
   }
+}
+
+# c(shape = , rate = ) of the Gamma prior of learnt degrees of freedom, both
+# positive and finite.
+check_nu_prior <- function(value) {
+  if (!is.numeric(value) || length(value) != 2 || anyNA(value) || any(!is.finite(value)) ||
+      !setequal(names(value), c("shape", "rate"))) {
+    stop_arg("`nu_prior` must be a named numeric vector c(shape = , rate = ), not %s.",
+             describe(value))
+  }
+  if (any(value <= 0)) {
+    stop_arg("`nu_prior` needs a positive shape and rate, not shape = %s, rate = %s.",
+             format(value[["shape"]]), format(value[["rate"]]))
+  }
+  value[c("shape", "rate")]
 }
 
 # c(floor = , scale = ) of the error scale's prior, as multiples of the

@@ -54,6 +54,10 @@ sampler_options <- function(s) {
     options <- c(options, list(learn_sigma2 = TRUE, sigma_floor = s$sigma_floor,
                                sigma_scale = s$sigma_scale))
   }
+  if (isTRUE(s$learn_nu)) {
+    options <- c(options, list(learn_nu = TRUE, nu_prior_shape = s$nu_prior[["shape"]],
+                               nu_prior_rate = s$nu_prior[["rate"]]))
+  }
   if (!is.null(s$twin_threshold)) options$twin_threshold <- s$twin_threshold
   if (!is.null(s$run_starts)) options$run_starts <- s$run_starts
   if (isTRUE(s$informed_jumps)) options$informed_moves <- TRUE

@@ -1,6 +1,7 @@
 # The recorded posterior draws of a fit on the original scale: coefficient
-# draws (intercept per draw from the means), their matrix and data-frame forms,
-# and conversion to the posterior package's draws formats.
+# draws (intercept per draw from the means), the error scale and degrees of
+# freedom, their matrix and data-frame forms, and conversion to the posterior
+# package's draws formats.
 
 # Stops unless the fit kept its coefficient draws; `what` says what needed them.
 require_draws <- function(fit, what) {
@@ -71,14 +72,31 @@ sigma_estimate <- function(fit) {
   if (is.null(sigma)) sqrt(fit$settings$sigma2_original) else mean(unlist(sigma))
 }
 
+# Draws of the degrees of freedom nu, one single-column matrix per run; NULL
+# when nu was fixed.
+nu_draws_by_run <- function(fit) {
+  if (is.null(fit$draws$nu_draws)) return(NULL)
+  lapply(fit$draws$nu_draws, matrix, ncol = 1, dimnames = list(NULL, "nu"))
+}
+
+# The degrees of freedom of every recorded draw, runs stacked as in
+# as.matrix(): the learnt draws, or the fixed nu repeated.
+nu_draws <- function(fit) {
+  learnt <- fit$draws$nu_draws
+  if (!is.null(learnt)) return(unlist(learnt))
+  draws <- fit$draws$pip_draws
+  rep(fit$settings$nu, length(draws) * nrow(draws[[1]]))
+}
+
 # The draws asked for by `what`, one matrix per run: coefficients, the error
-# scale `sigma` (when it was learnt) and/or inclusion probabilities (named
-# "inclusion[<predictor>]").
+# scale `sigma` and the degrees of freedom `nu` (each when it was learnt)
+# and/or inclusion probabilities (named "inclusion[<predictor>]").
 draws_by_run <- function(fit, what) {
-  what <- check_choices(what, c("coefficients", "scale", "inclusion"))
+  what <- check_choices(what, c("coefficients", "scale", "nu", "inclusion"))
   parts <- list()
   if ("coefficients" %in% what) parts$coefficients <- coefficient_draws_by_run(fit)
   if ("scale" %in% what) parts$scale <- scale_draws_by_run(fit)
+  if ("nu" %in% what) parts$nu <- nu_draws_by_run(fit)
   if ("inclusion" %in% what) {
     parts$inclusion <- lapply(inclusion_draws_by_run(fit), function(d) {
       colnames(d) <- sprintf("inclusion[%s]", colnames(d))
@@ -101,8 +119,9 @@ recorded_iterations <- function(fit) {
 #' All recorded draws of a [mom_pt()] fit, runs stacked one after another.
 #' Coefficients are on the original scale, the intercept of every draw
 #' recovered from the means (as for [coef.mom_pt()]); `sigma` is the error
-#' scale in units of the response (when it was learnt, the default); inclusion
-#' draws are the recorded inclusion probabilities, named
+#' scale in units of the response (when it was learnt, the default); `nu` the
+#' degrees of freedom of the errors (when they were learnt, with `nu = NULL`);
+#' inclusion draws are the recorded inclusion probabilities, named
 #' `inclusion[<predictor>]`.
 #'
 #' `posterior::as_draws_df()` and `posterior::as_draws_array()` (methods
@@ -111,8 +130,9 @@ recorded_iterations <- function(fit) {
 #' work on a fit directly.
 #'
 #' @param x A fit returned by [mom_pt()].
-#' @param what Any of `"coefficients"`, `"scale"` and `"inclusion"`; by
-#'   default the coefficients and, when it was learnt, the error scale.
+#' @param what Any of `"coefficients"`, `"scale"`, `"nu"` and `"inclusion"`;
+#'   by default the coefficients and, when they were learnt, the error scale
+#'   and the degrees of freedom.
 #' @param row.names,optional Ignored; present for compatibility with the
 #'   generic.
 #' @param ... Unused.
@@ -129,7 +149,7 @@ recorded_iterations <- function(fit) {
 #'   posterior::summarise_draws(posterior::as_draws_df(fit))
 #' }
 #' @export
-as.matrix.mom_pt <- function(x, what = c("coefficients", "scale"), ...) {
+as.matrix.mom_pt <- function(x, what = c("coefficients", "scale", "nu"), ...) {
   check_no_dots(...)
   do.call(rbind, draws_by_run(x, what))
 }
@@ -137,7 +157,7 @@ as.matrix.mom_pt <- function(x, what = c("coefficients", "scale"), ...) {
 #' @rdname as.matrix.mom_pt
 #' @export
 as.data.frame.mom_pt <- function(x, row.names = NULL, optional = FALSE,
-                                 what = c("coefficients", "scale"), ...) {
+                                 what = c("coefficients", "scale", "nu"), ...) {
   check_no_dots(...)
   by_run <- draws_by_run(x, what)
   iterations <- recorded_iterations(x)
@@ -166,7 +186,7 @@ require_posterior <- function() {
 #' @rdname as.matrix.mom_pt
 #' @exportS3Method posterior::as_draws_array
 as_draws_array.mom_pt <- function(x, # nolint: object_name_linter.
-                                  what = c("coefficients", "scale"), ...) {
+                                  what = c("coefficients", "scale", "nu"), ...) {
   check_no_dots(...)
   require_posterior()
   posterior::as_draws_array(draws_as_array(x, what))
@@ -175,7 +195,7 @@ as_draws_array.mom_pt <- function(x, # nolint: object_name_linter.
 #' @rdname as.matrix.mom_pt
 #' @exportS3Method posterior::as_draws_df
 as_draws_df.mom_pt <- function(x, # nolint: object_name_linter.
-                               what = c("coefficients", "scale"), ...) {
+                               what = c("coefficients", "scale", "nu"), ...) {
   check_no_dots(...)
   require_posterior()
   posterior::as_draws_df(posterior::as_draws_array(draws_as_array(x, what)))
@@ -184,6 +204,6 @@ as_draws_df.mom_pt <- function(x, # nolint: object_name_linter.
 #' @rdname as.matrix.mom_pt
 #' @exportS3Method posterior::as_draws
 as_draws.mom_pt <- function(x, # nolint: object_name_linter.
-                            what = c("coefficients", "scale"), ...) {
+                            what = c("coefficients", "scale", "nu"), ...) {
   as_draws_df.mom_pt(x, what = what, ...)
 }

@@ -63,6 +63,34 @@
 #' the response's variation are implausible; it has almost no effect on
 #' scales above 3% of the spread.
 #'
+#' @section Learnt tails:
+#' With `nu = NULL` the degrees of freedom \eqn{\nu} of the Student-t errors
+#' are a parameter of the model too: the data say how heavy the tails are,
+#' from nearly normal (large \eqn{\nu}) to Cauchy-like (\eqn{\nu} near 1).
+#' Their prior is the Gamma(2, 0.1) of \enc{Juárez}{Juarez} and Steel (2010),
+#' brms's default for \eqn{\nu}: mean about 20, mode 10, about 9% of its
+#' mass below 5 and 9% above 40. A proper prior is needed: the likelihood
+#' flattens towards that of normal errors as \eqn{\nu} grows, so that a flat
+#' prior would leave the posterior improper. As in brms it is truncated to
+#' \eqn{\nu > 1}, where the errors have a mean: \eqn{\alpha + X\beta} is then
+#' the mean response, as the intercept, the fitted values and the credible
+#' intervals of [predict.mom_pt()] take it to be. `nu_prior` sets its shape
+#' and rate.
+#'
+#' Every chain updates \eqn{\phi = \log(\nu - 1)}{phi = log(nu - 1)} once per
+#' iteration, as the last move of its turn (after its coefficients, the error
+#' scale and, when it is learnt, the prior inclusion probability), by a
+#' random-walk Metropolis step with the Jacobian of
+#' \eqn{\nu = 1 + e^{\phi}}{nu = 1 + exp(phi)} in its prior, adapted during
+#' burn-in and tempered like the rest. Every run starts at \eqn{\nu = 4}, as
+#' does the robust start of the error scale (see "The error scale"). A
+#' proposal evaluates the \eqn{n} error terms afresh, about the cost of one
+#' coordinate update: 2% of an iteration at \eqn{n = 200}, \eqn{p = 50} with
+#' four chains (`bench/degrees-of-freedom.R`). The draws are in
+#' `fit$draws$nu_draws`, the column `nu` of [as.matrix.mom_pt()] and its
+#' conversions; [summary.mom_pt()] shows the posterior mean and interval, and
+#' the prediction intervals of [predict.mom_pt()] use each draw's \eqn{\nu}.
+#'
 #' @section Correlated predictors:
 #' When two predictors are strongly correlated the data support "the first
 #' in, the second out" about as well as the reverse, and an update of one
@@ -368,10 +396,14 @@
 #'   is an error.
 #' @param data A data frame holding the variables of `formula`.
 #' @param y The numeric response, one value per row of `x`.
-#' @param nu Degrees of freedom of the Student-t errors. The default 4 has
-#'   heavy tails (robust to outliers) but a finite variance. `Inf` gives
-#'   normal errors, computed as such (for comparisons with normal-error
-#'   methods).
+#' @param nu Degrees of freedom of the Student-t errors: a positive number,
+#'   fixed, or `NULL` to learn them from the data (see "Learnt tails"). The
+#'   default 4 has heavy tails (robust to outliers) but a finite variance.
+#'   `Inf` gives normal errors, computed as such (for comparisons with
+#'   normal-error methods).
+#' @param nu_prior With `nu = NULL`: the `shape` and `rate` of the Gamma prior
+#'   of the degrees of freedom, truncated to \eqn{\nu > 1} (see "Learnt
+#'   tails"). Default `c(shape = 2, rate = 0.1)`.
 #' @param sigma2 Squared scale of the Student-t errors, in squared units of
 #'   `y`. `NULL` (the default) learns it with the coefficients (see "The error
 #'   scale" below); a number fixes it.
@@ -496,9 +528,15 @@
 #'   sampler's scale), `scaling` (centres and scales), and `draws`: the
 #'   sampler's raw result, whose `pip_draws` list holds, for every run, the
 #'   recorded inclusion probabilities (iterations by coefficients), and whose
-#'   `beta_draws` list the recorded coefficients on the sampler's scale. The
-#'   formula method adds `terms`, `assign`, the term of each column (as
-#'   [model.matrix()] gives it), and `model`, its model frame, as [lm()] does.
+#'   `beta_draws` list the recorded coefficients on the sampler's scale (and,
+#'   when they are learnt, `sigma2_draws` the error scale's square on that
+#'   scale and `nu_draws` the degrees of freedom). The formula method adds
+#'   `terms`, `assign`, the term of each column (as [model.matrix()] gives
+#'   it), and `model`, its model frame, as [lm()] does.
+#'
+#' @references \enc{Juárez}{Juarez}, M. A. and Steel, M. F. J. (2010). Model-based
+#'   clustering of non-Gaussian panel data based on skew-t distributions.
+#'   *Journal of Business & Economic Statistics*, 28(1), 52--66.
 #'
 #' @seealso [summary.mom_pt()], [confint.mom_pt()], [predict.mom_pt()],
 #'   [top_models()], [plot.mom_pt()], [as.matrix.mom_pt()],
@@ -580,7 +618,7 @@ mom_pt.default <- function(x, y, ...,
                            keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
                            max_iter = 24000, threads = 1, twin_threshold = 0.8,
                            informed_jumps = TRUE, predictor_swaps = NULL,
-                           adaptive_scan = NULL) {
+                           adaptive_scan = NULL, nu_prior = c(shape = 2, rate = 0.1)) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   check_unsupported(...)
@@ -588,7 +626,7 @@ mom_pt.default <- function(x, y, ...,
   x <- as_design_matrix(x)
   y <- as_response(y, nrow(x))
   check_enough_observations(nrow(x), ncol(x))
-  model <- check_model_arguments(standardize, keep_draws, threads, nu, spike_sd, tau,
+  model <- check_model_arguments(standardize, keep_draws, threads, nu, nu_prior, spike_sd, tau,
                                  prior_inclusion, twin_threshold, informed_jumps, predictor_swaps,
                                  adaptive_scan)
   ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
@@ -606,7 +644,7 @@ mom_pt.default <- function(x, y, ...,
   }
   if (is.null(model$adaptive_scan)) model$adaptive_scan <- default_adaptive_scan(nrow(x), ncol(x))
 
-  scale <- resolve_error_scale(sigma2, sigma_prior, xs, ys, nu, scaling$y_scale)
+  scale <- resolve_error_scale(sigma2, sigma_prior, xs, ys, model$nu, scaling$y_scale)
   coef_scales <- resolve_proposal_scales(coef_scales, scale$sigma2_internal, xs)
   given_start <- !is.null(beta_init)
   beta_init <- if (!given_start) rep(0, ncol(xs)) else
@@ -621,14 +659,21 @@ mom_pt.default <- function(x, y, ...,
   fit
 }
 
-# The settings of the model that need no data, checked in this order.
-check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd, tau,
+# Where learnt degrees of freedom start: the fixed default's heavy tails.
+learnt_nu_start <- 4
+
+# The settings of the model that need no data, checked in this order. Learnt
+# degrees of freedom (nu = NULL) become `learn_nu` and the starting `nu`.
+check_model_arguments <- function(standardize, keep_draws, threads, nu, nu_prior, spike_sd, tau,
                                   prior_inclusion, twin_threshold, informed_jumps,
                                   predictor_swaps, adaptive_scan) {
   check_flag(standardize, "standardize")
   check_flag(keep_draws, "keep_draws")
   threads <- check_count(threads, "threads", min = 1)
   check_nu(nu)
+  nu_prior <- check_nu_prior(nu_prior)
+  learn_nu <- is.null(nu)
+  if (learn_nu) nu <- learnt_nu_start
   if (!is.null(spike_sd)) check_positive(spike_sd, "spike_sd")
   check_positive(tau, "tau")
   if (!inherits(prior_inclusion, "tevka_beta_binomial")) {
@@ -641,9 +686,10 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, spike_sd
   }
   if (!is.null(adaptive_scan)) check_flag(adaptive_scan, "adaptive_scan")
   list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
-       spike_sd = spike_sd, tau = tau, prior_inclusion = prior_inclusion,
-       twin_threshold = twin_threshold, informed_jumps = informed_jumps,
-       predictor_swaps = predictor_swaps, adaptive_scan = adaptive_scan)
+       learn_nu = learn_nu, nu_prior = if (learn_nu) nu_prior, spike_sd = spike_sd, tau = tau,
+       prior_inclusion = prior_inclusion, twin_threshold = twin_threshold,
+       informed_jumps = informed_jumps, predictor_swaps = predictor_swaps,
+       adaptive_scan = adaptive_scan)
 }
 
 # The run length and recording. n_iter = NULL leaves the length to the
@@ -703,7 +749,8 @@ resolve_proposal_scales <- function(coef_scales, sigma2_internal, xs) {
 # Every setting of the sampler, on its scale, as the fit records them.
 build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
   list(
-    nu = model$nu, sigma2 = scale$sigma2_internal, spike_sd = model$spike_sd, tau = model$tau,
+    nu = model$nu, learn_nu = model$learn_nu, nu_prior = model$nu_prior,
+    sigma2 = scale$sigma2_internal, spike_sd = model$spike_sd, tau = model$tau,
     prior_inclusion = starting_inclusion(model$prior_inclusion, length(beta_init)),
     inclusion_prior = if (inherits(model$prior_inclusion, "tevka_beta_binomial"))
       model$prior_inclusion, n_temps = ladder$n_temps,

@@ -71,7 +71,7 @@ select_coefficients <- function(parm, names) {
 }
 
 # One error quantile per draw, on the original scale, at that draw's error
-# scale (learnt, or fixed). The probabilities follow the golden-ratio
+# scale and degrees of freedom (each learnt, or fixed). The probabilities follow the golden-ratio
 # sequence, which spreads them evenly over (0, 1) in any stretch of draws;
 # paired with the posterior draws they sample the predictive distribution
 # without touching R's generator.
@@ -80,7 +80,7 @@ error_quantiles <- function(fit, draws) {
   u <- (seq_len(draws) * golden) %% 1
   sigma <- scale_draws_by_run(fit)
   sigma <- if (is.null(sigma)) sqrt(fit$settings$sigma2_original) else unlist(sigma)
-  stats::qt(u, df = fit$settings$nu) * sigma
+  stats::qt(u, df = nu_draws(fit)) * sigma
 }
 
 # fit, lwr and upr for the rows of `x`.

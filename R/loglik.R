@@ -84,12 +84,6 @@ error_scale_draws <- function(fit) {
   rep(sqrt(fit$settings$sigma2_original), sum(vapply(fit$draws$pip_draws, nrow, 0L)))
 }
 
-# The degrees of freedom of the errors at every recorded draw, runs stacked:
-# every reader of the likelihood takes them from here.
-nu_draws <- function(fit) {
-  rep(fit$settings$nu, sum(vapply(fit$draws$pip_draws, nrow, 0L)))
-}
-
 #' @rdname log_lik
 #' @exportS3Method loo::loo
 loo.mom_pt <- function(x, ..., r_eff = NULL, # nolint: object_name_linter.

@@ -14,9 +14,9 @@
 #' quantiles of \eqn{\alpha + x^\top\beta} across draws);
 #' `interval = "confidence"`, the name [stats::predict.lm()] uses, gives the
 #' same interval.
-#' `interval = "prediction"` gives one of a new observation at that row, which adds
-#' the fitted Student-t error (its `nu`, and the draw's error scale when it
-#' was learnt) to every draw of the mean.
+#' `interval = "prediction"` gives one of a new observation at that row, which
+#' adds the fitted Student-t error (the draw's `nu` and error scale, each when
+#' it was learnt, the fixed value otherwise) to every draw of the mean.
 #' The error quantiles paired with the draws follow a fixed low-discrepancy
 #' sequence, so prediction intervals are reproducible and `predict()` draws
 #' no random numbers.

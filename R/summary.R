@@ -28,9 +28,8 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
   s <- x$settings
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
   cat(sprintf("%s regression, %d observations, %d predictors; %d runs x %d recorded draws.\n\n",
-              if (is.infinite(s$nu)) "Normal-error"
-              else sprintf("Student-t (nu = %s)", format(s$nu)),
-              x$nobs, length(x$inclusion), s$n_runs, nrow(x$draws$pip_draws[[1]])))
+              error_model(x, digits), x$nobs, length(x$inclusion), s$n_runs,
+              nrow(x$draws$pip_draws[[1]])))
   shown <- shown_predictors(x$inclusion, top)
   means <- vapply(signif(x$coefficients[c(1L, shown + 1L)], digits), format, "")
   table <- cbind("Posterior mean" = means,
@@ -108,7 +107,9 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #'   `terms` (the rows of [term_inclusion()] shown, or `NULL`),
 #'   `hierarchical` (the posterior probability of a hierarchical model when
 #'   the formula has interactions, otherwise `NULL`), `unconverged` (names of
-#'   the coefficients with R-hat above 1.05), `intercept`, `models` (see
+#'   the coefficients with R-hat above 1.05), `intercept`, `scale` and `nu`
+#'   (the error scale and the degrees of freedom: posterior mean and interval
+#'   when learnt, the value when fixed), `models` (see
 #'   [top_models()]), `chains` and `pairs` (data frames of sampler statistics
 #'   averaged over runs), `twins` (the pairs of predictors with moves between
 #'   them and their correlations, or `NULL`), `visited` (with
@@ -182,7 +183,8 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
   structure(list(
     call = object$call, coefficients = coefficients, level = level, terms = terms$table,
     hierarchical = terms$hierarchical, unconverged = unconverged,
-    scale = scale_summary(object, probs), inclusion_prior = inclusion_prior_summary(object, probs),
+    scale = scale_summary(object, probs), nu = nu_summary(object, probs),
+    inclusion_prior = inclusion_prior_summary(object, probs),
     intercept = object$coefficients[[1]], models = top_models(object, models),
     chains = chains, pairs = pairs, twins = twin_pair_table(object),
     visited = visited_share(object),
@@ -276,6 +278,26 @@ scale_summary <- function(fit, probs) {
   if (is.null(sigma)) return(list(learnt = FALSE, value = sqrt(fit$settings$sigma2_original)))
   sigma <- do.call(rbind, sigma)
   list(learnt = TRUE, mean = mean(sigma), interval = drop(column_quantiles(sigma, probs)))
+}
+
+# "Normal-error", "Student-t (nu = 4)" or, learnt, "Student-t (nu = 6.1, learnt)"
+# with the posterior mean.
+error_model <- function(fit, digits) {
+  if (!is.null(fit$draws$nu_draws)) {
+    return(sprintf("Student-t (nu = %s, learnt)", format(signif(mean(nu_draws(fit)), digits))))
+  }
+  if (is.infinite(fit$settings$nu)) "Normal-error" else
+    sprintf("Student-t (nu = %s)", format(fit$settings$nu))
+}
+
+# The degrees of freedom nu: their posterior mean and interval and their prior
+# when they were learnt, their value when fixed.
+nu_summary <- function(fit, probs) {
+  nu <- nu_draws_by_run(fit)
+  if (is.null(nu)) return(list(learnt = FALSE, value = fit$settings$nu))
+  nu <- do.call(rbind, nu)
+  list(learnt = TRUE, mean = mean(nu), interval = drop(column_quantiles(nu, probs)),
+       prior = fit$settings$nu_prior)
 }
 
 # The prior inclusion probability w: its posterior mean and interval when it
@@ -374,6 +396,23 @@ format_coefficients <- function(table, digits, level) {
   out
 }
 
+# The errors' kind: "Normal", "Student-t (nu = 4)", or "Student-t" when nu
+# was learnt (format_nu then has its own line).
+format_errors <- function(nu) {
+  if (nu$learnt) return("Student-t")
+  if (is.infinite(nu$value)) "Normal" else sprintf("Student-t (nu = %s)", format(nu$value))
+}
+
+# "Degrees of freedom nu 6.1 (95% interval 3.2 to 14), learnt under a
+# Gamma(2, 0.1) prior on nu > 1"; NULL when nu was fixed.
+format_nu <- function(nu, level, digits) {
+  if (!nu$learnt) return(NULL)
+  sprintf("Degrees of freedom nu %s (%s%% interval %s to %s), learnt under a Gamma(%s, %s) prior on nu > 1", # nolint: line_length_linter.
+          format(signif(nu$mean, digits)), format(100 * level),
+          format(signif(nu$interval[1], digits)), format(signif(nu$interval[2], digits)),
+          format(nu$prior[["shape"]]), format(nu$prior[["rate"]]))
+}
+
 # "scale sigma = 4.1 (95% interval 3.8 to 4.4), learnt" or "... fixed".
 format_scale <- function(scale, level, digits) {
   if (!scale$learnt) return(sprintf("scale sigma fixed at %s", format(signif(scale$value, digits))))
@@ -386,9 +425,9 @@ format_scale <- function(scale, level, digits) {
 print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   s <- x$settings
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
-  cat(sprintf("%s errors: %s\n",
-              if (is.infinite(s$nu)) "Normal" else sprintf("Student-t (nu = %s)", format(s$nu)),
-              format_scale(x$scale, x$level, digits)))
+  cat(sprintf("%s errors: %s\n", format_errors(x$nu), format_scale(x$scale, x$level, digits)))
+  nu <- format_nu(x$nu, x$level, digits)
+  if (!is.null(nu)) cat(nu, "\n", sep = "")
   cat(sprintf("Prior: spike sd = %s, slab tau = %s (standardised effects), prior inclusion = %s\n",
               format(signif(s$spike_sd, 3)), format(s$tau),
               format_inclusion_prior(s, x$inclusion_prior, x$level, digits)))

@@ -8,27 +8,28 @@
 \alias{as_draws.mom_pt}
 \title{Posterior draws of a fit}
 \usage{
-\method{as.matrix}{mom_pt}(x, what = c("coefficients", "scale"), ...)
+\method{as.matrix}{mom_pt}(x, what = c("coefficients", "scale", "nu"), ...)
 
 \method{as.data.frame}{mom_pt}(
   x,
   row.names = NULL,
   optional = FALSE,
-  what = c("coefficients", "scale"),
+  what = c("coefficients", "scale", "nu"),
   ...
 )
 
-as_draws_array.mom_pt(x, what = c("coefficients", "scale"), ...)
+as_draws_array.mom_pt(x, what = c("coefficients", "scale", "nu"), ...)
 
-as_draws_df.mom_pt(x, what = c("coefficients", "scale"), ...)
+as_draws_df.mom_pt(x, what = c("coefficients", "scale", "nu"), ...)
 
-as_draws.mom_pt(x, what = c("coefficients", "scale"), ...)
+as_draws.mom_pt(x, what = c("coefficients", "scale", "nu"), ...)
 }
 \arguments{
 \item{x}{A fit returned by \code{\link[=mom_pt]{mom_pt()}}.}
 
-\item{what}{Any of \code{"coefficients"}, \code{"scale"} and \code{"inclusion"}; by
-default the coefficients and, when it was learnt, the error scale.}
+\item{what}{Any of \code{"coefficients"}, \code{"scale"}, \code{"nu"} and \code{"inclusion"};
+by default the coefficients and, when they were learnt, the error scale
+and the degrees of freedom.}
 
 \item{...}{Unused.}
 
@@ -45,8 +46,9 @@ at) in front. \code{as_draws_df()}, \code{as_draws_array()}: posterior's formats
 All recorded draws of a \code{\link[=mom_pt]{mom_pt()}} fit, runs stacked one after another.
 Coefficients are on the original scale, the intercept of every draw
 recovered from the means (as for \code{\link[=coef.mom_pt]{coef.mom_pt()}}); \code{sigma} is the error
-scale in units of the response (when it was learnt, the default); inclusion
-draws are the recorded inclusion probabilities, named
+scale in units of the response (when it was learnt, the default); \code{nu} the
+degrees of freedom of the errors (when they were learnt, with \code{nu = NULL});
+inclusion draws are the recorded inclusion probabilities, named
 \verb{inclusion[<predictor>]}.
 }
 \details{

@@ -67,9 +67,9 @@ mean response at each row (model-averaged over the recorded draws: the
 quantiles of \eqn{\alpha + x^\top\beta} across draws);
 \code{interval = "confidence"}, the name \code{\link[stats:predict.lm]{stats::predict.lm()}} uses, gives the
 same interval.
-\code{interval = "prediction"} gives one of a new observation at that row, which adds
-the fitted Student-t error (its \code{nu}, and the draw's error scale when it
-was learnt) to every draw of the mean.
+\code{interval = "prediction"} gives one of a new observation at that row, which
+adds the fitted Student-t error (the draw's \code{nu} and error scale, each when
+it was learnt, the fixed value otherwise) to every draw of the mean.
 The error quantiles paired with the draws follow a fixed low-discrepancy
 sequence, so prediction intervals are reproducible and \code{predict()} draws
 no random numbers.

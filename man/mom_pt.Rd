@@ -37,7 +37,8 @@ mom_pt(x, ...)
   twin_threshold = 0.8,
   informed_jumps = TRUE,
   predictor_swaps = NULL,
-  adaptive_scan = NULL
+  adaptive_scan = NULL,
+  nu_prior = c(shape = 2, rate = 0.1)
 )
 }
 \arguments{
@@ -62,10 +63,11 @@ them deliberately.}
 
 \item{y}{The numeric response, one value per row of \code{x}.}
 
-\item{nu}{Degrees of freedom of the Student-t errors. The default 4 has
-heavy tails (robust to outliers) but a finite variance. \code{Inf} gives
-normal errors, computed as such (for comparisons with normal-error
-methods).}
+\item{nu}{Degrees of freedom of the Student-t errors: a positive number,
+fixed, or \code{NULL} to learn them from the data (see "Learnt tails"). The
+default 4 has heavy tails (robust to outliers) but a finite variance.
+\code{Inf} gives normal errors, computed as such (for comparisons with
+normal-error methods).}
 
 \item{sigma2}{Squared scale of the Student-t errors, in squared units of
 \code{y}. \code{NULL} (the default) learns it with the coefficients (see "The error
@@ -193,6 +195,10 @@ predictors as observations, else 0 (none).}
 inclusion is uncertain (see "Adaptive scan")? \code{NULL} (the default):
 \code{TRUE} when there are at least as many predictors as observations, else
 \code{FALSE} (every coefficient is updated at every iteration).}
+
+\item{nu_prior}{With \code{nu = NULL}: the \code{shape} and \code{rate} of the Gamma prior
+of the degrees of freedom, truncated to \eqn{\nu > 1} (see "Learnt
+tails"). Default \code{c(shape = 2, rate = 0.1)}.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
@@ -208,9 +214,11 @@ by coefficients matrix), \code{settings} (every sampler setting used, on the
 sampler's scale), \code{scaling} (centres and scales), and \code{draws}: the
 sampler's raw result, whose \code{pip_draws} list holds, for every run, the
 recorded inclusion probabilities (iterations by coefficients), and whose
-\code{beta_draws} list the recorded coefficients on the sampler's scale. The
-formula method adds \code{terms}, \code{assign}, the term of each column (as
-\code{\link[=model.matrix]{model.matrix()}} gives it), and \code{model}, its model frame, as \code{\link[=lm]{lm()}} does.
+\code{beta_draws} list the recorded coefficients on the sampler's scale (and,
+when they are learnt, \code{sigma2_draws} the error scale's square on that
+scale and \code{nu_draws} the degrees of freedom). The formula method adds
+\code{terms}, \code{assign}, the term of each column (as \code{\link[=model.matrix]{model.matrix()}} gives
+it), and \code{model}, its model frame, as \code{\link[=lm]{lm()}} does.
 }
 \description{
 Fits the linear regression \eqn{y = \alpha + X\beta + \varepsilon} with
@@ -271,6 +279,36 @@ temperature \eqn{c > 0} as the tempered chains see it, stays proper:
 floor, 1\% of the response's spread, says that errors below a hundredth of
 the response's variation are implausible; it has almost no effect on
 scales above 3\% of the spread.
+}
+
+\section{Learnt tails}{
+
+With \code{nu = NULL} the degrees of freedom \eqn{\nu} of the Student-t errors
+are a parameter of the model too: the data say how heavy the tails are,
+from nearly normal (large \eqn{\nu}) to Cauchy-like (\eqn{\nu} near 1).
+Their prior is the Gamma(2, 0.1) of \enc{Juárez}{Juarez} and Steel (2010),
+brms's default for \eqn{\nu}: mean about 20, mode 10, about 9\% of its
+mass below 5 and 9\% above 40. A proper prior is needed: the likelihood
+flattens towards that of normal errors as \eqn{\nu} grows, so that a flat
+prior would leave the posterior improper. As in brms it is truncated to
+\eqn{\nu > 1}, where the errors have a mean: \eqn{\alpha + X\beta} is then
+the mean response, as the intercept, the fitted values and the credible
+intervals of \code{\link[=predict.mom_pt]{predict.mom_pt()}} take it to be. \code{nu_prior} sets its shape
+and rate.
+
+Every chain updates \eqn{\phi = \log(\nu - 1)}{phi = log(nu - 1)} once per
+iteration, as the last move of its turn (after its coefficients, the error
+scale and, when it is learnt, the prior inclusion probability), by a
+random-walk Metropolis step with the Jacobian of
+\eqn{\nu = 1 + e^{\phi}}{nu = 1 + exp(phi)} in its prior, adapted during
+burn-in and tempered like the rest. Every run starts at \eqn{\nu = 4}, as
+does the robust start of the error scale (see "The error scale"). A
+proposal evaluates the \eqn{n} error terms afresh, about the cost of one
+coordinate update: 2\% of an iteration at \eqn{n = 200}, \eqn{p = 50} with
+four chains (\code{bench/degrees-of-freedom.R}). The draws are in
+\code{fit$draws$nu_draws}, the column \code{nu} of \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}} and its
+conversions; \code{\link[=summary.mom_pt]{summary.mom_pt()}} shows the posterior mean and interval, and
+the prediction intervals of \code{\link[=predict.mom_pt]{predict.mom_pt()}} use each draw's \eqn{\nu}.
 }
 
 \section{Correlated predictors}{
@@ -600,6 +638,11 @@ set.seed(1)
 fit2 <- mom_pt(as.matrix(stackloss[, 1:3]), stackloss$stack.loss,
                n_iter = 600, burn_in = 200)
 all.equal(coef(fit), coef(fit2))
+}
+\references{
+\enc{Juárez}{Juarez}, M. A. and Steel, M. F. J. (2010). Model-based
+clustering of non-Gaussian panel data based on skew-t distributions.
+\emph{Journal of Business & Economic Statistics}, 28(1), 52--66.
 }
 \seealso{
 \code{\link[=summary.mom_pt]{summary.mom_pt()}}, \code{\link[=confint.mom_pt]{confint.mom_pt()}}, \code{\link[=predict.mom_pt]{predict.mom_pt()}},

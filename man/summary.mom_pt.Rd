@@ -48,7 +48,9 @@ An object of class \code{"summary.mom_pt"}: a list with \code{coefficients}
 \code{terms} (the rows of \code{\link[=term_inclusion]{term_inclusion()}} shown, or \code{NULL}),
 \code{hierarchical} (the posterior probability of a hierarchical model when
 the formula has interactions, otherwise \code{NULL}), \code{unconverged} (names of
-the coefficients with R-hat above 1.05), \code{intercept}, \code{models} (see
+the coefficients with R-hat above 1.05), \code{intercept}, \code{scale} and \code{nu}
+(the error scale and the degrees of freedom: posterior mean and interval
+when learnt, the value when fixed), \code{models} (see
 \code{\link[=top_models]{top_models()}}), \code{chains} and \code{pairs} (data frames of sampler statistics
 averaged over runs), \code{twins} (the pairs of predictors with moves between
 them and their correlations, or \code{NULL}), \code{visited} (with

@@ -149,6 +149,9 @@ sampler_case <- function(seed) {
     twin_threshold = list(0.5, 0.01, 0.999, 0, 1, -0.5, NA_real_, "a", c(0.5, 0.6)),
     inclusion_prior_a = list(1, 0.5, 0, -1, Inf, NA_real_, "a"),
     inclusion_prior_b = list(1, 20, 0, NaN),
+    learn_nu = list(TRUE, FALSE, NA),
+    nu_prior_shape = list(2, 0.5, 0, -1, Inf, NA_real_),
+    nu_prior_rate = list(0.1, 5, 0, NaN),
     unknown = list(1))
   options <- list(record_coefficients = TRUE, learn_sigma2 = runif(1) < 0.5)
   if (runif(1) < 0.5) options$twin_threshold <- pick(list(0.05, 0.3, 0.9))
@@ -156,6 +159,7 @@ sampler_case <- function(seed) {
     options$inclusion_prior_a <- pick(list(1, 0.1))
     options$inclusion_prior_b <- pick(list(1, 50))
   }
+  if (runif(1) < 0.3) options$learn_nu <- TRUE
   for (name in sample(names(odd_options), sample(0:3, 1))) {
     options[name] <- list(pick(odd_options[[name]]))
   }
@@ -178,7 +182,8 @@ fit_case <- function(seed) {
   if (runif(1) < 0.1 && n > 0) d$y[1] <- NA
   settings <- list(n_iter = 30, burn_in = 10, n_runs = 2)
   odd_settings <- list(
-    nu = odd_constants, sigma2 = odd_constants, spike_sd = odd_constants, tau = odd_constants,
+    nu = c(odd_constants, list(NULL)), sigma2 = odd_constants, spike_sd = odd_constants,
+    tau = odd_constants,
     prior_inclusion = c(odd_constants, list(0.5, 1, 0)),
     n_temps = odd_counts,
     inverse_temperatures = list(c(1, 0.5), c(0.5, 1), c(1, -1), c(1, NA), 1, "a", "auto",
@@ -189,7 +194,8 @@ fit_case <- function(seed) {
     standardize = list(TRUE, FALSE, NA, "yes"), n_iters = list(10),
     keep_draws = list(TRUE, FALSE, NA), sigma_prior = list(c(floor = 0, scale = 1), c(1, 2), NA),
     max_iter = list(3000, 100, NA), weights = list(1), threads = list(1, 2, 0, NA),
-    twin_threshold = list(0.1, 0.9, NULL, 0, 1, NA, "a"))
+    twin_threshold = list(0.1, 0.9, NULL, 0, 1, NA, "a"),
+    nu_prior = list(c(shape = 2, rate = 0.1), c(2, 0.1), c(shape = 0, rate = 1), NA))
   for (name in sample(names(odd_settings), sample(0:3, 1))) {
     settings[name] <- list(pick(odd_settings[[name]]))
   }

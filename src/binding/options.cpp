@@ -110,6 +110,12 @@ RoutineOptions as_routine_options(SEXP options) {
             out.sigma_floor = as_number(value, name, 0.0, false);
         } else if (std::strcmp(name, "sigma_scale") == 0) {
             out.sigma_scale = as_number(value, name, 0.0, true);
+        } else if (std::strcmp(name, "learn_nu") == 0) {
+            out.learn_nu = as_flag(value, name);
+        } else if (std::strcmp(name, "nu_prior_shape") == 0) {
+            out.nu_prior_shape = as_number(value, name, 0.0, true);
+        } else if (std::strcmp(name, "nu_prior_rate") == 0) {
+            out.nu_prior_rate = as_number(value, name, 0.0, true);
         } else if (std::strcmp(name, "inclusion_prior_a") == 0) {
             a_given = true;
             out.inclusion_prior_a = as_number(value, name, 0.0, true);

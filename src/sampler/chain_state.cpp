@@ -12,26 +12,46 @@
 
 namespace {
 
-// The term of a residual under chain k's error scale.
+// The term of a residual under chain k's error scale and degrees of freedom.
 ObsLoglik chain_obs_loglik(const SamplerConfig& cfg, const ChainState& chains, int k) {
-    return ObsLoglik(cfg, chains.t_log_const[k], chains.t_inv_nu_sigma2[k]);
+    return ObsLoglik(cfg, chains.tail[k].exponent, chains.t_log_const[k],
+                     chains.t_inv_nu_sigma2[k]);
 }
 
-// The log posterior from its parts; the error scale's prior enters only when
-// the scale is learnt, then the inclusion probability's only when it is.
+// The priors of a chain's learnt hyperparameters.
+struct HyperLogPriors {
+    double sigma;
+    double inclusion;
+    double nu;
+};
+
+HyperLogPriors chain_hyper_logpriors(const ChainState& chains, int k) {
+    return HyperLogPriors{chains.sigma_logprior[k], chains.inclusion_logprior[k],
+                          chains.nu_logprior[k]};
+}
+
+// The log posterior from its parts; each hyperparameter's prior enters only
+// when it is learnt, in the order error scale, inclusion probability, degrees
+// of freedom.
 double chain_logpost(const SamplerConfig& cfg, double loglik, double logprior,
-                     double sigma_logprior, double inclusion_logprior) {
+                     const HyperLogPriors& hyper) {
     double logpost = loglik + logprior;
-    if (cfg.scale.learn) logpost = logpost + sigma_logprior;
-    if (cfg.inclusion.learn) logpost = logpost + inclusion_logprior;
+    if (cfg.scale.learn) logpost = logpost + hyper.sigma;
+    if (cfg.inclusion.learn) logpost = logpost + hyper.inclusion;
+    if (cfg.degrees_of_freedom.learn) logpost = logpost + hyper.nu;
     return logpost;
 }
 
 // The same, with chain k's own hyperparameters' priors.
 double chain_logpost(const SamplerConfig& cfg, const ChainState& chains, int k, double loglik,
                      double logprior) {
-    return chain_logpost(cfg, loglik, logprior, chains.sigma_logprior[k],
-                         chains.inclusion_logprior[k]);
+    return chain_logpost(cfg, loglik, logprior, chain_hyper_logpriors(chains, k));
+}
+
+// Chain k's error scale: the call's own value while it is fixed, so that a
+// fixed scale enters new constants exactly as it entered the call's.
+double chain_sigma2(const SamplerConfig& cfg, const ChainState& chains, int k) {
+    return cfg.scale.learn ? std::exp(chains.log_sigma2[k]) : cfg.sigma2;
 }
 
 }  // namespace
@@ -49,6 +69,9 @@ ChainState::ChainState(const SamplerConfig& cfg)
       terms(K),
       log_sigma2(K, std::log(cfg.sigma2)),
       sigma_logprior(K, 0.0),
+      tail(K, cfg.tail),
+      log_nu_excess(K),
+      nu_logprior(K, 0.0),
       t_log_const(K, cfg.t_log_const),
       t_inv_nu_sigma2(K, cfg.t_inv_nu_sigma2),
       odds(K, cfg.prior.odds),
@@ -70,8 +93,10 @@ ChainState::ChainState(const SamplerConfig& cfg)
 void init_chain_caches(const SamplerConfig& cfg, const Host& host, ChainState& chains,
                        RowWorkers& workers) {
     for (int k = 0; k < chains.K; ++k) {
-        // Every run starts each chain at the call's error scale and odds.
+        // Every run starts each chain at the call's error scale, nu and odds.
         chains.log_sigma2[k] = std::log(cfg.sigma2);
+        chains.tail[k] = cfg.tail;
+        chains.log_nu_excess[k] = std::log(cfg.nu - 1.0);
         chains.t_log_const[k] = cfg.t_log_const;
         chains.t_inv_nu_sigma2[k] = cfg.t_inv_nu_sigma2;
         chains.odds[k] = cfg.prior.odds;
@@ -105,6 +130,11 @@ void init_chain_caches(const SamplerConfig& cfg, const Host& host, ChainState& c
         if (cfg.inclusion.learn) {
             chains.inclusion_logprior[k] = inclusion_log_prior(cfg.inclusion.prior, chains.odds[k]);
             chains.logpost[k] = chains.logpost[k] + chains.inclusion_logprior[k];
+        }
+        if (cfg.degrees_of_freedom.learn) {
+            chains.nu_logprior[k] =
+                nu_log_prior(cfg.degrees_of_freedom.prior, chains.log_nu_excess[k], cfg.nu);
+            chains.logpost[k] = chains.logpost[k] + chains.nu_logprior[k];
         }
     }
 }
@@ -229,15 +259,18 @@ ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& 
                                     double sigma_logprior) {
     ScaleProposal proposal;
     proposal.log_sigma2 = log_sigma2;
-    const ErrorTermConstants constants = error_term_constants(cfg, std::exp(log_sigma2));
+    const TailConstants& tail = chains.tail[k];
+    const ErrorTermConstants constants = error_term_constants(cfg, tail, std::exp(log_sigma2));
     proposal.t_log_const = constants.log_const;
     proposal.t_inv_nu_sigma2 = constants.inv_nu_sigma2;
-    const ResidualRows job{ObsLoglik(cfg, proposal.t_log_const, proposal.t_inv_nu_sigma2),
-                           chains.resid[k], chains.proposed_terms};
+    const ResidualRows job{
+        ObsLoglik(cfg, tail.exponent, proposal.t_log_const, proposal.t_inv_nu_sigma2),
+        chains.resid[k], chains.proposed_terms};
     proposal.loglik = filled_loglik(workers, &fill_residual_rows, &job, chains.proposed_terms);
     proposal.sigma_logprior = sigma_logprior;
-    proposal.logpost = chain_logpost(cfg, proposal.loglik, chains.logprior[k], sigma_logprior,
-                                     chains.inclusion_logprior[k]);
+    HyperLogPriors hyper = chain_hyper_logpriors(chains, k);
+    hyper.sigma = sigma_logprior;
+    proposal.logpost = chain_logpost(cfg, proposal.loglik, chains.logprior[k], hyper);
     return proposal;
 }
 
@@ -248,6 +281,38 @@ void commit_scale_change(ChainState& chains, int k, const ScaleProposal& proposa
     std::swap(chains.terms[k], chains.proposed_terms);
     chains.loglik[k] = proposal.loglik;
     chains.sigma_logprior[k] = proposal.sigma_logprior;
+    chains.logpost[k] = proposal.logpost;
+}
+
+DegreesOfFreedomProposal evaluate_nu_change(const SamplerConfig& cfg, const ChainState& chains,
+                                            RowWorkers& workers, int k, double log_nu_excess,
+                                            double nu_logprior) {
+    DegreesOfFreedomProposal proposal;
+    proposal.log_nu_excess = log_nu_excess;
+    proposal.tail = tail_constants(1.0 + std::exp(log_nu_excess));
+    const ErrorTermConstants constants =
+        error_term_constants(cfg, proposal.tail, chain_sigma2(cfg, chains, k));
+    proposal.t_log_const = constants.log_const;
+    proposal.t_inv_nu_sigma2 = constants.inv_nu_sigma2;
+    const ResidualRows job{
+        ObsLoglik(cfg, proposal.tail.exponent, proposal.t_log_const, proposal.t_inv_nu_sigma2),
+        chains.resid[k], chains.proposed_terms};
+    proposal.loglik = filled_loglik(workers, &fill_residual_rows, &job, chains.proposed_terms);
+    proposal.nu_logprior = nu_logprior;
+    HyperLogPriors hyper = chain_hyper_logpriors(chains, k);
+    hyper.nu = nu_logprior;
+    proposal.logpost = chain_logpost(cfg, proposal.loglik, chains.logprior[k], hyper);
+    return proposal;
+}
+
+void commit_nu_change(ChainState& chains, int k, const DegreesOfFreedomProposal& proposal) {
+    chains.log_nu_excess[k] = proposal.log_nu_excess;
+    chains.tail[k] = proposal.tail;
+    chains.t_log_const[k] = proposal.t_log_const;
+    chains.t_inv_nu_sigma2[k] = proposal.t_inv_nu_sigma2;
+    std::swap(chains.terms[k], chains.proposed_terms);
+    chains.loglik[k] = proposal.loglik;
+    chains.nu_logprior[k] = proposal.nu_logprior;
     chains.logpost[k] = proposal.logpost;
 }
 
@@ -265,8 +330,9 @@ InclusionProposal evaluate_inclusion_change(const SamplerConfig& cfg, const Host
     }
     proposal.logprior = logprior;
     proposal.inclusion_logprior = inclusion_log_prior(cfg.inclusion.prior, proposal.odds);
-    proposal.logpost = chain_logpost(cfg, chains.loglik[k], logprior, chains.sigma_logprior[k],
-                                     proposal.inclusion_logprior);
+    HyperLogPriors hyper = chain_hyper_logpriors(chains, k);
+    hyper.inclusion = proposal.inclusion_logprior;
+    proposal.logpost = chain_logpost(cfg, chains.loglik[k], logprior, hyper);
     return proposal;
 }
 
@@ -289,6 +355,9 @@ void swap_chains(ChainState& chains, int a, int b) {
     std::swap(chains.logpost[a], chains.logpost[b]);
     std::swap(chains.log_sigma2[a], chains.log_sigma2[b]);
     std::swap(chains.sigma_logprior[a], chains.sigma_logprior[b]);
+    std::swap(chains.tail[a], chains.tail[b]);
+    std::swap(chains.log_nu_excess[a], chains.log_nu_excess[b]);
+    std::swap(chains.nu_logprior[a], chains.nu_logprior[b]);
     std::swap(chains.t_log_const[a], chains.t_log_const[b]);
     std::swap(chains.t_inv_nu_sigma2[a], chains.t_inv_nu_sigma2[b]);
     std::swap(chains.odds[a], chains.odds[b]);

@@ -1,7 +1,7 @@
 // ChainState: each chain's coefficients, cached residuals, their terms and
 // its log densities, and the evaluation and commit of a change (one
-// coefficient, a pair, the error scale, the inclusion probability) that keep
-// those caches exact.
+// coefficient, a pair, the error scale, the inclusion probability, the
+// degrees of freedom) that keep those caches exact.
 #ifndef TEVKA_CHAIN_STATE_H
 #define TEVKA_CHAIN_STATE_H
 
@@ -29,10 +29,14 @@ struct ChainState {
     std::vector<double> logpost;         // K
     std::vector<double*> resid;          // K pointers to n residuals
     std::vector<double*> terms;          // K pointers to n obs_loglik(resid)
-    // The chain's error scale and the term constants that follow from it: the
-    // call's sigma2 for every chain unless the scale is learnt.
+    // The chain's error scale and degrees of freedom and the term constants
+    // that follow from them: the call's sigma2 and nu for every chain unless
+    // they are learnt.
     std::vector<double> log_sigma2;       // K
     std::vector<double> sigma_logprior;   // K, log prior of log_sigma2 (0 when fixed)
+    std::vector<TailConstants> tail;      // K, the constants of the chain's nu
+    std::vector<double> log_nu_excess;    // K, log(nu - 1)
+    std::vector<double> nu_logprior;      // K, log prior of log_nu_excess (0 when fixed)
     std::vector<double> t_log_const;      // K
     std::vector<double> t_inv_nu_sigma2;  // K
     // The chain's prior inclusion odds, which its coefficients' prior reads,
@@ -93,6 +97,18 @@ struct ScaleProposal {
     double logpost;
 };
 
+// Proposed degrees of freedom for one chain, by log(nu - 1), and what its
+// caches would become.
+struct DegreesOfFreedomProposal {
+    double log_nu_excess;
+    TailConstants tail;
+    double t_log_const;
+    double t_inv_nu_sigma2;
+    double loglik;
+    double nu_logprior;
+    double logpost;
+};
+
 // A proposed inclusion probability for one chain, by its logit, and what its
 // caches would become (its coefficients' log priors in proposed_coef_logprior).
 struct InclusionProposal {
@@ -103,9 +119,9 @@ struct InclusionProposal {
     double logpost;
 };
 
-// Every chain at the call's error scale and inclusion odds, its caches
-// computed from its coefficients; the terms by `workers` and the calling
-// thread.
+// Every chain at the call's error scale, degrees of freedom and inclusion
+// odds, its caches computed from its coefficients; the terms by `workers` and
+// the calling thread.
 void init_chain_caches(const SamplerConfig& cfg, const Host& host, ChainState& chains,
                        RowWorkers& workers);
 
@@ -138,6 +154,15 @@ ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& 
                                     double sigma_logprior);
 
 void commit_scale_change(ChainState& chains, int k, const ScaleProposal& proposal);
+
+// Chain k with its degrees of freedom at nu = 1 + exp(log_nu_excess) (its
+// prior term given), at its current error scale: all n terms afresh, into
+// the scratch buffer proposed_terms. Changes nothing else.
+DegreesOfFreedomProposal evaluate_nu_change(const SamplerConfig& cfg, const ChainState& chains,
+                                            RowWorkers& workers, int k, double log_nu_excess,
+                                            double nu_logprior);
+
+void commit_nu_change(ChainState& chains, int k, const DegreesOfFreedomProposal& proposal);
 
 // Chain k with its inclusion probability at logit_w: the p coefficients' log
 // priors afresh, into the scratch buffer proposed_coef_logprior, summed in

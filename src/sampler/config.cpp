@@ -112,7 +112,7 @@ void check_run_starts(const SamplerConfig& cfg, const SamplerOptions& options, i
 }
 
 void set_error_constants(SamplerConfig& cfg) {
-    const ErrorTermConstants constants = error_term_constants(cfg, cfg.sigma2);
+    const ErrorTermConstants constants = error_term_constants(cfg, cfg.tail, cfg.sigma2);
     cfg.t_log_const = constants.log_const;
     cfg.t_inv_nu_sigma2 = constants.inv_nu_sigma2;
 }
@@ -139,8 +139,7 @@ SamplerConfig make_config(const SamplerInputs& in) {
     cfg.n = n;
     cfg.n_saved = (cfg.n_iter - cfg.burn_in) / cfg.thin;
     cfg.normal_errors = false;
-    cfg.t_exponent = (1.0 + in.nu) * 0.5;
-    cfg.t_lgamma_diff = std::lgamma(cfg.t_exponent) - std::lgamma(0.5 * in.nu);
+    cfg.tail = tail_constants(in.nu);
     set_error_constants(cfg);
 
     cfg.prior = prior_constants(in.spike_sd, in.tau, in.prior_inclusion);
@@ -170,9 +169,13 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
         reject(
             "`prior_inclusion` must be strictly between 0 and 1 when it is learnt (options "
             "`inclusion_prior_a` and `inclusion_prior_b`).");
+    // Learnt degrees of freedom move on log(nu - 1) and never reach normal
+    // errors, so they start finite and above 1.
+    if (options.learn_nu && !(cfg.nu > 1.0 && std::isfinite(cfg.nu)))
+        reject("Learning the degrees of freedom needs a finite starting `nu` above 1.");
     if (std::isinf(cfg.nu) && cfg.nu > 0.0) {
         cfg.normal_errors = true;
-        cfg.t_exponent = 1.0;
+        cfg.tail.exponent = 1.0;
         set_error_constants(cfg);
     }
     cfg.window.first_run = options.first_run;
@@ -183,6 +186,9 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     cfg.inclusion.learn = options.learn_inclusion;
     cfg.inclusion.prior.a = options.inclusion_prior_a;
     cfg.inclusion.prior.b = options.inclusion_prior_b;
+    cfg.degrees_of_freedom.learn = options.learn_nu;
+    cfg.degrees_of_freedom.prior.shape = options.nu_prior_shape;
+    cfg.degrees_of_freedom.prior.rate = options.nu_prior_rate;
     cfg.twins.on = options.twin_moves;
     if (cfg.twins.on) {
         const int columns = options.twin_search_columns > 0 ? options.twin_search_columns
@@ -190,7 +196,6 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
         cfg.twins.pairs = find_twin_pairs(cfg, options.twin_threshold, columns, options.threads);
     }
     cfg.informed.on = options.informed_moves;
-    cfg.informed.weight_scale = (cfg.nu + 1.0) / cfg.nu;
     cfg.predictor_swaps.attempts = options.predictor_swaps;
     cfg.scan.on = options.adaptive_scan;
     cfg.recording.coefficients = options.record_coefficients;

@@ -77,6 +77,18 @@ struct ChainStarts {
     }
 };
 
+// What the error density takes from its degrees of freedom nu: the exponent
+// (nu + 1) / 2, lgamma of it minus lgamma(nu / 2), and the informed proposals'
+// weight scale (nu + 1) / nu (informed.h). With normal errors the exponent is
+// 1 and the others are unused. The call's are cfg.tail; each chain carries its
+// own (chain_state.h), which a learnt nu moves.
+struct TailConstants {
+    double nu;
+    double exponent;
+    double lgamma_diff;
+    double weight_scale;
+};
+
 // Learning the error scale: one update of log(sigma2) per chain and
 // iteration, under the prior of prior.h.
 struct ScaleLearning {
@@ -97,11 +109,16 @@ struct TwinMoves {
     std::vector<TwinPair> pairs;  // increasing (a, b); may be empty
 };
 
-// Informed large jumps (informed.h): on when asked for; weight_scale is
-// (nu + 1) / nu, the Student-t weights' numerator.
+// Learning the degrees of freedom: one update of log(nu - 1) per chain and
+// iteration (degrees_of_freedom.h), under a Gamma prior on nu > 1.
+struct DegreesOfFreedomLearning {
+    bool learn = false;
+    DegreesOfFreedomPrior prior;
+};
+
+// Informed large jumps (informed.h): on when asked for.
 struct InformedMoves {
     bool on = false;
-    double weight_scale = 1.0;
 };
 
 // Predictor swaps (swap.h): attempts per chain and iteration, 0 for none.
@@ -134,10 +151,9 @@ struct SamplerConfig : Schedule {
     int p;
     int n;
     int n_saved;
-    double t_exponent;
+    TailConstants tail;
     double t_inv_nu_sigma2;
     double t_log_const;
-    double t_lgamma_diff;  // lgamma(t_exponent) - lgamma(nu / 2), for other scales
     // Normal errors: nu is infinite (allowed by the package's own routine only);
     // the Student-t constants above then hold the normal density's.
     bool normal_errors;
@@ -159,6 +175,7 @@ struct SamplerConfig : Schedule {
     ChainStarts starts;
     ScaleLearning scale;
     InclusionLearning inclusion;
+    DegreesOfFreedomLearning degrees_of_freedom;
     TwinMoves twins;
     InformedMoves informed;
     PredictorSwaps predictor_swaps;
@@ -175,9 +192,9 @@ struct SamplerConfig : Schedule {
 SamplerConfig make_config(const SamplerInputs& in);
 
 // Checks that the options fit the configuration (the runs asked for lie within
-// total_runs; run starts are p x total_runs and finite; a learnt scale or
-// inclusion probability has a usable start) and resolves them into their
-// groups. Draws nothing.
+// total_runs; run starts are p x total_runs and finite; a learnt scale,
+// inclusion probability or nu has a usable start) and resolves them into
+// their groups. Draws nothing.
 void apply_options(SamplerConfig& cfg, const SamplerOptions& options);
 
 #endif

@@ -119,7 +119,7 @@ bool informed_jump(MoveContext& ctx, int k, int j) {
     const double current = chains.chain_beta(k)[j];
     const double* resid = chains.resid[k];
 
-    const ResidualWeight omega{cfg.normal_errors, cfg.informed.weight_scale, inv_nu_sigma2};
+    const ResidualWeight omega{cfg.normal_errors, chains.tail[k].weight_scale, inv_nu_sigma2};
     const auto weight = [omega](int, double r) { return omega(r); };
     const WeightedSums sums = weighted_sums(
         cfg, j, current, [resid](int i) { return resid[i]; }, weight);

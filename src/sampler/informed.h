@@ -27,7 +27,7 @@ struct LikelihoodApproximation {
 // The weight omega_i of a residual r_i, as the comment above gives it.
 struct ResidualWeight {
     bool normal;
-    double scale;  // (nu + 1) / nu
+    double scale;  // (nu + 1) / nu, of the chain's nu
     double inv_nu_sigma2;
 
     double operator()(double r) const {

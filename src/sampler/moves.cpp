@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "sampler/degrees_of_freedom.h"
 #include "sampler/inclusion.h"
 #include "sampler/scale.h"
 #include "sampler/swap.h"
@@ -16,6 +17,7 @@ MoveSet::MoveSet(const SamplerConfig& cfg) {
     if (cfg.twins.on) add(std::unique_ptr<Move>(new TwinMove(cfg)));
     if (cfg.inclusion.learn) add(std::unique_ptr<Move>(new InclusionMove(cfg)));
     if (cfg.predictor_swaps.attempts > 0) add(std::unique_ptr<Move>(new PredictorSwapMove(cfg)));
+    if (cfg.degrees_of_freedom.learn) add(std::unique_ptr<Move>(new DegreesOfFreedomMove(cfg)));
 }
 
 void MoveSet::add(std::unique_ptr<Move> move) {

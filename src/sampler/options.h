@@ -32,6 +32,12 @@ struct SamplerOptions {
     bool learn_inclusion = false;
     double inclusion_prior_a = 1.0;
     double inclusion_prior_b = 1.0;
+    // Learn the degrees of freedom nu under a Gamma(shape, rate) prior on
+    // nu > 1: after each chain's other moves, one Metropolis update of
+    // log(nu - 1), which then starts at the call's nu.
+    bool learn_nu = false;
+    double nu_prior_shape = 2.0;
+    double nu_prior_rate = 0.1;
     // Threads that compute the per-observation terms of a proposal (see
     // row_workers.h) and share the twin search; results do not depend on it. The plain routine
     // uses 1.

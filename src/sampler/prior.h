@@ -1,6 +1,7 @@
 // The prior: the normal spike and MOM slab of a coefficient, its inclusion
-// probability and that probability's Beta prior when it is learnt, the prior
-// of the error scale, and the numeric constants the densities share.
+// probability and that probability's Beta prior when it is learnt, the priors
+// of the error scale and of the degrees of freedom, and the numeric constants
+// the densities share.
 #ifndef TEVKA_PRIOR_H
 #define TEVKA_PRIOR_H
 
@@ -95,6 +96,20 @@ inline double sigma2_log_prior(const ErrorScalePrior& prior, double theta) {
     const double floor_term = prior.floor_sq * std::exp(-theta);
     const double cauchy_term = std::log1p(std::exp(theta) * prior.inv_scale_sq);
     return (0.5 * theta - floor_term) - cauchy_term;
+}
+
+// The Gamma(shape, rate) prior of learnt degrees of freedom nu, truncated to
+// nu > 1.
+struct DegreesOfFreedomPrior {
+    double shape = 2.0;
+    double rate = 0.1;
+};
+
+// Log prior density of phi = log(nu - 1) when nu is learnt: (shape - 1)
+// log(nu) - rate nu, the Gamma density on nu > 1, plus phi, the Jacobian of
+// nu = 1 + exp(phi) (up to a constant).
+inline double nu_log_prior(const DegreesOfFreedomPrior& prior, double phi, double nu) {
+    return ((prior.shape - 1.0) * std::log(nu) - prior.rate * nu) + phi;
 }
 
 #endif

@@ -21,15 +21,25 @@ constexpr int kSparseBlock = 16;
 
 }  // namespace
 
-ErrorTermConstants error_term_constants(const SamplerConfig& cfg, double sigma2) {
+TailConstants tail_constants(double nu) {
+    TailConstants tail;
+    tail.nu = nu;
+    tail.exponent = (1.0 + nu) * 0.5;
+    tail.lgamma_diff = std::lgamma(tail.exponent) - std::lgamma(0.5 * nu);
+    tail.weight_scale = (nu + 1.0) / nu;
+    return tail;
+}
+
+ErrorTermConstants error_term_constants(const SamplerConfig& cfg, const TailConstants& tail,
+                                        double sigma2) {
     ErrorTermConstants constants;
     if (cfg.normal_errors) {
         constants.inv_nu_sigma2 = 0.5 / sigma2;
         constants.log_const = kLogInvSqrtTwoPi - 0.5 * std::log(sigma2);
         return constants;
     }
-    constants.inv_nu_sigma2 = 1.0 / (cfg.nu * sigma2);
-    constants.log_const = cfg.t_lgamma_diff - 0.5 * std::log((cfg.nu * kPi) * sigma2);
+    constants.inv_nu_sigma2 = 1.0 / (tail.nu * sigma2);
+    constants.log_const = tail.lgamma_diff - 0.5 * std::log((tail.nu * kPi) * sigma2);
     return constants;
 }
 

@@ -1,5 +1,6 @@
 // The per-observation kernels: the Student-t (or normal) log density of one
-// residual and its constants under an error scale, and the loops over rows
+// residual and its constants under degrees of freedom and an error scale, and
+// the loops over rows
 // that fill proposed residuals and terms, dense and sparse, on the calling
 // thread and the workers, with the 80-bit log-likelihood sum.
 #ifndef TEVKA_ROWS_H
@@ -22,9 +23,10 @@ struct ObsLoglik {
     double inv_nu_sigma2;
     bool normal;
 
-    ObsLoglik(const SamplerConfig& cfg, double log_const_, double inv_nu_sigma2_)
+    // The exponent is the chain's own (tail.exponent), which a learnt nu moves.
+    ObsLoglik(const SamplerConfig& cfg, double exponent_, double log_const_, double inv_nu_sigma2_)
         : log_const(log_const_),
-          exponent(cfg.t_exponent),
+          exponent(exponent_),
           inv_nu_sigma2(inv_nu_sigma2_),
           normal(cfg.normal_errors) {}
 
@@ -34,16 +36,22 @@ struct ObsLoglik {
     }
 };
 
+// The constants of degrees of freedom nu, in the order make_config derives
+// the call's: every chain's nu gives the same bits as the call's for the same
+// value.
+TailConstants tail_constants(double nu);
+
 // The constants of ObsLoglik that depend on the error scale.
 struct ErrorTermConstants {
     double log_const;
     double inv_nu_sigma2;
 };
 
-// The constants for an error scale sigma2, in the order the call's own are
-// derived: the call's sigma2 and every proposed scale give the same bits for
-// the same value.
-ErrorTermConstants error_term_constants(const SamplerConfig& cfg, double sigma2);
+// The constants for degrees of freedom `tail` and an error scale sigma2, in
+// the order the call's own are derived: the call's nu and sigma2 and every
+// proposed one give the same bits for the same value.
+ErrorTermConstants error_term_constants(const SamplerConfig& cfg, const TailConstants& tail,
+                                        double sigma2);
 
 // The proposed residual of row i when one coefficient changes by delta, and
 // the term of a residual.

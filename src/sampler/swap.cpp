@@ -32,7 +32,7 @@ struct ChainApproximation {
           odds(chains.odds[k]),
           inverse_temperature(cfg_.inverse_temperatures[k]),
           sigma2(std::exp(chains.log_sigma2[k])),
-          omega{cfg_.normal_errors, cfg_.informed.weight_scale, chains.t_inv_nu_sigma2[k]} {}
+          omega{cfg_.normal_errors, chains.tail[k].weight_scale, chains.t_inv_nu_sigma2[k]} {}
 
     // Coefficient j's proposal at value b, from residuals residual(i) and
     // weights weight(i, r_i).

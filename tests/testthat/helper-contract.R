@@ -17,7 +17,7 @@ early_messages <- c(
   "^Predictors? `", "^Factors? `", "^At least [35] observations", "^Unused arguments?: ",
   "^[0-9]+ of [0-9]+ rows have missing values", "^Cannot choose a default `sigma2`",
   "^Option `", "^Unknown option `", "^Runs [0-9]+ to [0-9]+ were asked for",
-  "^Learning the error scale needs"
+  "^Learning the error scale needs", "^Learning the degrees of freedom needs"
 )
 # Messages that can come after draws have been made; a fit names the run that
 # raised them.
@@ -61,7 +61,8 @@ well_formed_sampler <- function(res, args) {
               if (!is.null(options$twin_threshold)) c("twin_pairs", "twin_acceptance",
                                                       "ridge_acceptance"),
               if (!is.null(options$inclusion_prior_a)) c("prior_inclusion_draws",
-                                                         "prior_inclusion_acceptance"))
+                                                         "prior_inclusion_acceptance"),
+              if (isTRUE(options$learn_nu)) c("nu_draws", "nu_acceptance"))
   if (!is.list(res) || !identical(names(res), c(result_names, extras))) return("names")
   problem <- well_formed_native(res[result_names], args)
   if (!is.null(problem)) return(problem)
@@ -85,6 +86,11 @@ well_formed_sampler <- function(res, args) {
   }
   rates <- res$prior_inclusion_acceptance
   if (any(!is.na(rates) & (rates < 0 | rates > 1))) return("inclusion acceptance")
+  for (v in res$nu_draws) {
+    if (length(v) != nrow(res$pip_draws[[1]]) || any(!is.na(v) & v < 1)) return("nu draws")
+  }
+  rates <- res$nu_acceptance
+  if (any(!is.na(rates) & (rates < 0 | rates > 1))) return("nu acceptance")
   NULL
 }
 

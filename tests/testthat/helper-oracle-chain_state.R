@@ -1,6 +1,7 @@
 # Transcription of src/sampler/chain_state.*: each chain's caches at the start of
 # a run, and the evaluation and commit of a coordinate change and of a pair change
-# (the inclusion probability's evaluation is in helper-oracle-inclusion.R).
+# (the inclusion probability's and the degrees of freedom's evaluations are in
+# helper-oracle-inclusion.R and helper-oracle-degrees_of_freedom.R).
 
 # Fill resid, loglik, coef_logprior, logprior and logpost of every chain,
 # chain by chain. Fitted values and the prior sum are plain double sums in
@@ -43,13 +44,15 @@ oracle_evaluate_coordinate_change <- function(st, cfg, k, j, new_value) {
 }
 
 # The log posterior from its parts: the error scale's prior when it is learnt,
-# then the inclusion probability's when it is.
+# then the inclusion probability's when it is, then the degrees of freedom's.
 oracle_chain_logpost <- function(st, cfg, k, loglik, logprior,
                                  sigma_logprior = st$sigma_logprior[k],
-                                 inclusion_logprior = st$inclusion_logprior[k]) {
+                                 inclusion_logprior = st$inclusion_logprior[k],
+                                 nu_logprior = st$nu_logprior[k]) {
   logpost <- loglik + logprior
   if (isTRUE(cfg$learn_sigma2)) logpost <- logpost + sigma_logprior
   if (isTRUE(cfg$learn_inclusion)) logpost <- logpost + inclusion_logprior
+  if (isTRUE(cfg$learn_nu)) logpost <- logpost + nu_logprior
   logpost
 }
 
@@ -98,10 +101,39 @@ oracle_chain_inclusion_cfg <- function(cfg, st, k) {
   cfg
 }
 
-# cfg with chain k's Student-t constants.
+# Every chain starts a run at the call's nu, and its log posterior gains the
+# prior of log(nu - 1) (after the other hyperparameters'). With the scale
+# fixed, the chains' term constants start here too.
+oracle_init_nu <- function(st, cfg) {
+  K <- cfg$K
+  if (!cfg$learn_sigma2) {
+    st$t_log_const <- rep(cfg$t_log_const, K)
+    st$t_inv_nu_sigma2 <- rep(cfg$t_inv_nu_sigma2, K)
+  }
+  st$nu <- rep(cfg$nu, K)
+  st$t_exponent <- rep(cfg$t_exponent, K)
+  st$t_lgamma_diff <- rep(cfg$t_lgamma_diff, K)
+  st$weight_scale <- rep(cfg$weight_scale, K)
+  st$log_nu_excess <- rep(log(cfg$nu - 1), K)
+  st$nu_logprior <- rep(oracle_nu_log_prior(log(cfg$nu - 1), cfg$nu, cfg), K)
+  st$logpost <- st$logpost + st$nu_logprior
+  invisible(st)
+}
+
+# cfg with chain k's Student-t constants (and its nu's, when learnt).
 oracle_chain_cfg <- function(cfg, st, k) {
   cfg$t_log_const <- st$t_log_const[k]
   cfg$t_inv_nu_sigma2 <- st$t_inv_nu_sigma2[k]
+  if (isTRUE(cfg$learn_nu)) cfg <- oracle_chain_tail_cfg(cfg, st, k)
+  cfg
+}
+
+# cfg with the constants of chain k's nu.
+oracle_chain_tail_cfg <- function(cfg, st, k) {
+  cfg$nu <- st$nu[k]
+  cfg$t_exponent <- st$t_exponent[k]
+  cfg$t_lgamma_diff <- st$t_lgamma_diff[k]
+  cfg$weight_scale <- st$weight_scale[k]
   cfg
 }
 

@@ -88,7 +88,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           first_run = 0L, total_runs = n_runs, run_starts = NULL,
                           informed_moves = FALSE,
                           inclusion_prior_a = NULL, inclusion_prior_b = NULL,
-                          predictor_swaps = 0L, adaptive_scan = FALSE) {
+                          predictor_swaps = 0L, adaptive_scan = FALSE,
+                          learn_nu = FALSE, nu_prior_shape = 2, nu_prior_rate = 0.1) {
   storage.mode(X) <- "double"
   cfg <- list(
     beta_init = as.double(beta_init),
@@ -116,7 +117,10 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   cfg$learn_sigma2 <- learn_sigma2
   cfg$sigma_floor_sq <- sigma_floor * sigma_floor
   cfg$sigma_inv_scale_sq <- 1 / (sigma_scale * sigma_scale)
-  if (learn_sigma2) cfg$t_lgamma_diff <- c_t_lgamma_diff(cfg$nu)
+  if (learn_sigma2 || learn_nu) cfg$t_lgamma_diff <- c_t_lgamma_diff(cfg$nu)
+  cfg$learn_nu <- learn_nu
+  cfg$nu_prior_shape <- nu_prior_shape
+  cfg$nu_prior_rate <- nu_prior_rate
   cfg$twin_pairs <- oracle_find_twin_pairs(X, twin_threshold, as.double(y), twin_search_columns)
   cfg$learn_inclusion <- !is.null(inclusion_prior_a)
   cfg$inclusion_prior_a <- inclusion_prior_a
@@ -173,6 +177,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   res$inclusion_acceptance <- matrix(0, nrow = R, ncol = K)
   res$predictor_swap_acceptance <- matrix(0, nrow = R, ncol = K)
   res$visit_probabilities <- matrix(0, nrow = R, ncol = p)
+  res$nu_draws <- vector("list", R)
+  res$nu_acceptance <- matrix(0, nrow = R, ncol = K)
 
   for (r in seq_len(R)) {
     st <- new.env(parent = emptyenv())
@@ -187,6 +193,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     oracle_init_chain_caches(st, cfg)
     if (cfg$learn_sigma2) oracle_init_scales(st, cfg)
     if (cfg$learn_inclusion) oracle_init_inclusion(st, cfg)
+    if (cfg$learn_nu) oracle_init_nu(st, cfg)
 
     st$proposal_scale <- rep(2.4, K)
     st$move_accepts <- numeric(K)
@@ -221,6 +228,12 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     st$inclusion_draws <- numeric(cfg$n_saved)
     st$predictor_swap_accepts <- numeric(K)
     st$predictor_swap_attempts <- numeric(K)
+    st$nu_step <- rep(ORACLE_NU_INITIAL_STEP, K)
+    st$nu_accepts <- numeric(K)
+    st$nu_attempts <- numeric(K)
+    st$nu_batch_accepts <- numeric(K)
+    st$nu_batch_attempts <- numeric(K)
+    st$nu_draws <- numeric(cfg$n_saved)
     oracle_reset_scan(st, cfg)
 
     if (cfg$n_iter >= 1L) {
@@ -229,24 +242,29 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
         # sweep: one coordinate order per chain, then its updates in order
         for (k in seq_len(K)) {
           perm <- oracle_coordinate_order(sample_int_fn, p)
-          # the chain's own error scale and inclusion odds, when learnt
+          # the chain's own error scale, nu and inclusion odds, when learnt
           call_cfg <- cfg
-          if (cfg$learn_sigma2) cfg <- oracle_chain_cfg(call_cfg, st, k)
+          if (cfg$learn_sigma2 || cfg$learn_nu) cfg <- oracle_chain_cfg(call_cfg, st, k)
           if (cfg$learn_inclusion) cfg <- oracle_chain_inclusion_cfg(cfg, st, k)
           for (pos in seq_len(p)) {
             if (oracle_visits(st, cfg, perm[pos])) oracle_update_coordinate(st, cfg, k, perm[pos])
           }
           if (length(cfg$twin_pairs$a)) oracle_update_twins(st, cfg, k)
           if (cfg$predictor_swaps > 0L) oracle_update_swaps(st, cfg, k)
+          # the hyperparameter moves: the scale's terms at the chain's own nu
           cfg <- call_cfg
+          if (cfg$learn_nu) cfg <- oracle_chain_tail_cfg(call_cfg, st, k)
           if (cfg$learn_sigma2) oracle_update_scale(st, cfg, k)
           if (cfg$learn_inclusion) oracle_update_inclusion(st, cfg, k)
+          if (cfg$learn_nu) oracle_update_nu(st, cfg, k)
+          cfg <- call_cfg
         }
         # burn-in adaptation every 50 iterations
         if (t <= cfg$burn_in && t %% 50L == 0L) {
           oracle_adapt_proposal_scales(st, cfg)
           if (cfg$learn_sigma2) oracle_adapt_scale_steps(st, cfg)
           if (cfg$learn_inclusion) oracle_adapt_inclusion_steps(st, cfg)
+          if (cfg$learn_nu) oracle_adapt_nu_steps(st, cfg)
         }
         # exchange schedule: zero remainder (negative intervals schedule at
         # multiples of their magnitude); the parity flips even when no pair
@@ -271,9 +289,11 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     res$sigma2_draws[[r]] <- st$sigma2_draws
     res$inclusion_draws[[r]] <- st$inclusion_draws
     res$visit_probabilities[r, ] <- st$visit
+    res$nu_draws[[r]] <- st$nu_draws
     oracle_summarise_run(st, cfg, res, r)
     oracle_summarise_twins(st, cfg, res, r)
     oracle_summarise_swaps(st, cfg, res, r)
+    oracle_summarise_nu(st, cfg, res, r)
   }
 
   out <- list(
@@ -300,5 +320,9 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     out$prior_inclusion_acceptance <- res$inclusion_acceptance
   }
   if (cfg$predictor_swaps > 0L) out$predictor_swap_acceptance <- res$predictor_swap_acceptance
+  if (learn_nu) {
+    out$nu_draws <- res$nu_draws
+    out$nu_acceptance <- res$nu_acceptance
+  }
   out
 }

@@ -36,8 +36,11 @@ oracle_exchange_sweep <- function(st, cfg, parity) {
       # the learnt hyperparameters go with the rest of the state
       scale_fields <- c("log_sigma2", "sigma_logprior", "t_log_const", "t_inv_nu_sigma2")
       inclusion_fields <- c("log_w", "log1p_neg_w", "logit_w", "inclusion_logprior")
-      fields <- c(if (isTRUE(cfg$learn_sigma2)) scale_fields,
-                  if (isTRUE(cfg$learn_inclusion)) inclusion_fields)
+      nu_fields <- c("nu", "t_exponent", "t_lgamma_diff", "weight_scale", "log_nu_excess",
+                     "nu_logprior", "t_log_const", "t_inv_nu_sigma2")
+      fields <- unique(c(if (isTRUE(cfg$learn_sigma2)) scale_fields,
+                         if (isTRUE(cfg$learn_inclusion)) inclusion_fields,
+                         if (isTRUE(cfg$learn_nu)) nu_fields))
       for (field in fields) {
         tmp <- st[[field]][a]
         st[[field]][a] <- st[[field]][b]

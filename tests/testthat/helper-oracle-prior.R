@@ -1,6 +1,7 @@
 # Transcription of src/sampler/prior.*: the MOM slab and spike terms, the
 # coefficient's log prior, its inclusion probability, the odds and prior of a
-# learnt inclusion probability, and the error scale's prior.
+# learnt inclusion probability, and the priors of the error scale and of the
+# degrees of freedom.
 
 # -1/2 log(2 pi), written as the correctly rounded double literal.
 ORACLE_MOM_LOG_CONST <- -0.9189385332046727
@@ -76,4 +77,10 @@ oracle_inclusion_log_prior <- function(odds, cfg) {
 # exp(-(floor / sigma)^2), theta's Jacobian included.
 oracle_sigma2_log_prior <- function(theta, cfg) {
   (0.5 * theta - cfg$sigma_floor_sq * exp(-theta)) - log1p(exp(theta) * cfg$sigma_inv_scale_sq)
+}
+
+# Log prior of phi = log(nu - 1): the Gamma(shape, rate) density of nu on
+# nu > 1, phi's Jacobian included.
+oracle_nu_log_prior <- function(phi, nu, cfg) {
+  ((cfg$nu_prior_shape - 1.0) * log(nu) - cfg$nu_prior_rate * nu) + phi
 }

@@ -15,6 +15,7 @@ oracle_record_draw <- function(st, cfg) {
   if (cfg$record_coefficients) st$coefficient_draws[row, ] <- st$beta[1, ]
   if (isTRUE(cfg$learn_sigma2)) st$sigma2_draws[row] <- exp(st$log_sigma2[1])
   if (isTRUE(cfg$learn_inclusion)) st$inclusion_draws[row] <- exp(st$log_w[1])
+  if (isTRUE(cfg$learn_nu)) st$nu_draws[row] <- st$nu[1]
   st$saved_count <- st$saved_count + 1
   invisible(st)
 }

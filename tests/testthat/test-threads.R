@@ -61,6 +61,15 @@ test_that("a learnt error scale does not depend on the number of threads", {
   expect_true("sigma2_draws" %in% names(one$value))
 })
 
+test_that("learnt degrees of freedom do not depend on the number of threads", {
+  args <- mixed_args(split_rows + 300L)
+  learn <- list(learn_nu = TRUE, learn_sigma2 = TRUE, sigma_floor = 0.01, informed_moves = TRUE)
+  one <- run_from_seed(function(a) do.call(call_threaded, c(list(a, 1L), learn)), args, seed = 4)
+  two <- run_from_seed(function(a) do.call(call_threaded, c(list(a, 2L), learn)), args, seed = 4)
+  expect_identical(two, one)
+  expect_gt(length(unique(one$value$nu_draws[[1]])), 1)
+})
+
 test_that("moves between twins do not depend on the number of threads", {
   # Column 2 a near-copy of the dense column 1; columns 3 and 4 sparse twins,
   # shared with the workers (at least a fifth of the rows nonzero).
