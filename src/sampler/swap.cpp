@@ -34,12 +34,16 @@ struct ChainApproximation {
           sigma2(std::exp(chains.log_sigma2[k])),
           omega{cfg_.normal_errors, chains.tail[k].weight_scale, chains.t_inv_nu_sigma2[k]} {}
 
+    // The proposal from a coefficient's weighted sums.
+    InformedProposal from_sums(const WeightedSums& sums) const {
+        return informed_proposal(cfg.prior, odds, approximation(sums, inverse_temperature, sigma2));
+    }
+
     // Coefficient j's proposal at value b, from residuals residual(i) and
     // weights weight(i, r_i).
     template <class Residual, class Weight>
     InformedProposal proposal(int j, double b, Residual residual, Weight weight) const {
-        const WeightedSums sums = weighted_sums(cfg, j, b, residual, weight);
-        return informed_proposal(cfg.prior, odds, approximation(sums, inverse_temperature, sigma2));
+        return from_sums(weighted_sums(cfg, j, b, residual, weight));
     }
 
     // The same with the weights of the residuals themselves.
@@ -49,6 +53,38 @@ struct ChainApproximation {
         return proposal(j, b, residual, [w](int, double r) { return w(r); });
     }
 };
+
+constexpr int kBatch = 2;
+
+// weighted_sums (informed.h) of two dense columns at once, from residuals
+// `mid` and weights `weight`: each column's rows in the same order with the
+// same arithmetic, so the same sums, but the two columns' 80-bit additions
+// interleaved, which lets them overlap instead of waiting on each other
+// (four accumulators fit the x87 registers; more would spill).
+void batch_weighted_sums(const SamplerConfig& cfg, const int* columns, const double* b,
+                         const double* mid, const double* weight, WeightedSums* sums) {
+    const double* x0 = cfg.column(columns[0]);
+    const double* x1 = cfg.column(columns[1]);
+    const double b0 = b[0];
+    const double b1 = b[1];
+    long double S0 = 0.0L;
+    long double T0 = 0.0L;
+    long double S1 = 0.0L;
+    long double T1 = 0.0L;
+    for (int i = 0; i < cfg.n; ++i) {
+        const double r = mid[i];
+        const double e0 = r + x0[i] * b0;
+        const double wx0 = weight[i] * x0[i];
+        const double e1 = r + x1[i] * b1;
+        const double wx1 = weight[i] * x1[i];
+        S0 += wx0 * x0[i];
+        T0 += wx0 * e0;
+        S1 += wx1 * x1[i];
+        T1 += wx1 * e1;
+    }
+    sums[0] = WeightedSums{static_cast<double>(S0), static_cast<double>(T0)};
+    sums[1] = WeightedSums{static_cast<double>(S1), static_cast<double>(T1)};
+}
 
 }  // namespace
 
@@ -93,13 +129,33 @@ void PredictorSwapMove::fill_mid_state(const MoveContext& ctx, int k, int j, dou
         mid[i] = resid[i] - x[i] * delta;
         weight[i] = chain.omega(mid[i]);
     }
+    const auto mid_residual = [mid](int i) { return mid[i]; };
+    const auto mid_weight = [weight](int i, double) { return weight[i]; };
+    const auto share = [&](int m, const WeightedSums& sums) {
+        slab_share_[m] = std::exp(chain.from_sums(sums).log_slab);
+    };
+    // Dense columns go through in batches; each g depends on its own column
+    // only, so the order in which they are filled changes nothing.
+    int batch[kBatch];
+    double batch_b[kBatch];
+    WeightedSums batch_sums[kBatch];
+    int filled = 0;
     for (int m = 0; m < cfg.p; ++m) {
         if (in_[m] && m != j) continue;
         const double b = m == j ? new_j : beta[m];
-        const InformedProposal proposal = chain.proposal(
-            m, b, [mid](int i) { return mid[i]; }, [weight](int i, double) { return weight[i]; });
-        slab_share_[m] = std::exp(proposal.log_slab);
+        if (cfg.sparse_column[m]) {
+            share(m, weighted_sums(cfg, m, b, mid_residual, mid_weight));
+            continue;
+        }
+        batch[filled] = m;
+        batch_b[filled++] = b;
+        if (filled < kBatch) continue;
+        batch_weighted_sums(cfg, batch, batch_b, mid, weight, batch_sums);
+        for (int q = 0; q < kBatch; ++q) share(batch[q], batch_sums[q]);
+        filled = 0;
     }
+    for (int q = 0; q < filled; ++q)
+        share(batch[q], weighted_sums(cfg, batch[q], batch_b[q], mid_residual, mid_weight));
 }
 
 int PredictorSwapMove::nth_in(int index) const {
