@@ -103,6 +103,11 @@ draws_by_run <- function(fit, what) {
       d
     })
   }
+  parts <- parts[!vapply(parts, is.null, TRUE)]
+  if (!length(parts)) {
+    stop_arg("This fit recorded no draws of %s: %s.", quote_names(what, "\""),
+             "the error scale (`sigma2`) and the degrees of freedom (`nu`) have draws only when they are learnt, the coefficients only with `keep_draws = TRUE`") # nolint: line_length_linter.
+  }
   lapply(seq_along(fit$draws$pip_draws), function(r) {
     do.call(cbind, lapply(parts, `[[`, r))
   })

@@ -571,7 +571,7 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ..
   if (attr(terms, "intercept") == 0) {
     stop_arg("`formula` removes the intercept (`0 +` or `- 1`), but the model always has one: the response and the predictors are centred before sampling. Drop the `0 +` or `- 1`.") # nolint: line_length_linter.
   }
-  frame <- apply_na_action(frame, na.action)
+  frame <- drop_unused_levels(apply_na_action(frame, na.action))
 
   y <- stats::model.response(frame, "any")
   if (is.null(y)) stop_arg("`formula` must have a response on its left-hand side.")
@@ -593,6 +593,15 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ..
 
 # Missing values are counted and reported rather than silently dropped; an
 # explicit na.omit (or na.exclude) is honoured.
+# Factor levels seen only in rows the missing-value handling removed would
+# give all-zero dummy columns; drop them as model.frame() drops those unused
+# in the data.
+drop_unused_levels <- function(frame) {
+  factors <- vapply(frame, is.factor, TRUE)
+  frame[factors] <- lapply(frame[factors], droplevels)
+  frame
+}
+
 apply_na_action <- function(frame, na.action) {
   incomplete <- !stats::complete.cases(frame)
   if (!any(incomplete)) return(frame)

@@ -28,7 +28,15 @@
 #' `df` is `nu` (`Inf` for normal errors) and `residual.scale` the error
 #' scale in units of the response (its posterior mean when it was learnt).
 #' The posterior is not Student-t around the fit, so the intervals come from
-#' the draws' quantiles, not from `fit +/- qt(., df) * se.fit`.
+#' the draws' quantiles, not from `fit +/- qt(., df) * se.fit`. With learnt
+#' degrees of freedom (`nu = NULL`) `df` is their posterior mean; prediction
+#' intervals use each draw's own. Credible intervals and `se.fit` take the level is fixed: the sampler's model has no intercept and is fitted to the
+#' centred response, so the intercept of every draw is the response's mean
+#' minus the means of the predictors times the draw's slopes. The
+#' uncertainty of the overall level (about \eqn{\sigma/\sqrt{n}}) is
+#' therefore not in these figures: they reflect the slopes only, and at the
+#' predictors' means the credible interval of the mean response
+#' has no width and `se.fit` is 0.
 #'
 #' @param object A fit returned by [mom_pt()].
 #' @param newdata For a formula fit, a data frame with the predictors of the
@@ -92,7 +100,7 @@ predict.mom_pt <- function(object, newdata = NULL,
     if (is.null(newdata)) stats::napredict(object$na.action, values) else values
   }
   if (!se.fit) return(pad(fit))
-  list(fit = pad(fit), se.fit = pad(mean_sd(object, x)), df = object$settings$nu,
+  list(fit = pad(fit), se.fit = pad(mean_sd(object, x)), df = mean(nu_draws(object)),
        residual.scale = sigma_estimate(object))
 }
 

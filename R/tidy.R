@@ -19,7 +19,9 @@
 #' posterior inclusion probability; `NA` for the intercept, which is always
 #' in). Estimates, standard errors and intervals average over models; read
 #' them with the inclusion probability (see "What the numbers mean" in
-#' [mom_pt()]). With `by = "term"` it has one row per term of the formula
+#' [mom_pt()]). As in [vcov.mom_pt()], the intercept's draws follow from the
+#' means, so `std.error` and the intervals leave out the uncertainty of the
+#' overall level. With `by = "term"` it has one row per term of the formula
 #' instead (all the columns of a factor together) and one per group of
 #' `groups`, with the probability that at least one of its columns is in:
 #' the data frame of [term_inclusion()], whose columns it keeps.
@@ -92,14 +94,15 @@ tidy.mom_pt <- function(x, conf.int = FALSE, conf.level = 0.95, # nolint: object
                         by = c("coefficient", "term"), groups = NULL, ...) {
   check_no_dots(...)
   by <- check_choice(by, c("coefficient", "term"), "by")
+  check_flag(conf.int, "conf.int")
+  probs <- interval_probs(conf.level, "conf.level")
   if (by == "term") {
+    if (conf.int) stop_arg("`conf.int` needs `by = \"coefficient\"`: terms have no intervals.")
     out <- term_inclusion(x, groups)
     rownames(out) <- NULL
     return(out)
   }
   if (!is.null(groups)) stop_arg("`groups` needs `by = \"term\"`.")
-  check_flag(conf.int, "conf.int")
-  probs <- interval_probs(conf.level, "conf.level")
   require_draws(x, "Standard errors")
   draws <- as.matrix.mom_pt(x, what = "coefficients")
   out <- data.frame(term = names(x$coefficients), estimate = unname(x$coefficients),

@@ -43,9 +43,14 @@ leave-one-out cross-validation from that matrix (\code{\link[loo:loo]{loo::loo()
 relative effective sample sizes of the draws computed by
 \code{\link[loo:relative_eff]{loo::relative_eff()}} with each run as a chain. Its result compares with
 those of other models, of tevka or of brms, rstanarm and others, through
-\code{\link[loo:loo_compare]{loo::loo_compare()}}. The centring that stands in for the intercept used
-every observation, the one left out too; with more than a handful of
-observations its effect on the estimate is negligible.
+\code{\link[loo:loo_compare]{loo::loo_compare()}}, with one caveat: the intercept is not a parameter
+here but fixed by centring at the response's mean (the mean of every
+observation, the one left out too). That is the best level for normal
+errors; for Student-t errors a level chosen by the model itself would fit
+heavy-tailed data better, so against packages whose Student-t models
+learn the intercept (brms, rstanarm) a tevka Student-t fit is at a small
+disadvantage. Comparisons between tevka fits share the same level and are
+on an equal footing.
 
 The matrix has one row per recorded draw (all runs, stacked in order) and
 one column per observation, the layout of rstanarm's and brms's

@@ -67,6 +67,12 @@ test_that("rows with missing values are dropped when asked", {
   d$y[9] <- NA
   fit <- quick_fit(y ~ big + n1, data = d, na.action = na.omit)
   expect_identical(nobs(fit), 28L)
+
+  # A level seen only in a dropped row makes no column.
+  d$g <- factor(d$g, levels = c(levels(d$g), "z"))
+  d$g[9] <- "z"
+  fit <- quick_fit(y ~ big + g, data = d, na.action = na.omit, n_iter = 200, burn_in = 50)
+  expect_identical(names(coef(fit)), c("(Intercept)", "big", "gb", "gc"))
 })
 
 test_that("summary reports rates, agreement and hints; print and plot run", {

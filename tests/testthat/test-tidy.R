@@ -71,6 +71,9 @@ test_that("predict()'s se.fit and confidence intervals are the moments and quant
   p <- predict(fixed, x, se.fit = TRUE)
   expect_equal(unname(p$se.fit), unname(apply(as.matrix(fixed) %*% t(cbind(1, x)), 2, sd)))
   expect_identical(p[c("df", "residual.scale")], list(df = Inf, residual.scale = sqrt(2)))
+  # Learnt tails: df is their posterior mean, not the starting value.
+  learnt <- quick_fit(y ~ big, data = d, nu = NULL, n_iter = 300, burn_in = 100)
+  expect_equal(predict(learnt, se.fit = TRUE)$df, mean(as.matrix(learnt, what = "nu")))
 })
 
 test_that("standard errors follow na.exclude, and one draw has none", {
@@ -175,6 +178,12 @@ test_that("bad arguments of the broom verbs are rejected by name", {
     list(quote(generics::tidy(fit, by = "model")),
          "`by` must be one of \"coefficient\", \"term\", not \"model\"."),
     list(quote(generics::tidy(fit, groups = list(a = "big"))), "`groups` needs `by = \"term\"`."),
+    list(quote(generics::tidy(fit, by = "term", conf.int = TRUE)),
+         "`conf.int` needs `by = \"coefficient\"`"),
+    list(quote(generics::tidy(fit, by = "term", conf.level = 7)),
+         "`conf.level` must lie strictly between 0 and 1, not 7."),
+    list(quote(as.data.frame(fit, what = "nu")), "This fit recorded no draws of \"nu\""),
+
     list(quote(generics::tidy(lean)), "Standard errors need the coefficient draws"),
     list(quote(vcov(lean)), "The covariance matrix needs the coefficient draws"),
     list(quote(generics::glance(fit, disagreement = -1)),
