@@ -53,3 +53,9 @@ default_thin <- function(n_iter, burn_in, p, budget = 1e7) {
 default_predictor_swaps <- function(n, p) if (p >= n) 5L else 0L
 
 default_adaptive_scan <- function(n, p) p >= n
+
+# Moves between twins for every pair, "both out" included, while predictors are
+# fewer than observations (their pairs are few, and the exits from "both out"
+# pay: bench/defaults.R); only pairs with one in from p >= n, where many
+# predictors have twins and most pairs are two spikes.
+default_twins_when_out <- function(n, p) p < n

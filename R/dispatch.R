@@ -58,7 +58,10 @@ sampler_options <- function(s) {
     options <- c(options, list(learn_nu = TRUE, nu_prior_shape = s$nu_prior[["shape"]],
                                nu_prior_rate = s$nu_prior[["rate"]]))
   }
-  if (!is.null(s$twin_threshold)) options$twin_threshold <- s$twin_threshold
+  if (!is.null(s$twin_threshold)) {
+    options$twin_threshold <- s$twin_threshold
+    if (isTRUE(s$twins_when_out)) options$twins_when_out <- TRUE
+  }
   if (!is.null(s$run_starts)) options$run_starts <- s$run_starts
   if (isTRUE(s$informed_jumps)) options$informed_moves <- TRUE
   # Only when on, so that fits without swaps make the calls they always made.

@@ -103,11 +103,14 @@
 #' ridge of equal fit (a normal step of sd `tau`, widened by the chain's
 #' temperature). Both proposals are symmetric and accepted by the tempered
 #' Metropolis rule, so the posterior is unchanged; each costs about one
-#' coordinate update. Only pairs of which at least one predictor is in (its
-#' inclusion probability given its value above 1/2) are moved, and a
-#' proposal that would leave both out is rejected: the moves join only
-#' states where one of the pair is in, which keeps them exact, and the many
-#' pairs of spikes at thousands of predictors cost nothing. The exchange
+#' coordinate update. With fewer predictors than observations every pair is
+#' moved at every iteration, so that a pair also leaves "both out" by a
+#' shift. From as many predictors as observations on, only pairs of which at
+#' least one predictor is in (its inclusion probability given its value
+#' above 1/2) are moved, and a proposal that would leave both out is
+#' rejected: the moves join only states where one of the pair is in, which
+#' keeps them exact, and the many pairs of spikes at thousands of predictors
+#' cost nothing. The exchange
 #' and the shift are scaled by the ratio of the two columns' spreads, so
 #' that they keep the fit also for predictors
 #' on different scales (`standardize = FALSE`). When more than `p` pairs
@@ -652,6 +655,7 @@ mom_pt.default <- function(x, y, ...,
     model$predictor_swaps <- default_predictor_swaps(nrow(x), ncol(x))
   }
   if (is.null(model$adaptive_scan)) model$adaptive_scan <- default_adaptive_scan(nrow(x), ncol(x))
+  model$twins_when_out <- default_twins_when_out(nrow(x), ncol(x))
 
   scale <- resolve_error_scale(sigma2, sigma_prior, xs, ys, model$nu, scaling$y_scale)
   coef_scales <- resolve_proposal_scales(coef_scales, scale$sigma2_internal, xs)
@@ -770,6 +774,7 @@ build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
     keep_draws = model$keep_draws, learn_sigma2 = scale$learn, threads = model$threads,
     twin_threshold = model$twin_threshold, informed_jumps = model$informed_jumps,
     predictor_swaps = model$predictor_swaps, adaptive_scan = model$adaptive_scan,
+    twins_when_out = model$twins_when_out,
     sigma_floor = scale$sigma_floor, sigma_scale = scale$sigma_scale)
 }
 

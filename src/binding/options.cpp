@@ -127,6 +127,8 @@ RoutineOptions as_routine_options(SEXP options) {
         } else if (std::strcmp(name, "twin_threshold") == 0) {
             out.twin_moves = true;
             out.twin_threshold = as_open_unit(value, name);
+        } else if (std::strcmp(name, "twins_when_out") == 0) {
+            out.twins_when_out = as_flag(value, name);
         } else if (std::strcmp(name, "twin_search_columns") == 0) {
             out.twin_search_columns = as_whole_number(value, name, 2);
         } else if (std::strcmp(name, "informed_moves") == 0) {

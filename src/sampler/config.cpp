@@ -190,6 +190,7 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     cfg.degrees_of_freedom.prior.shape = options.nu_prior_shape;
     cfg.degrees_of_freedom.prior.rate = options.nu_prior_rate;
     cfg.twins.on = options.twin_moves;
+    cfg.twins.when_out = options.twins_when_out;
     if (cfg.twins.on) {
         const int columns = options.twin_search_columns > 0 ? options.twin_search_columns
                                                             : default_twin_columns(cfg.n);

@@ -106,6 +106,7 @@ struct InclusionLearning {
 // Moves between twins (twins.h): on when asked for, over the pairs found.
 struct TwinMoves {
     bool on = false;
+    bool when_out = false;        // also pairs of which neither is in
     std::vector<TwinPair> pairs;  // increasing (a, b); may be empty
 };
 

@@ -50,6 +50,10 @@ struct SamplerOptions {
     bool twin_moves = false;
     double twin_threshold = 1.0;
     int twin_search_columns = 0;
+    // Moves between twins also for pairs of which neither is in (twins.h);
+    // off, only pairs with one in are moved, which is what keeps the moves
+    // cheap when many predictors have twins.
+    bool twins_when_out = false;
     // Informed large jumps: each large jump of the coordinate updates proposes
     // from an approximation of the coefficient's conditional posterior
     // (informed.h) instead of a blind step; large_jump_prob = 1 makes every

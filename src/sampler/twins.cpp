@@ -18,7 +18,7 @@ bool either_in(const MoveContext& ctx, int k, double b_a, double b_b) {
 // and new_b; rejected without a draw when neither would be in, else a uniform
 // unless the proposed log posterior is not finite.
 bool try_pair_change(MoveContext& ctx, int k, const TwinPair& pair, double new_a, double new_b) {
-    if (!either_in(ctx, k, new_a, new_b)) return false;
+    if (!ctx.cfg.twins.when_out && !either_in(ctx, k, new_a, new_b)) return false;
     const PairProposal proposal = evaluate_pair_change(ctx.cfg, ctx.host, ctx.chains, ctx.workers,
                                                        k, pair.a, pair.b, new_a, new_b);
     const bool accepted = tempered_accept(ctx.host, proposal.logpost, ctx.chains.logpost[k],
@@ -55,7 +55,7 @@ void TwinMove::update(MoveContext& ctx, int k) {
     const double ridge_sd = cfg.prior.tau / std::sqrt(cfg.inverse_temperatures[k]);
     for (const TwinPair& pair : cfg.twins.pairs) {
         const double* beta = ctx.chains.chain_beta(k);
-        if (!either_in(ctx, k, beta[pair.a], beta[pair.b])) continue;
+        if (!cfg.twins.when_out && !either_in(ctx, k, beta[pair.a], beta[pair.b])) continue;
         const bool swapped = try_pair_change(ctx, k, pair, (pair.sign * pair.ratio) * beta[pair.b],
                                              (pair.sign * beta[pair.a]) / pair.ratio);
         count(ctx, kExchange, k, swapped);

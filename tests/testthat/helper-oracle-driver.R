@@ -84,6 +84,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           t_log_const = c_t_log_const(nu, sigma2),
                           record_coefficients = FALSE,
                           twin_threshold = NULL, twin_search_columns = Inf,
+                          twins_when_out = FALSE,
                           learn_sigma2 = FALSE, sigma_floor = 0, sigma_scale = 1,
                           first_run = 0L, total_runs = n_runs, run_starts = NULL,
                           informed_moves = FALSE,
@@ -121,6 +122,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   cfg$learn_nu <- learn_nu
   cfg$nu_prior_shape <- nu_prior_shape
   cfg$nu_prior_rate <- nu_prior_rate
+  cfg$twins_when_out <- twins_when_out
   cfg$twin_pairs <- oracle_find_twin_pairs(X, twin_threshold, as.double(y), twin_search_columns)
   cfg$learn_inclusion <- !is.null(inclusion_prior_a)
   cfg$inclusion_prior_a <- inclusion_prior_a

@@ -67,13 +67,17 @@ oracle_searched_columns <- function(X, y, mean, norm, max_columns) {
   sort(order(-score, seq_len(p))[seq_len(max_columns)])
 }
 
-oracle_either_in <- function(cfg, b_a, b_b) oracle_in_slab(b_a, cfg) || oracle_in_slab(b_b, cfg)
+# Whether a pair may be moved or proposed at (b_a, b_b): always with
+# twins_when_out, otherwise only with one of them in.
+oracle_pair_movable <- function(cfg, b_a, b_b) {
+  cfg$twins_when_out || oracle_in_slab(b_a, cfg) || oracle_in_slab(b_b, cfg)
+}
 
 # Tempered Metropolis test of the pair change, rejected without a draw when
-# neither would be in; a uniform only when the proposed log posterior is
+# the pair could not be moved from there (neither in, without twins_when_out); a uniform only when the proposed log posterior is
 # finite. Returns whether it was accepted.
 oracle_try_pair_change <- function(st, cfg, k, a, b, new_a, new_b) {
-  if (!oracle_either_in(cfg, new_a, new_b)) return(FALSE)
+  if (!oracle_pair_movable(cfg, new_a, new_b)) return(FALSE)
   prop <- oracle_evaluate_pair_change(st, cfg, k, a, b, new_a, new_b)
   if (!is.finite(prop$logpost)) return(FALSE)
   u <- oracle_draw_uniform()
@@ -83,7 +87,7 @@ oracle_try_pair_change <- function(st, cfg, k, a, b, new_a, new_b) {
   TRUE
 }
 
-# Every pair in turn with at least one coefficient in: the exchange (b_a, b_b) -> (s c b_b, s b_a / c), then a
+# Every pair in turn that may be moved (oracle_pair_movable): the exchange (b_a, b_b) -> (s c b_b, s b_a / c), then a
 # shift (d, -s d / c) along the ridge, d normal of sd
 # tau / sqrt(inverse temperature).
 oracle_update_twins <- function(st, cfg, k) {
@@ -94,7 +98,7 @@ oracle_update_twins <- function(st, cfg, k) {
     b <- pairs$b[q]
     s <- pairs$sign[q]
     c <- pairs$ratio[q]
-    if (!oracle_either_in(cfg, st$beta[k, a], st$beta[k, b])) next
+    if (!oracle_pair_movable(cfg, st$beta[k, a], st$beta[k, b])) next
     swapped <- oracle_try_pair_change(st, cfg, k, a, b, (s * c) * st$beta[k, b],
                                       (s * st$beta[k, a]) / c)
     if (counted) {

@@ -51,11 +51,17 @@ test_that("the moves match the R transcription bit for bit", {
            threshold = 0.5),
     "a pair on different scales" = list(args = scaled_twin_args(), threshold = 0.9),
     "no pair above the threshold" = list(args = native_args(n = 12, p = 3), threshold = 0.99),
-    "no observations" = list(args = native_args(n = 0, p = 2), threshold = 0.5)
+    "no observations" = list(args = native_args(n = 0, p = 2), threshold = 0.5),
+    "every pair, both out included" =
+      list(args = twin_args(n = 25, p = 4, K = 2, n_runs = 2L, sign = -1), threshold = 0.5,
+           when_out = TRUE),
+    "every pair, sparse columns" =
+      list(args = sparse_twin_args(n = 40, K = 2), threshold = 0.5, when_out = TRUE)
   )
   for (name in names(cases)) {
     args <- cases[[name]]$args
     options <- list(twin_threshold = cases[[name]]$threshold, record_coefficients = TRUE)
+    if (isTRUE(cases[[name]]$when_out)) options$twins_when_out <- TRUE
     native <- run_from_seed(function(a) call_sampler(a, options), args, seed = 11)
     oracle <- run_from_seed(function(a) do.call(oracle_mom_pt, c(a, options)), args, seed = 11)
     expect_identical(native, oracle, info = name)
