@@ -59,3 +59,23 @@ default_adaptive_scan <- function(n, p) p >= n
 # pay: bench/defaults.R); only pairs with one in from p >= n, where many
 # predictors have twins and most pairs are two spikes.
 default_twins_when_out <- function(n, p) p < n
+
+# When the first pass's runs disagree with at least as many predictors as
+# observations and a learnt prior inclusion probability, the next passes
+# temper: the learnt probability ties every inclusion to the model size, and
+# runs that settled at different sizes rarely cross between them alone
+# (riboflavin's largest run-to-run sd at 4000 iterations: 0.58 with one
+# chain, 0.26 with two; the p = 300 design of bench/defaults.R 4.8 times less
+# variance per CPU second, while at a fixed prior two chains lose 4 times).
+default_temper_on_retry <- function(n, p, prior_inclusion) {
+  p >= n && inherits(prior_inclusion, "tevka_beta_binomial")
+}
+
+# The ladder of a pass after the first when it tempers: two chains on the
+# default ladder for p predictors (one more than the single default chain).
+retry_ladder <- function(settings, p) {
+  if (settings$n_temps != 1L) return(settings)
+  settings$n_temps <- 2L
+  settings$inverse_temperatures <- default_ladder(p, 2L)
+  settings
+}

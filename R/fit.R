@@ -436,7 +436,13 @@
 #'   precise inclusion probabilities per CPU second as four tempered chains,
 #'   or more precise ones, on all but one of the designs we measured (README,
 #'   "Accuracy per CPU second"); ask for more chains, or
-#'   `inverse_temperatures = "auto"`, when the runs disagree.
+#'   `inverse_temperatures = "auto"`, when the runs disagree. With at least
+#'   as many predictors as observations and a learnt `prior_inclusion`, a
+#'   fit whose length is chosen (`n_iter = NULL`) and whose first pass
+#'   disagrees samples its later passes with two chains: the learnt
+#'   probability ties every inclusion to the model size, and one chain
+#'   rarely leaves the size it settled at (README, "The defaults against the
+#'   alternatives").
 #' @param inverse_temperatures Inverse temperatures of the chains, the first
 #'   equal to 1 (the recorded chain), all in (0, 1]; or `"auto"`, chosen by
 #'   pilot runs (see "Tempering"; `n_temps` must then be left out). `NULL`
@@ -460,7 +466,10 @@
 #'   of every chain once; with `adaptive_scan`, those it visits). `NULL`
 #'   (the default) chooses the length: 3000 iterations, doubled (a fresh fit
 #'   each time) while the runs disagree beyond their Monte Carlo error (see
-#'   [summary.mom_pt()]), up to `max_iter`. A number fixes it.
+#'   [summary.mom_pt()]), up to `max_iter`; with at least as many
+#'   predictors as observations, a learnt `prior_inclusion` and the default
+#'   ladder, the passes after the first also add a tempered chain (see
+#'   `n_temps`). A number fixes it.
 #' @param burn_in Iterations discarded at the start of each run, during which
 #'   the proposal scales adapt every 50 iterations; must be smaller than
 #'   `n_iter`. `NULL` (the default) uses a third of `n_iter`.
@@ -642,6 +651,8 @@ mom_pt.default <- function(x, y, ...,
                                  prior_inclusion, twin_threshold, informed_jumps, predictor_swaps,
                                  adaptive_scan)
   ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
+  ladder$temper_on_retry <- is.null(n_temps) && is.null(inverse_temperatures) &&
+    default_temper_on_retry(nrow(x), ncol(x), prior_inclusion)
   run <- check_run_length(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob, max_iter,
                           ncol(x))
 
@@ -666,8 +677,9 @@ mom_pt.default <- function(x, y, ...,
   settings$run_starts <- run_starts(xs, ys, beta_init, run$n_runs, given_start)
 
   if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
-  predicted <- announce_long_fit(xs, ys, settings, run)
-  fit <- sample_with_doubling(call, xs, ys, settings, scaling, x, y, run, predicted)
+  predicted <- announce_long_fit(xs, ys, settings, run, ladder$temper_on_retry)
+  fit <- sample_with_doubling(call, xs, ys, settings, scaling, x, y, run, predicted,
+                              ladder$temper_on_retry)
   warn_about_fit(fit)
   fit
 }
@@ -780,10 +792,13 @@ build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
 
 # Samples the runs; when the run length is the package's to choose, doubles
 # it (and a chosen burn-in with it), sampling afresh, while the runs disagree
-# and the doubled length stays within max_iter. The progress bar says which
-# pass it shows and how long that pass should take: `seconds` predicted for
-# the first, twice the time the one before took for the others.
-sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run, seconds = NULL) {
+# and the doubled length stays within max_iter; with `temper`, the passes
+# after the first also add a tempered chain (retry_ladder()). The progress
+# bar says which pass it shows and how long that pass should take: `seconds`
+# predicted for the first, the time the one before took times the growth in
+# work for the others.
+sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run, seconds = NULL,
+                                 temper = FALSE) {
   pass <- 1L
   repeat {
     started <- proc.time()[["elapsed"]]
@@ -792,12 +807,14 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run, sec
     if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         !length(disagreeing_coefficients(fit))) break
     settings$n_iter <- 2L * settings$n_iter
+    chains <- settings$n_temps
+    if (temper) settings <- retry_ladder(settings, ncol(xs))
     if (run$auto_burn_in) settings$burn_in <- settings$n_iter %/% 3L
     if (run$auto_thin) {
       settings$thin <- default_thin(settings$n_iter, settings$burn_in,
                                     length(settings$beta_init))
     }
-    seconds <- 2 * (proc.time()[["elapsed"]] - started)
+    seconds <- 2 * settings$n_temps / chains * (proc.time()[["elapsed"]] - started)
     pass <- pass + 1L
   }
   fit$settings$auto_length <- run$auto_length

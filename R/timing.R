@@ -18,7 +18,7 @@ timing_iterations <- 100L
 # more than getOption("tevka.long_fit", 60) seconds, says so with a message
 # of class `tevka_message`. Returns the prediction, or NULL for a fit too
 # small to be worth timing.
-announce_long_fit <- function(xs, ys, settings, run) {
+announce_long_fit <- function(xs, ys, settings, run, temper = FALSE) {
   limit <- getOption("tevka.long_fit", 60)
   s <- settings
   terms <- as.numeric(nrow(xs)) * ncol(xs) * s$n_temps * s$n_iter * s$n_runs
@@ -29,7 +29,8 @@ announce_long_fit <- function(xs, ys, settings, run) {
     inform_tevka("This fit will take about %s (%d %s of %d iterations, %d at a time)%s.",
                  format_duration(seconds), s$n_runs, plural(s$n_runs, "run"), s$n_iter, at_once,
                  if (run$auto_length) {
-                   ", and twice as long again for each doubling of the length while the runs disagree" # nolint: line_length_linter.
+                   sprintf(", and %s while the runs disagree",
+                           if (temper) "four times as long again for a second pass (twice the iterations, with a tempered chain added) and twice as long as the pass before for each one after it" else "twice as long again for each doubling of the length") # nolint: line_length_linter.
                  } else {
                    ""
                  })

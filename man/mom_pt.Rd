@@ -99,7 +99,13 @@ chain. With the moves between correlated predictors, one chain gave as
 precise inclusion probabilities per CPU second as four tempered chains,
 or more precise ones, on all but one of the designs we measured (README,
 "Accuracy per CPU second"); ask for more chains, or
-\code{inverse_temperatures = "auto"}, when the runs disagree.}
+\code{inverse_temperatures = "auto"}, when the runs disagree. With at least
+as many predictors as observations and a learnt \code{prior_inclusion}, a
+fit whose length is chosen (\code{n_iter = NULL}) and whose first pass
+disagrees samples its later passes with two chains: the learnt
+probability ties every inclusion to the model size, and one chain
+rarely leaves the size it settled at (README, "The defaults against the
+alternatives").}
 
 \item{inverse_temperatures}{Inverse temperatures of the chains, the first
 equal to 1 (the recorded chain), all in (0, 1]; or \code{"auto"}, chosen by
@@ -127,7 +133,10 @@ from there.}
 of every chain once; with \code{adaptive_scan}, those it visits). \code{NULL}
 (the default) chooses the length: 3000 iterations, doubled (a fresh fit
 each time) while the runs disagree beyond their Monte Carlo error (see
-\code{\link[=summary.mom_pt]{summary.mom_pt()}}), up to \code{max_iter}. A number fixes it.}
+\code{\link[=summary.mom_pt]{summary.mom_pt()}}), up to \code{max_iter}; with at least as many
+predictors as observations, a learnt \code{prior_inclusion} and the default
+ladder, the passes after the first also add a tempered chain (see
+\code{n_temps}). A number fixes it.}
 
 \item{burn_in}{Iterations discarded at the start of each run, during which
 the proposal scales adapt every 50 iterations; must be smaller than
@@ -324,11 +333,14 @@ correlation), and then to shift an amount from one to the other along the
 ridge of equal fit (a normal step of sd \code{tau}, widened by the chain's
 temperature). Both proposals are symmetric and accepted by the tempered
 Metropolis rule, so the posterior is unchanged; each costs about one
-coordinate update. Only pairs of which at least one predictor is in (its
-inclusion probability given its value above 1/2) are moved, and a
-proposal that would leave both out is rejected: the moves join only
-states where one of the pair is in, which keeps them exact, and the many
-pairs of spikes at thousands of predictors cost nothing. The exchange
+coordinate update. With fewer predictors than observations every pair is
+moved at every iteration, so that a pair also leaves "both out" by a
+shift. From as many predictors as observations on, only pairs of which at
+least one predictor is in (its inclusion probability given its value
+above 1/2) are moved, and a proposal that would leave both out is
+rejected: the moves join only states where one of the pair is in, which
+keeps them exact, and the many pairs of spikes at thousands of predictors
+cost nothing. The exchange
 and the shift are scaled by the ratio of the two columns' spreads, so
 that they keep the fit also for predictors
 on different scales (\code{standardize = FALSE}). When more than \code{p} pairs

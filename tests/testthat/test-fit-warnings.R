@@ -27,6 +27,32 @@ test_that("runs that still disagree at max_iter warn, and progress names each pa
                      "pass 2 of at most 2: 6000 iterations per run"))
 })
 
+test_that("with p >= n and a learnt prior inclusion, the passes after the first temper", {
+  # Near copies of one signal among noise, no moves between them: the first
+  # pass disagrees.
+  d <- withr::with_seed(2, {
+    z <- rnorm(12)
+    x <- cbind(a = z + rnorm(12, sd = 0.003), b = z + rnorm(12, sd = 0.003),
+               matrix(rnorm(12 * 12), 12, dimnames = list(NULL, paste0("n", 1:12))))
+    list(x = x, y = 2 * z + rnorm(12, sd = 0.2))
+  })
+  set.seed(1)
+  fit <- suppressWarnings(mom_pt(d$x, d$y, max_iter = 6000, twin_threshold = NULL,
+                                 large_jump_prob = 0, predictor_swaps = 0))
+  expect_identical(fit$settings$n_iter, 6000L)
+  expect_identical(fit$settings$n_temps, 2L)
+  expect_identical(fit$settings$inverse_temperatures, tevka:::default_ladder(14, 2L))
+
+  # Only then, and never over a ladder the user chose.
+  cases <- list(list(12, 14, beta_binomial(), TRUE), list(12, 12, beta_binomial(), TRUE),
+                list(14, 12, beta_binomial(), FALSE), list(12, 14, 0.5, FALSE))
+  for (case in cases) {
+    expect_identical(tevka:::default_temper_on_retry(case[[1]], case[[2]], case[[3]]), case[[4]])
+  }
+  tempered <- list(n_temps = 3L, inverse_temperatures = c(1, 0.5, 0.25))
+  expect_identical(tevka:::retry_ladder(tempered, 14), tempered)
+})
+
 test_that("a fit that explains the noise warns and says what to change", {
   overfit <- withr::with_seed(11, {
     x <- matrix(rnorm(20 * 60), 20)
