@@ -10,13 +10,15 @@
 #' diagonal holds the squared posterior standard deviations, the
 #' `std.error` of [tidy.mom_pt()]. Like the posterior means, it averages
 #' over models: a predictor that is sometimes out contributes its draws from
-#' the spike as well as those from the slab. Like every interval and
-#' standard deviation of the package's, it takes the level is fixed: the sampler's model has no intercept and is fitted to the
+#' the spike as well as those from the slab.
+#'
+#' The level is fixed, as in every interval and standard deviation of the
+#' package's: the sampler's model has no intercept and is fitted to the
 #' centred response, so the intercept of every draw is the response's mean
-#' minus the means of the predictors times the draw's slopes. The
-#' uncertainty of the overall level (about \eqn{\sigma/\sqrt{n}}) is
-#' therefore not in these figures: they reflect the slopes only, and at the
-#' predictors' means the interval of the mean response has no width.
+#' minus the predictors' means times the draw's slopes. The uncertainty of
+#' the overall level (about \eqn{\sigma/\sqrt{n}}) is therefore not in
+#' these figures: they reflect the slopes only, and at the predictors' means
+#' the interval of the mean response has no width.
 #'
 #' @param object A fit returned by [mom_pt()] with its draws kept
 #'   (`keep_draws = TRUE`, the default).

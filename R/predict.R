@@ -30,13 +30,15 @@
 #' The posterior is not Student-t around the fit, so the intervals come from
 #' the draws' quantiles, not from `fit +/- qt(., df) * se.fit`. With learnt
 #' degrees of freedom (`nu = NULL`) `df` is their posterior mean; prediction
-#' intervals use each draw's own. Credible intervals and `se.fit` take the level is fixed: the sampler's model has no intercept and is fitted to the
-#' centred response, so the intercept of every draw is the response's mean
-#' minus the means of the predictors times the draw's slopes. The
-#' uncertainty of the overall level (about \eqn{\sigma/\sqrt{n}}) is
-#' therefore not in these figures: they reflect the slopes only, and at the
-#' predictors' means the credible interval of the mean response
-#' has no width and `se.fit` is 0.
+#' intervals use each draw's own.
+#'
+#' Credible intervals of the mean and `se.fit` take the level as fixed: the
+#' sampler's model has no intercept and is fitted to the centred response,
+#' so the intercept of every draw is the response's mean minus the
+#' predictors' means times the draw's slopes. The uncertainty of the overall
+#' level (about \eqn{\sigma/\sqrt{n}}) is therefore not in them: at the
+#' predictors' means the credible interval of the mean has no width and
+#' `se.fit` is 0.
 #'
 #' @param object A fit returned by [mom_pt()].
 #' @param newdata For a formula fit, a data frame with the predictors of the

@@ -83,13 +83,15 @@ scale in units of the response (its posterior mean when it was learnt).
 The posterior is not Student-t around the fit, so the intervals come from
 the draws' quantiles, not from \verb{fit +/- qt(., df) * se.fit}. With learnt
 degrees of freedom (\code{nu = NULL}) \code{df} is their posterior mean; prediction
-intervals use each draw's own. Credible intervals and \code{se.fit} take the level is fixed: the sampler's model has no intercept and is fitted to the
-centred response, so the intercept of every draw is the response's mean
-minus the means of the predictors times the draw's slopes. The
-uncertainty of the overall level (about \eqn{\sigma/\sqrt{n}}) is
-therefore not in these figures: they reflect the slopes only, and at the
-predictors' means the credible interval of the mean response
-has no width and \code{se.fit} is 0.
+intervals use each draw's own.
+
+Credible intervals of the mean and \code{se.fit} take the level as fixed: the
+sampler's model has no intercept and is fitted to the centred response,
+so the intercept of every draw is the response's mean minus the
+predictors' means times the draw's slopes. The uncertainty of the overall
+level (about \eqn{\sigma/\sqrt{n}}) is therefore not in them: at the
+predictors' means the credible interval of the mean has no width and
+\code{se.fit} is 0.
 }
 \examples{
 set.seed(1)
