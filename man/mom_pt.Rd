@@ -506,10 +506,12 @@ observations each chain also makes 5 predictor swaps per iteration, and
 after burn-in updates each coefficient as often as its inclusion is
 uncertain (see "Predictor swaps" and "Adaptive scan"). On a simulated
 design with \eqn{n = 71}, \eqn{p = 4000} and five effects a default fit
-finds all five in every run in under 2 minutes on 2 cores; on the
-riboflavin data the runs still disagree at 6000 iterations on the genes
-that accompany the first ones (README, "Many more predictors than
-observations").
+finds all five in every run in under a minute on 2 cores, and at
+\eqn{n = 200}, \eqn{p = 20000} in 8 minutes. When the first pass's
+runs disagree and the prior inclusion is learnt, the later passes add a
+tempered chain (see \code{n_temps}); on the riboflavin data the runs still
+disagree at 6000 iterations on the genes that accompany the first ones
+(README, "Many more predictors than observations").
 
 \emph{Twins at scale.} The pairs of correlated predictors are found once per
 call from dot products of the centred columns, a tile at a time (on
