@@ -254,19 +254,41 @@ void commit_pair_change(const SamplerConfig& cfg, ChainState& chains, int k, int
     chains.logpost[k] = proposal.logpost;
 }
 
+namespace {
+
+// Chain k's log-likelihood at its residuals under the error model of `tail`
+// and error scale sigma2, its per-observation terms left in proposed_terms,
+// with the constants it was computed with.
+struct ErrorModelLoglik {
+    double log_const;
+    double inv_nu_sigma2;
+    double loglik;
+};
+
+ErrorModelLoglik error_model_loglik(const SamplerConfig& cfg, const ChainState& chains,
+                                    RowWorkers& workers, int k, const TailConstants& tail,
+                                    double sigma2) {
+    const ErrorTermConstants constants = error_term_constants(cfg, tail, sigma2);
+    const ResidualRows job{
+        ObsLoglik(cfg, tail.exponent, constants.log_const, constants.inv_nu_sigma2),
+        chains.resid[k], chains.proposed_terms};
+    return ErrorModelLoglik{
+        constants.log_const, constants.inv_nu_sigma2,
+        filled_loglik(workers, &fill_residual_rows, &job, chains.proposed_terms)};
+}
+
+}  // namespace
+
 ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& chains,
                                     RowWorkers& workers, int k, double log_sigma2,
                                     double sigma_logprior) {
     ScaleProposal proposal;
     proposal.log_sigma2 = log_sigma2;
-    const TailConstants& tail = chains.tail[k];
-    const ErrorTermConstants constants = error_term_constants(cfg, tail, std::exp(log_sigma2));
-    proposal.t_log_const = constants.log_const;
-    proposal.t_inv_nu_sigma2 = constants.inv_nu_sigma2;
-    const ResidualRows job{
-        ObsLoglik(cfg, tail.exponent, proposal.t_log_const, proposal.t_inv_nu_sigma2),
-        chains.resid[k], chains.proposed_terms};
-    proposal.loglik = filled_loglik(workers, &fill_residual_rows, &job, chains.proposed_terms);
+    const ErrorModelLoglik error =
+        error_model_loglik(cfg, chains, workers, k, chains.tail[k], std::exp(log_sigma2));
+    proposal.t_log_const = error.log_const;
+    proposal.t_inv_nu_sigma2 = error.inv_nu_sigma2;
+    proposal.loglik = error.loglik;
     proposal.sigma_logprior = sigma_logprior;
     HyperLogPriors hyper = chain_hyper_logpriors(chains, k);
     hyper.sigma = sigma_logprior;
@@ -290,14 +312,11 @@ DegreesOfFreedomProposal evaluate_nu_change(const SamplerConfig& cfg, const Chai
     DegreesOfFreedomProposal proposal;
     proposal.log_nu_excess = log_nu_excess;
     proposal.tail = tail_constants(1.0 + std::exp(log_nu_excess));
-    const ErrorTermConstants constants =
-        error_term_constants(cfg, proposal.tail, chain_sigma2(cfg, chains, k));
-    proposal.t_log_const = constants.log_const;
-    proposal.t_inv_nu_sigma2 = constants.inv_nu_sigma2;
-    const ResidualRows job{
-        ObsLoglik(cfg, proposal.tail.exponent, proposal.t_log_const, proposal.t_inv_nu_sigma2),
-        chains.resid[k], chains.proposed_terms};
-    proposal.loglik = filled_loglik(workers, &fill_residual_rows, &job, chains.proposed_terms);
+    const ErrorModelLoglik error =
+        error_model_loglik(cfg, chains, workers, k, proposal.tail, chain_sigma2(cfg, chains, k));
+    proposal.t_log_const = error.log_const;
+    proposal.t_inv_nu_sigma2 = error.inv_nu_sigma2;
+    proposal.loglik = error.loglik;
     proposal.nu_logprior = nu_logprior;
     HyperLogPriors hyper = chain_hyper_logpriors(chains, k);
     hyper.nu = nu_logprior;
