@@ -38,13 +38,7 @@ oracle_update_nu <- function(st, cfg, k) {
       accepted <- TRUE
     }
   }
-  if (st$t <= cfg$burn_in) {
-    st$nu_batch_attempts[k] <- st$nu_batch_attempts[k] + 1
-    if (accepted) st$nu_batch_accepts[k] <- st$nu_batch_accepts[k] + 1
-  } else {
-    st$nu_attempts[k] <- st$nu_attempts[k] + 1
-    if (accepted) st$nu_accepts[k] <- st$nu_accepts[k] + 1
-  }
+  oracle_count_hyper_update(st, cfg, "nu", k, accepted)
   invisible(st)
 }
 

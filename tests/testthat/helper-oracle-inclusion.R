@@ -41,13 +41,7 @@ oracle_update_inclusion <- function(st, cfg, k) {
       accepted <- TRUE
     }
   }
-  if (st$t <= cfg$burn_in) {
-    st$inclusion_batch_attempts[k] <- st$inclusion_batch_attempts[k] + 1
-    if (accepted) st$inclusion_batch_accepts[k] <- st$inclusion_batch_accepts[k] + 1
-  } else {
-    st$inclusion_attempts[k] <- st$inclusion_attempts[k] + 1
-    if (accepted) st$inclusion_accepts[k] <- st$inclusion_accepts[k] + 1
-  }
+  oracle_count_hyper_update(st, cfg, "inclusion", k, accepted)
   invisible(st)
 }
 

@@ -25,13 +25,7 @@ oracle_update_scale <- function(st, cfg, k) {
       accepted <- TRUE
     }
   }
-  if (st$t <= cfg$burn_in) {
-    st$sigma_batch_attempts[k] <- st$sigma_batch_attempts[k] + 1
-    if (accepted) st$sigma_batch_accepts[k] <- st$sigma_batch_accepts[k] + 1
-  } else {
-    st$sigma_attempts[k] <- st$sigma_attempts[k] + 1
-    if (accepted) st$sigma_accepts[k] <- st$sigma_accepts[k] + 1
-  }
+  oracle_count_hyper_update(st, cfg, "sigma", k, accepted)
   invisible(st)
 }
 
@@ -40,5 +34,18 @@ oracle_adapt_scale_steps <- function(st, cfg) {
                                         st$sigma_batch_attempts)
   st$sigma_batch_attempts[] <- 0
   st$sigma_batch_accepts[] <- 0
+  invisible(st)
+}
+
+# Counts chain k's update of a hyperparameter (`name`: "sigma", "nu",
+# "inclusion"): in the batch that adapts its step during burn-in, in the
+# acceptance rate after.
+oracle_count_hyper_update <- function(st, cfg, name, k, accepted) {
+  counters <- if (st$t <= cfg$burn_in) c("_batch_attempts", "_batch_accepts") else
+    c("_attempts", "_accepts")
+  attempts <- paste0(name, counters[1])
+  accepts <- paste0(name, counters[2])
+  st[[attempts]][k] <- st[[attempts]][k] + 1
+  if (accepted) st[[accepts]][k] <- st[[accepts]][k] + 1
   invisible(st)
 }
