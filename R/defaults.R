@@ -77,5 +77,6 @@ retry_ladder <- function(settings, p) {
   if (settings$n_temps != 1L) return(settings)
   settings$n_temps <- 2L
   settings$inverse_temperatures <- default_ladder(p, 2L)
+  settings$ladder <- list(retry = TRUE)
   settings
 }

@@ -47,6 +47,6 @@ warn_if_fitting_noise <- function(fit, near = 2, r2 = 0.99) {
   }
   if (!length(found)) return(invisible())
   warn_tevka(
-    "The fit may be fitting the noise: %s. The predictors that are out can fit the data between them when their spikes are wide and there are many of them. Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial()`, or a fixed `sigma2`.", # nolint: line_length_linter.
+    "The fit may be fitting the noise: %s. The predictors that are out can fit the data between them when their spikes are wide and there are many of them. Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial(1, ncol(x))`, or a fixed `sigma2`.", # nolint: line_length_linter.
     paste(found, collapse = ", and "))
 }

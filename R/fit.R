@@ -390,7 +390,8 @@
 #' spikes of many predictors that are out can fit the data between them, as
 #' a ridge regression would, and the error scale then falls to its floor; a
 #' smaller `spike_sd`, a sparser `prior_inclusion` such as
-#' `beta_binomial()`, or a fixed `sigma2` helps.
+#' `beta_binomial(1, p)` (a prior mean of \eqn{1/(p + 1)}), or a fixed
+#' `sigma2` helps.
 #'
 #' @param x For the default method, a numeric matrix (or a data frame of
 #'   numeric columns) of predictors, one row per observation, without an

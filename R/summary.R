@@ -256,8 +256,12 @@ visited_share <- function(fit) {
   mean(visits)
 }
 
-# "1 chain, chosen by pilot runs: ..." for a tuned ladder, NULL otherwise.
+# "1 chain, chosen by pilot runs: ..." for a tuned ladder, what a later pass
+# added for an untuned one that was, NULL otherwise.
 format_ladder <- function(ladder, n_temps, digits) {
+  if (isTRUE(ladder$retry)) {
+    return("Ladder: 2 chains, the second added after the first pass's runs disagreed (at least as many predictors as observations and a learnt prior inclusion; see `n_temps` in ?mom_pt)") # nolint: line_length_linter.
+  }
   if (!isTRUE(ladder$auto)) return(NULL)
   cost <- ladder$pilot_cost
   if (n_temps == 1) {

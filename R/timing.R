@@ -28,7 +28,7 @@ announce_long_fit <- function(xs, ys, settings, run, temper = FALSE) {
   if (seconds > limit) {
     inform_tevka("This fit will take about %s (%d %s of %d iterations, %d at a time)%s.",
                  format_duration(seconds), s$n_runs, plural(s$n_runs, "run"), s$n_iter, at_once,
-                 if (run$auto_length) {
+                 if (run$auto_length && 2L * s$n_iter <= run$max_iter) {
                    sprintf(", and %s while the runs disagree",
                            if (temper) "four times as long again for a second pass (twice the iterations, with a tempered chain added) and twice as long as the pass before for each one after it" else "twice as long again for each doubling of the length") # nolint: line_length_linter.
                  } else {

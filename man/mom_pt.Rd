@@ -637,7 +637,8 @@ fit explains more than 99\% of the response's variance in sample. The
 spikes of many predictors that are out can fit the data between them, as
 a ridge regression would, and the error scale then falls to its floor; a
 smaller \code{spike_sd}, a sparser \code{prior_inclusion} such as
-\code{beta_binomial()}, or a fixed \code{sigma2} helps.
+\code{beta_binomial(1, p)} (a prior mean of \eqn{1/(p + 1)}), or a fixed
+\code{sigma2} helps.
 }
 
 \examples{

@@ -42,6 +42,7 @@ test_that("with p >= n and a learnt prior inclusion, the passes after the first 
   expect_identical(fit$settings$n_iter, 6000L)
   expect_identical(fit$settings$n_temps, 2L)
   expect_identical(fit$settings$inverse_temperatures, tevka:::default_ladder(14, 2L))
+  expect_output(print(summary(fit)), "Ladder: 2 chains, the second added after the first pass's runs disagreed", fixed = TRUE) # nolint: line_length_linter.
 
   # Only then, and never over a ladder the user chose.
   cases <- list(list(12, 14, beta_binomial(), TRUE), list(12, 12, beta_binomial(), TRUE),
@@ -62,7 +63,7 @@ test_that("a fit that explains the noise warns and says what to change", {
     x <- matrix(rnorm(30 * 3), 30)
     list(x = x, y = drop(x %*% c(1, -1, 0.5)) + rnorm(30, sd = 1e-6))
   })
-  advice <- "Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial()`, or a fixed `sigma2`." # nolint: line_length_linter.
+  advice <- "Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial(1, ncol(x))`, or a fixed `sigma2`." # nolint: line_length_linter.
   cases <- list(
     list(quote(mom_pt(overfit$x, overfit$y, spike_sd = 0.05, prior_inclusion = 0.5)),
          "of the variance of the response with 60 predictors for 20 observations"),
@@ -92,7 +93,12 @@ test_that("a long fit is announced, and the timing changes neither the fit nor t
   expect_identical(announced, quiet)
   expect_identical(.Random.seed, after_quiet)
   set.seed(5)
-  expect_message(mom_pt(x, y, max_iter = 3000, n_runs = 2),
+  expect_message(mom_pt(x, y, max_iter = 6000, n_runs = 2),
                  "2 runs of 3000 iterations, 1 at a time), and twice as long again for each doubling", # nolint: line_length_linter.
                  fixed = TRUE, class = "tevka_message")
+  # No doubling fits within max_iter = 3000, so none is promised.
+  set.seed(5)
+  expect_message(mom_pt(x, y, max_iter = 3000, n_runs = 2),
+                 "2 runs of 3000 iterations, 1 at a time).\n", fixed = TRUE,
+                 class = "tevka_message")
 })

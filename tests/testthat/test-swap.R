@@ -155,4 +155,12 @@ test_that("swaps and the adaptive scan are on by default only when p >= n", {
                                     n_runs = 1, predictor_swaps = 0, adaptive_scan = FALSE))
   expect_identical(chosen$settings[c("predictor_swaps", "adaptive_scan")],
                    list(predictor_swaps = 0L, adaptive_scan = FALSE))
+
+  # Twins move every pair only below p = n, and the option goes to the
+  # sampler only with the moves on.
+  expect_identical(tevka:::sampler_options(fit_tall$settings)$twins_when_out, TRUE)
+  expect_null(tevka:::sampler_options(fit_wide$settings)$twins_when_out)
+  no_twins <- quick_fit(stack.loss ~ ., data = stackloss, n_iter = 60, burn_in = 20,
+                        twin_threshold = NULL)
+  expect_null(tevka:::sampler_options(no_twins$settings)$twins_when_out)
 })
