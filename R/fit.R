@@ -594,6 +594,9 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ..
   design <- stats::model.matrix(terms, frame)
   keep <- colnames(design) != "(Intercept)"
   x <- design[, keep, drop = FALSE]
+  if (ncol(x) == 0) {
+    stop_arg("`formula` has no predictors on its right-hand side to select from.")
+  }
 
   fit <- mom_pt.default(x, y, ...)
   fit$call <- call

@@ -84,10 +84,8 @@ predict.mom_pt <- function(object, newdata = NULL,
   interval <- check_choice(interval, c("none", "credible", "confidence", "prediction"),
                            "interval")
   check_flag(se.fit, "se.fit")
-  if (interval != "none") {
-    interval_probs(level)
-    require_draws(object, "Intervals")
-  }
+  interval_probs(level)
+  if (interval != "none") require_draws(object, "Intervals")
   if (se.fit) require_draws(object, "Standard errors")
   x <- if (is.null(newdata)) object$x else new_design(object, newdata)
   fit <- if (interval != "none") {
@@ -148,6 +146,10 @@ check_new_frame <- function(newdata, terms, xlevels) {
              quote_names(missing))
   }
   for (name in intersect(names(xlevels), names(newdata))) {
+    if (is.numeric(newdata[[name]])) {
+      stop_arg("`newdata`'s `%s` is numeric, but it was a factor in the fit: give it as a factor or as text (its levels are %s).", # nolint: line_length_linter.
+               name, quote_names(xlevels[[name]], "\""))
+    }
     values <- as.character(newdata[[name]])
     unseen <- setdiff(unique(values[!is.na(values)]), xlevels[[name]])
     if (length(unseen)) {
