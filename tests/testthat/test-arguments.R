@@ -139,7 +139,8 @@ argument_errors <- list(
          "`newdata` has level \"z\" of `g` that the fit did not see"),
     list(quote(predict(fit, data.frame(big = 1, g = 2))),
          "`newdata`'s `g` is numeric, but it was a factor in the fit: give it as a factor or as text"), # nolint: line_length_linter.
-    list(quote(predict(fit, new, level = 95)), "`level` must lie strictly between 0 and 1, not 95."),
+    list(quote(predict(fit, new, level = 95)),
+         "`level` must lie strictly between 0 and 1, not 95."),
     list(quote(mom_pt(y ~ 1, data = d)),
          "`formula` has no predictors on its right-hand side to select from."),
     list(quote(predict(fit, new, pred.var = 1)),
