@@ -257,14 +257,7 @@ void commit_pair_change(const SamplerConfig& cfg, ChainState& chains, int k, int
 namespace {
 
 // Chain k's log-likelihood at its residuals under the error model of `tail`
-// and error scale sigma2, its per-observation terms left in proposed_terms,
-// with the constants it was computed with.
-struct ErrorModelLoglik {
-    double log_const;
-    double inv_nu_sigma2;
-    double loglik;
-};
-
+// and error scale sigma2.
 ErrorModelLoglik error_model_loglik(const SamplerConfig& cfg, const ChainState& chains,
                                     RowWorkers& workers, int k, const TailConstants& tail,
                                     double sigma2) {
@@ -277,6 +270,16 @@ ErrorModelLoglik error_model_loglik(const SamplerConfig& cfg, const ChainState& 
         filled_loglik(workers, &fill_residual_rows, &job, chains.proposed_terms)};
 }
 
+// What accepting a proposed error model changes in chain k, whichever of its
+// parameters was proposed.
+void commit_error_model(ChainState& chains, int k, const ErrorModelLoglik& error, double logpost) {
+    chains.t_log_const[k] = error.log_const;
+    chains.t_inv_nu_sigma2[k] = error.inv_nu_sigma2;
+    std::swap(chains.terms[k], chains.proposed_terms);
+    chains.loglik[k] = error.loglik;
+    chains.logpost[k] = logpost;
+}
+
 }  // namespace
 
 ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& chains,
@@ -284,26 +287,19 @@ ScaleProposal evaluate_scale_change(const SamplerConfig& cfg, const ChainState& 
                                     double sigma_logprior) {
     ScaleProposal proposal;
     proposal.log_sigma2 = log_sigma2;
-    const ErrorModelLoglik error =
+    proposal.error =
         error_model_loglik(cfg, chains, workers, k, chains.tail[k], std::exp(log_sigma2));
-    proposal.t_log_const = error.log_const;
-    proposal.t_inv_nu_sigma2 = error.inv_nu_sigma2;
-    proposal.loglik = error.loglik;
     proposal.sigma_logprior = sigma_logprior;
     HyperLogPriors hyper = chain_hyper_logpriors(chains, k);
     hyper.sigma = sigma_logprior;
-    proposal.logpost = chain_logpost(cfg, proposal.loglik, chains.logprior[k], hyper);
+    proposal.logpost = chain_logpost(cfg, proposal.error.loglik, chains.logprior[k], hyper);
     return proposal;
 }
 
 void commit_scale_change(ChainState& chains, int k, const ScaleProposal& proposal) {
     chains.log_sigma2[k] = proposal.log_sigma2;
-    chains.t_log_const[k] = proposal.t_log_const;
-    chains.t_inv_nu_sigma2[k] = proposal.t_inv_nu_sigma2;
-    std::swap(chains.terms[k], chains.proposed_terms);
-    chains.loglik[k] = proposal.loglik;
     chains.sigma_logprior[k] = proposal.sigma_logprior;
-    chains.logpost[k] = proposal.logpost;
+    commit_error_model(chains, k, proposal.error, proposal.logpost);
 }
 
 DegreesOfFreedomProposal evaluate_nu_change(const SamplerConfig& cfg, const ChainState& chains,
@@ -312,27 +308,20 @@ DegreesOfFreedomProposal evaluate_nu_change(const SamplerConfig& cfg, const Chai
     DegreesOfFreedomProposal proposal;
     proposal.log_nu_excess = log_nu_excess;
     proposal.tail = tail_constants(1.0 + std::exp(log_nu_excess));
-    const ErrorModelLoglik error =
+    proposal.error =
         error_model_loglik(cfg, chains, workers, k, proposal.tail, chain_sigma2(cfg, chains, k));
-    proposal.t_log_const = error.log_const;
-    proposal.t_inv_nu_sigma2 = error.inv_nu_sigma2;
-    proposal.loglik = error.loglik;
     proposal.nu_logprior = nu_logprior;
     HyperLogPriors hyper = chain_hyper_logpriors(chains, k);
     hyper.nu = nu_logprior;
-    proposal.logpost = chain_logpost(cfg, proposal.loglik, chains.logprior[k], hyper);
+    proposal.logpost = chain_logpost(cfg, proposal.error.loglik, chains.logprior[k], hyper);
     return proposal;
 }
 
 void commit_nu_change(ChainState& chains, int k, const DegreesOfFreedomProposal& proposal) {
     chains.log_nu_excess[k] = proposal.log_nu_excess;
     chains.tail[k] = proposal.tail;
-    chains.t_log_const[k] = proposal.t_log_const;
-    chains.t_inv_nu_sigma2[k] = proposal.t_inv_nu_sigma2;
-    std::swap(chains.terms[k], chains.proposed_terms);
-    chains.loglik[k] = proposal.loglik;
     chains.nu_logprior[k] = proposal.nu_logprior;
-    chains.logpost[k] = proposal.logpost;
+    commit_error_model(chains, k, proposal.error, proposal.logpost);
 }
 
 InclusionProposal evaluate_inclusion_change(const SamplerConfig& cfg, const Host& host,

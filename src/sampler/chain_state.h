@@ -87,12 +87,19 @@ struct PairProposal {
     bool sparse;
 };
 
+// A chain's log-likelihood under a proposed error model (error scale or
+// tails), with the constants it was computed with; its per-observation terms
+// are in proposed_terms.
+struct ErrorModelLoglik {
+    double log_const;
+    double inv_nu_sigma2;
+    double loglik;
+};
+
 // A proposed error scale for one chain, and what its caches would become.
 struct ScaleProposal {
     double log_sigma2;
-    double t_log_const;
-    double t_inv_nu_sigma2;
-    double loglik;
+    ErrorModelLoglik error;
     double sigma_logprior;
     double logpost;
 };
@@ -102,9 +109,7 @@ struct ScaleProposal {
 struct DegreesOfFreedomProposal {
     double log_nu_excess;
     TailConstants tail;
-    double t_log_const;
-    double t_inv_nu_sigma2;
-    double loglik;
+    ErrorModelLoglik error;
     double nu_logprior;
     double logpost;
 };

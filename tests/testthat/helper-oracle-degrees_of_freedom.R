@@ -20,23 +20,15 @@ oracle_update_nu <- function(st, cfg, k) {
   loglik <- oracle_loglik_sum(st$resid[seq_len(cfg$n), k], modifyList(proposed_cfg, constants))
   nu_logprior <- oracle_nu_log_prior(phi, nu, cfg)
   logpost <- oracle_chain_logpost(st, cfg, k, loglik, st$logprior[k], nu_logprior = nu_logprior)
-  accepted <- FALSE
-  if (is.finite(logpost)) {
-    u <- oracle_draw_uniform()
-    a <- (logpost - st$logpost[k]) * itemp
-    if (!is.na(a) && a > log(u)) {
-      st$log_nu_excess[k] <- phi
-      st$nu[k] <- nu
-      st$t_exponent[k] <- tail$t_exponent
-      st$t_lgamma_diff[k] <- tail$t_lgamma_diff
-      st$weight_scale[k] <- tail$weight_scale
-      st$t_log_const[k] <- constants$t_log_const
-      st$t_inv_nu_sigma2[k] <- constants$t_inv_nu_sigma2
-      st$loglik[k] <- loglik
-      st$nu_logprior[k] <- nu_logprior
-      st$logpost[k] <- logpost
-      accepted <- TRUE
-    }
+  accepted <- oracle_tempered_accept(logpost, st$logpost[k], itemp)
+  if (accepted) {
+    st$log_nu_excess[k] <- phi
+    st$nu[k] <- nu
+    st$t_exponent[k] <- tail$t_exponent
+    st$t_lgamma_diff[k] <- tail$t_lgamma_diff
+    st$weight_scale[k] <- tail$weight_scale
+    st$nu_logprior[k] <- nu_logprior
+    oracle_commit_error_model(st, k, constants, loglik, logpost)
   }
   oracle_count_hyper_update(st, cfg, "nu", k, accepted)
   invisible(st)

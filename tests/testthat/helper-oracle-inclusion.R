@@ -26,20 +26,15 @@ oracle_update_inclusion <- function(st, cfg, k) {
   inclusion_logprior <- oracle_inclusion_log_prior(odds, cfg)
   logpost <- oracle_chain_logpost(st, cfg, k, st$loglik[k], logprior,
                                   inclusion_logprior = inclusion_logprior)
-  accepted <- FALSE
-  if (is.finite(logpost)) {
-    u <- oracle_draw_uniform()
-    a <- (logpost - st$logpost[k]) * itemp
-    if (!is.na(a) && a > log(u)) {
-      st$logit_w[k] <- logit_w
-      st$log_w[k] <- odds$log_w
-      st$log1p_neg_w[k] <- odds$log1p_neg_w
-      st$coef_logprior[k, ] <- coef_logprior
-      st$logprior[k] <- logprior
-      st$inclusion_logprior[k] <- inclusion_logprior
-      st$logpost[k] <- logpost
-      accepted <- TRUE
-    }
+  accepted <- oracle_tempered_accept(logpost, st$logpost[k], itemp)
+  if (accepted) {
+    st$logit_w[k] <- logit_w
+    st$log_w[k] <- odds$log_w
+    st$log1p_neg_w[k] <- odds$log1p_neg_w
+    st$coef_logprior[k, ] <- coef_logprior
+    st$logprior[k] <- logprior
+    st$inclusion_logprior[k] <- inclusion_logprior
+    st$logpost[k] <- logpost
   }
   oracle_count_hyper_update(st, cfg, "inclusion", k, accepted)
   invisible(st)

@@ -1,5 +1,16 @@
-# Transcription of src/sampler/metropolis.*: the burn-in adaptation of the local
-# proposal scales and of the moves' random-walk steps.
+# Transcription of src/sampler/metropolis.*: the tempered Metropolis test and
+# the burn-in adaptation of the local proposal scales and of the moves'
+# random-walk steps.
+
+# The tempered Metropolis test: FALSE, drawing nothing, when the proposed log
+# posterior is not finite; otherwise one uniform u and
+# (proposed - current) * inverse temperature > log(u).
+oracle_tempered_accept <- function(proposed, current, itemp) {
+  if (!is.finite(proposed)) return(FALSE)
+  u <- oracle_draw_uniform()
+  a <- (proposed - current) * itemp
+  !is.na(a) && a > log(u)
+}
 
 # Each step moved towards an acceptance rate of 0.44 from its batch (a rate of
 # 0 for an empty batch), by a factor between exp(-0.5) and exp(0.5).

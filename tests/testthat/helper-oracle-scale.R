@@ -11,19 +11,11 @@ oracle_update_scale <- function(st, cfg, k) {
   loglik <- oracle_loglik_sum(st$resid[seq_len(cfg$n), k], modifyList(cfg, constants))
   sigma_logprior <- oracle_sigma2_log_prior(theta, cfg)
   logpost <- oracle_chain_logpost(st, cfg, k, loglik, st$logprior[k], sigma_logprior)
-  accepted <- FALSE
-  if (is.finite(logpost)) {
-    u <- oracle_draw_uniform()
-    a <- (logpost - st$logpost[k]) * itemp
-    if (!is.na(a) && a > log(u)) {
-      st$log_sigma2[k] <- theta
-      st$t_log_const[k] <- constants$t_log_const
-      st$t_inv_nu_sigma2[k] <- constants$t_inv_nu_sigma2
-      st$loglik[k] <- loglik
-      st$sigma_logprior[k] <- sigma_logprior
-      st$logpost[k] <- logpost
-      accepted <- TRUE
-    }
+  accepted <- oracle_tempered_accept(logpost, st$logpost[k], itemp)
+  if (accepted) {
+    st$log_sigma2[k] <- theta
+    st$sigma_logprior[k] <- sigma_logprior
+    oracle_commit_error_model(st, k, constants, loglik, logpost)
   }
   oracle_count_hyper_update(st, cfg, "sigma", k, accepted)
   invisible(st)
@@ -34,6 +26,16 @@ oracle_adapt_scale_steps <- function(st, cfg) {
                                         st$sigma_batch_attempts)
   st$sigma_batch_attempts[] <- 0
   st$sigma_batch_accepts[] <- 0
+  invisible(st)
+}
+
+# What accepting a proposed error model (error scale or tails) changes in
+# chain k, whichever of its parameters was proposed.
+oracle_commit_error_model <- function(st, k, constants, loglik, logpost) {
+  st$t_log_const[k] <- constants$t_log_const
+  st$t_inv_nu_sigma2[k] <- constants$t_inv_nu_sigma2
+  st$loglik[k] <- loglik
+  st$logpost[k] <- logpost
   invisible(st)
 }
 
