@@ -79,14 +79,23 @@ nu_draws_by_run <- function(fit) {
   lapply(fit$draws$nu_draws, matrix, ncol = 1, dimnames = list(NULL, "nu"))
 }
 
-# The degrees of freedom of every recorded draw, runs stacked as in
-# as.matrix(): the learnt draws, or the fixed nu repeated.
+# The error scale sigma in units of y at every recorded draw, runs stacked as
+# in as.matrix(): the learnt draws, or the fixed value repeated.
+error_scale_draws <- function(fit) {
+  learnt <- scale_draws_by_run(fit)
+  if (!is.null(learnt)) return(unlist(learnt, use.names = FALSE))
+  rep(sqrt(fit$settings$sigma2_original), recorded_draw_count(fit))
+}
+
+# The degrees of freedom of every recorded draw, likewise.
 nu_draws <- function(fit) {
   learnt <- fit$draws$nu_draws
   if (!is.null(learnt)) return(unlist(learnt))
-  draws <- fit$draws$pip_draws
-  rep(fit$settings$nu, length(draws) * nrow(draws[[1]]))
+  rep(fit$settings$nu, recorded_draw_count(fit))
 }
+
+# Recorded draws of all runs together.
+recorded_draw_count <- function(fit) sum(vapply(fit$draws$pip_draws, nrow, 0L))
 
 # The draws asked for by `what`, one matrix per run: coefficients, the error
 # scale `sigma` and the degrees of freedom `nu` (each when it was learnt)

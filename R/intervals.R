@@ -71,16 +71,14 @@ select_coefficients <- function(parm, names) {
 }
 
 # One error quantile per draw, on the original scale, at that draw's error
-# scale and degrees of freedom (each learnt, or fixed). The probabilities follow the golden-ratio
-# sequence, which spreads them evenly over (0, 1) in any stretch of draws;
-# paired with the posterior draws they sample the predictive distribution
-# without touching R's generator.
+# scale and degrees of freedom (each learnt, or fixed). The probabilities
+# follow the golden-ratio sequence, which spreads them evenly over (0, 1) in
+# any stretch of draws; paired with the posterior draws they sample the
+# predictive distribution without touching R's generator.
 error_quantiles <- function(fit, draws) {
   golden <- (sqrt(5) - 1) / 2
   u <- (seq_len(draws) * golden) %% 1
-  sigma <- scale_draws_by_run(fit)
-  sigma <- if (is.null(sigma)) sqrt(fit$settings$sigma2_original) else unlist(sigma)
-  stats::qt(u, df = nu_draws(fit)) * sigma
+  stats::qt(u, df = nu_draws(fit)) * error_scale_draws(fit)
 }
 
 # fit, lwr and upr for the rows of `x`.
@@ -91,8 +89,7 @@ predict_intervals <- function(fit, x, interval, level) {
     numeric(nrow(coefficients))
   storage.mode(x) <- "double"
   bounds <- predictor_quantiles_cpp(coefficients, x, noise, probs)
-  beta <- fit$coefficients
-  out <- cbind(fit = drop(beta[[1]] + x %*% beta[-1]), lwr = bounds[1, ], upr = bounds[2, ])
+  out <- cbind(fit = mean_fit(fit, x), lwr = bounds[1, ], upr = bounds[2, ])
   rownames(out) <- rownames(x)
   out
 }

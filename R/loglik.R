@@ -81,14 +81,6 @@ log_lik.mom_pt <- function(object, ...) {
   out
 }
 
-# The error scale sigma in units of y at every recorded draw, runs stacked:
-# the learnt draws, or the fixed value repeated.
-error_scale_draws <- function(fit) {
-  learnt <- scale_draws_by_run(fit)
-  if (!is.null(learnt)) return(unlist(learnt, use.names = FALSE))
-  rep(sqrt(fit$settings$sigma2_original), sum(vapply(fit$draws$pip_draws, nrow, 0L)))
-}
-
 #' @rdname log_lik
 #' @exportS3Method loo::loo
 loo.mom_pt <- function(x, ..., r_eff = NULL, # nolint: object_name_linter.

@@ -93,8 +93,7 @@ predict.mom_pt <- function(object, newdata = NULL,
   } else if (is.null(newdata)) {
     object$fitted.values
   } else {
-    beta <- object$coefficients
-    drop(beta[[1]] + x %*% beta[-1])
+    mean_fit(object, x)
   }
   pad <- function(values) {
     if (is.null(newdata)) stats::napredict(object$na.action, values) else values
@@ -132,6 +131,12 @@ new_design <- function(object, newdata) {
     x <- x[, predictors, drop = FALSE]
   }
   x
+}
+
+# The posterior-mean fit at the rows of the design `x`.
+mean_fit <- function(fit, x) {
+  beta <- fit$coefficients
+  drop(beta[[1]] + x %*% beta[-1])
 }
 
 # newdata must hold every variable of the formula's right-hand side, and its

@@ -275,13 +275,18 @@ format_ladder <- function(ladder, n_temps, digits) {
     format(signif(cost[["single"]] / cost[["tempered"]], 2)))
 }
 
-# The error scale sigma in units of y: its posterior mean and interval when it
-# was learnt, its value when fixed.
+# A parameter that is learnt or fixed: its posterior mean and interval from
+# its draws (`by_run`, one single-column matrix per run) when it was learnt,
+# its value `fixed` otherwise.
+learnt_or_fixed_summary <- function(by_run, fixed, probs) {
+  if (is.null(by_run)) return(list(learnt = FALSE, value = fixed))
+  draws <- do.call(rbind, by_run)
+  list(learnt = TRUE, mean = mean(draws), interval = drop(column_quantiles(draws, probs)))
+}
+
+# The error scale sigma in units of y.
 scale_summary <- function(fit, probs) {
-  sigma <- scale_draws_by_run(fit)
-  if (is.null(sigma)) return(list(learnt = FALSE, value = sqrt(fit$settings$sigma2_original)))
-  sigma <- do.call(rbind, sigma)
-  list(learnt = TRUE, mean = mean(sigma), interval = drop(column_quantiles(sigma, probs)))
+  learnt_or_fixed_summary(scale_draws_by_run(fit), sqrt(fit$settings$sigma2_original), probs)
 }
 
 # "Normal-error", "Student-t (nu = 4)" or, learnt, "Student-t (nu = 6.1, learnt)"
@@ -294,14 +299,11 @@ error_model <- function(fit, digits) {
     sprintf("Student-t (nu = %s)", format(fit$settings$nu))
 }
 
-# The degrees of freedom nu: their posterior mean and interval and their prior
-# when they were learnt, their value when fixed.
+# The degrees of freedom nu, with their prior when they were learnt.
 nu_summary <- function(fit, probs) {
-  nu <- nu_draws_by_run(fit)
-  if (is.null(nu)) return(list(learnt = FALSE, value = fit$settings$nu))
-  nu <- do.call(rbind, nu)
-  list(learnt = TRUE, mean = mean(nu), interval = drop(column_quantiles(nu, probs)),
-       prior = fit$settings$nu_prior)
+  out <- learnt_or_fixed_summary(nu_draws_by_run(fit), fit$settings$nu, probs)
+  if (out$learnt) out$prior <- fit$settings$nu_prior
+  out
 }
 
 # The prior inclusion probability w: its posterior mean and interval when it

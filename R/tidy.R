@@ -146,8 +146,7 @@ augment.mom_pt <- function(x, data = NULL, newdata = NULL, # nolint: object_name
   if (!is.null(newdata)) {
     out <- as.data.frame(newdata, optional = TRUE)
     design <- new_design(x, newdata)
-    beta <- x$coefficients
-    fitted <- drop(beta[[1]] + design %*% beta[-1])
+    fitted <- mean_fit(x, design)
     response <- new_response(x, out)
     residuals <- if (!is.null(response)) response - fitted
     pad <- identity
