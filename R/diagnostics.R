@@ -50,8 +50,9 @@ convergence_statistics <- function(fit, columns = seq_along(fit$inclusion), stil
   out <- data.frame(rhat = rep(NA_real_, p), ess = rep(NA_real_, p),
                     row.names = names(fit$inclusion))
   if (!requireNamespace("coda", quietly = TRUE)) return(NULL)
-  if (nrow(fit$draws$pip_draws[[1]]) < 4) return(out)
-  draws <- lapply(fit$draws$pip_draws, function(d) d[, columns, drop = FALSE])
+  estimate <- inclusion_estimate_draws(fit$draws)
+  if (nrow(estimate[[1]]) < 4) return(out)
+  draws <- lapply(estimate, function(d) d[, columns, drop = FALSE])
   chains <- coda::mcmc.list(lapply(draws, coda::mcmc))
   moving <- apply(do.call(rbind, lapply(draws, function(d) {
     apply(d, 2, function(v) diff(range(v)))
@@ -113,7 +114,7 @@ column_mean_variances <- function(draws) {
 # a constant has variance 0 and is floored at 1e-12, so that runs stuck at
 # different values disagree and runs stuck at the same value agree.
 run_agreement_p_values <- function(fit) {
-  draws <- fit$draws$pip_draws
+  draws <- inclusion_estimate_draws(fit$draws)
   runs <- length(draws)
   p <- length(fit$inclusion)
   if (runs < 2 || nrow(draws[[1]]) < 4) return(rep(NA_real_, p))

@@ -48,9 +48,16 @@ coefficient_draws_by_run <- function(fit) {
   lapply(fit$draws$beta_draws, to_original_scale, scaling = fit$scaling, names = names)
 }
 
-# Recorded inclusion probabilities of every run, columns named by predictor.
+# The draws whose mean is the fit's inclusion probabilities, one matrix per
+# run: the Rao-Blackwellised ones when the fit has them (see
+# conditional_inclusion_draws()), else the probabilities given each value.
+inclusion_estimate_draws <- function(draws) {
+  if (!is.null(draws$conditional_pip_draws)) draws$conditional_pip_draws else draws$pip_draws
+}
+
+# Those draws of every run, columns named by predictor.
 inclusion_draws_by_run <- function(fit) {
-  lapply(fit$draws$pip_draws, function(d) {
+  lapply(inclusion_estimate_draws(fit$draws), function(d) {
     colnames(d) <- names(fit$inclusion)
     d
   })

@@ -282,8 +282,8 @@
 #' Recorded draws are kept in memory, 8 bytes per value: with
 #' `thin = NULL` (the default) every iteration after burn-in is recorded
 #' unless that would keep more than \eqn{10^7} values per run of each
-#' recorded quantity (the inclusion probabilities and, with `keep_draws`,
-#' the coefficients), and then every `thin`-th, with `thin` the smallest
+#' recorded quantity (the inclusion probabilities given each value and given
+#' the rest, and the coefficients), and then every `thin`-th, with `thin` the smallest
 #' whole number that keeps within that: at \eqn{p = 20000} and 2000 recorded
 #' iterations, every fourth, 80 MB per run and quantity.
 #'
@@ -297,6 +297,32 @@
 #' posterior inclusion probability as averaging indicators would, with less
 #' Monte Carlo noise, because the indicator's own coin flip is integrated
 #' out.
+#'
+#' *Reported inclusion probabilities: given the rest.* With `rao_blackwell =
+#' TRUE` (the default) `inclusion` averages, over the recorded draws, each
+#' coefficient's probability of the slab *given every other coefficient*
+#' (and the error scale, `w` and `nu` of the draw), its own value integrated
+#' out. Student-t errors are normal errors whose observations carry precision
+#' weights \eqn{\lambda_i \sim \mathrm{Gamma}(\nu/2, \nu/2)}; at each recorded draw
+#' the weights are drawn from their conditional distribution given the
+#' residuals, and given them the integral over the coefficient's value
+#' against the normal spike and against the MOM slab is closed-form. Both
+#' averages estimate the same posterior probability; this one has the
+#' smaller Monte Carlo error wherever a predictor's inclusion is decided by
+#' the data rather than by its correlated neighbours: 2.6 to 44 times less
+#' variance (cost included) on designs with moderate correlation and
+#' effects, sparse priors or many predictors that are rarely in, and about
+#' level where inclusion probabilities move as models swap between
+#' correlated predictors (README, "Inclusion given the rest"). It costs one
+#' pass over the data per recorded draw and one Gamma draw per observation
+#' (none with `nu = Inf`), made after the sampler in each run's own random
+#' stream, so the sampler's draws are the same with it off. The draws are
+#' `draws$conditional_pip_draws`; summaries, agreement between runs, R-hat,
+#' effective sizes, running means and `as.matrix(fit, "inclusion")` use
+#' them. Model probabilities ([top_models()]) and the probabilities of
+#' terms of several columns and of heredity ([term_inclusion()]) need the
+#' joint inclusion of several coefficients within a draw, which only the
+#' probabilities given each value give, and use those.
 #'
 #' *A predictor that is probably out still has a coefficient.* The spike is
 #' a narrow normal, not a point mass, so a coefficient in the spike is small
@@ -513,6 +539,10 @@
 #'   exchanges at every iteration; an exchange costs little.
 #' @param standardize Scale the predictors (and the response) to unit
 #'   standard deviation before fitting? Default `TRUE`.
+#' @param rao_blackwell Report inclusion probabilities given the other
+#'   coefficients, each coefficient's value integrated out (see "What the
+#'   numbers mean")? Default `TRUE`. `FALSE` reports the average of the
+#'   probabilities given each value.
 #' @param keep_draws Keep the recorded coefficient draws? Default `TRUE`.
 #'   They give [confint.mom_pt()], [vcov.mom_pt()], the intervals and
 #'   standard errors of [predict.mom_pt()], the intervals of
@@ -521,8 +551,9 @@
 #'   posterior and coda packages. They cost 8 bytes per coefficient, recorded
 #'   draw and run: 8 x `p` x `(n_iter - burn_in) / thin` x `n_runs` bytes,
 #'   for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws.
-#'   With `FALSE` only the inclusion probabilities are recorded (the same
-#'   amount again) and the interval methods stop with a message.
+#'   With `FALSE` only the inclusion probabilities are kept (the same amount
+#'   again; twice with `rao_blackwell`) and the interval methods stop with a
+#'   message.
 #' @param subset,na.action For the formula method: rows to use, and what to
 #'   do with missing values. The default `na.fail` stops with a count of the
 #'   incomplete rows instead of dropping them silently; pass `na.omit` to drop
@@ -542,7 +573,9 @@
 #'   by coefficients matrix), `settings` (every sampler setting used, on the
 #'   sampler's scale), `scaling` (centres and scales), and `draws`: the
 #'   sampler's raw result, whose `pip_draws` list holds, for every run, the
-#'   recorded inclusion probabilities (iterations by coefficients), and whose
+#'   recorded inclusion probabilities given each value (iterations by
+#'   coefficients), whose `conditional_pip_draws` list those given the rest
+#'   (with `rao_blackwell`), and whose
 #'   `beta_draws` list the recorded coefficients on the sampler's scale (and,
 #'   when they are learnt, `sigma2_draws` the error scale's square on that
 #'   scale and `nu_draws` the degrees of freedom). The formula method adds
@@ -645,7 +678,8 @@ mom_pt.default <- function(x, y, ...,
                            keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
                            max_iter = 24000, threads = 1, twin_threshold = 0.8,
                            informed_jumps = TRUE, predictor_swaps = NULL,
-                           adaptive_scan = NULL, nu_prior = c(shape = 2, rate = 0.1)) {
+                           adaptive_scan = NULL, nu_prior = c(shape = 2, rate = 0.1),
+                           rao_blackwell = TRUE) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   check_unsupported(...)
@@ -655,7 +689,7 @@ mom_pt.default <- function(x, y, ...,
   check_enough_observations(nrow(x), ncol(x))
   model <- check_model_arguments(standardize, keep_draws, threads, nu, nu_prior, spike_sd, tau,
                                  prior_inclusion, twin_threshold, informed_jumps, predictor_swaps,
-                                 adaptive_scan)
+                                 adaptive_scan, rao_blackwell)
   ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
   ladder$temper_on_retry <- is.null(n_temps) && is.null(inverse_temperatures) &&
     default_temper_on_retry(nrow(x), ncol(x), prior_inclusion)
@@ -697,7 +731,7 @@ learnt_nu_start <- 4
 # degrees of freedom (nu = NULL) become `learn_nu` and the starting `nu`.
 check_model_arguments <- function(standardize, keep_draws, threads, nu, nu_prior, spike_sd, tau,
                                   prior_inclusion, twin_threshold, informed_jumps,
-                                  predictor_swaps, adaptive_scan) {
+                                  predictor_swaps, adaptive_scan, rao_blackwell) {
   check_flag(standardize, "standardize")
   check_flag(keep_draws, "keep_draws")
   threads <- check_count(threads, "threads", min = 1)
@@ -716,11 +750,12 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, nu_prior
     predictor_swaps <- check_count(predictor_swaps, "predictor_swaps", min = 0)
   }
   if (!is.null(adaptive_scan)) check_flag(adaptive_scan, "adaptive_scan")
+  check_flag(rao_blackwell, "rao_blackwell")
   list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
        learn_nu = learn_nu, nu_prior = if (learn_nu) nu_prior, spike_sd = spike_sd, tau = tau,
        prior_inclusion = prior_inclusion, twin_threshold = twin_threshold,
        informed_jumps = informed_jumps, predictor_swaps = predictor_swaps,
-       adaptive_scan = adaptive_scan)
+       adaptive_scan = adaptive_scan, rao_blackwell = rao_blackwell)
 }
 
 # The run length and recording. n_iter = NULL leaves the length to the
@@ -792,7 +827,7 @@ build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
     keep_draws = model$keep_draws, learn_sigma2 = scale$learn, threads = model$threads,
     twin_threshold = model$twin_threshold, informed_jumps = model$informed_jumps,
     predictor_swaps = model$predictor_swaps, adaptive_scan = model$adaptive_scan,
-    twins_when_out = model$twins_when_out,
+    twins_when_out = model$twins_when_out, rao_blackwell = model$rao_blackwell,
     sigma_floor = scale$sigma_floor, sigma_scale = scale$sigma_scale)
 }
 
@@ -835,7 +870,7 @@ run_sampler <- function(x, y, s, label = character(0)) {
 
 new_mom_pt <- function(call, draws, settings, scaling, x, y) {
   names <- colnames(x)
-  inclusion_by_run <- do.call(rbind, lapply(draws$pip_draws, colMeans))
+  inclusion_by_run <- do.call(rbind, lapply(inclusion_estimate_draws(draws), colMeans))
   dimnames(inclusion_by_run) <- list(paste0("run", seq_len(nrow(inclusion_by_run))), names)
   beta_internal <- colMeans(draws$beta_means)
   slopes <- beta_internal * scaling$y_scale / scaling$x_scale

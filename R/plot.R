@@ -152,7 +152,7 @@ plot_coefficients <- function(fit, shown, level, scale, ...) {
 # The running means of the predictors at `coefs`.
 plot_running_means <- function(fit, coefs, ...) {
   names <- names(fit$inclusion)
-  draws <- fit$draws$pip_draws
+  draws <- inclusion_estimate_draws(fit$draws)
   s <- fit$settings
   iterations <- s$burn_in + s$thin * seq_len(nrow(draws[[1]]))
   colours <- if (length(coefs) <= 8) grDevices::palette.colors(length(coefs) + 1)[-1] else

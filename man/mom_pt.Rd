@@ -38,7 +38,8 @@ mom_pt(x, ...)
   informed_jumps = TRUE,
   predictor_swaps = NULL,
   adaptive_scan = NULL,
-  nu_prior = c(shape = 2, rate = 0.1)
+  nu_prior = c(shape = 2, rate = 0.1),
+  rao_blackwell = TRUE
 )
 }
 \arguments{
@@ -168,8 +169,9 @@ standard errors of \code{\link[=predict.mom_pt]{predict.mom_pt()}}, the interval
 posterior and coda packages. They cost 8 bytes per coefficient, recorded
 draw and run: 8 x \code{p} x \code{(n_iter - burn_in) / thin} x \code{n_runs} bytes,
 for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws.
-With \code{FALSE} only the inclusion probabilities are recorded (the same
-amount again) and the interval methods stop with a message.}
+With \code{FALSE} only the inclusion probabilities are kept (the same amount
+again; twice with \code{rao_blackwell}) and the interval methods stop with a
+message.}
 
 \item{sigma_prior}{When the error scale is learnt: its prior's \code{floor} and
 \code{scale}, as multiples of the response's robust spread (see "The error
@@ -208,6 +210,11 @@ inclusion is uncertain (see "Adaptive scan")? \code{NULL} (the default):
 \item{nu_prior}{With \code{nu = NULL}: the \code{shape} and \code{rate} of the Gamma prior
 of the degrees of freedom, truncated to \eqn{\nu > 1} (see "Learnt
 tails"). Default \code{c(shape = 2, rate = 0.1)}.}
+
+\item{rao_blackwell}{Report inclusion probabilities given the other
+coefficients, each coefficient's value integrated out (see "What the
+numbers mean")? Default \code{TRUE}. \code{FALSE} reports the average of the
+probabilities given each value.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},
@@ -222,7 +229,9 @@ and \code{\link[=term_inclusion]{term_inclusion()}}. Its elements include \code{
 by coefficients matrix), \code{settings} (every sampler setting used, on the
 sampler's scale), \code{scaling} (centres and scales), and \code{draws}: the
 sampler's raw result, whose \code{pip_draws} list holds, for every run, the
-recorded inclusion probabilities (iterations by coefficients), and whose
+recorded inclusion probabilities given each value (iterations by
+coefficients), whose \code{conditional_pip_draws} list those given the rest
+(with \code{rao_blackwell}), and whose
 \code{beta_draws} list the recorded coefficients on the sampler's scale (and,
 when they are learnt, \code{sigma2_draws} the error scale's square on that
 scale and \code{nu_draws} the degrees of freedom). The formula method adds
@@ -522,8 +531,8 @@ only the columns most correlated with the response are searched.
 Recorded draws are kept in memory, 8 bytes per value: with
 \code{thin = NULL} (the default) every iteration after burn-in is recorded
 unless that would keep more than \eqn{10^7} values per run of each
-recorded quantity (the inclusion probabilities and, with \code{keep_draws},
-the coefficients), and then every \code{thin}-th, with \code{thin} the smallest
+recorded quantity (the inclusion probabilities given each value and given
+the rest, and the coefficients), and then every \code{thin}-th, with \code{thin} the smallest
 whole number that keeps within that: at \eqn{p = 20000} and 2000 recorded
 iterations, every fourth, 80 MB per run and quantity.
 }
@@ -539,6 +548,31 @@ conditional probabilities (a Rao-Blackwellised estimate) gives the same
 posterior inclusion probability as averaging indicators would, with less
 Monte Carlo noise, because the indicator's own coin flip is integrated
 out.
+
+\emph{Reported inclusion probabilities: given the rest.} With \code{rao_blackwell = TRUE} (the default) \code{inclusion} averages, over the recorded draws, each
+coefficient's probability of the slab \emph{given every other coefficient}
+(and the error scale, \code{w} and \code{nu} of the draw), its own value integrated
+out. Student-t errors are normal errors whose observations carry precision
+weights \eqn{\lambda_i \sim \mathrm{Gamma}(\nu/2, \nu/2)}; at each recorded draw
+the weights are drawn from their conditional distribution given the
+residuals, and given them the integral over the coefficient's value
+against the normal spike and against the MOM slab is closed-form. Both
+averages estimate the same posterior probability; this one has the
+smaller Monte Carlo error wherever a predictor's inclusion is decided by
+the data rather than by its correlated neighbours: 2.6 to 44 times less
+variance (cost included) on designs with moderate correlation and
+effects, sparse priors or many predictors that are rarely in, and about
+level where inclusion probabilities move as models swap between
+correlated predictors (README, "Inclusion given the rest"). It costs one
+pass over the data per recorded draw and one Gamma draw per observation
+(none with \code{nu = Inf}), made after the sampler in each run's own random
+stream, so the sampler's draws are the same with it off. The draws are
+\code{draws$conditional_pip_draws}; summaries, agreement between runs, R-hat,
+effective sizes, running means and \code{as.matrix(fit, "inclusion")} use
+them. Model probabilities (\code{\link[=top_models]{top_models()}}) and the probabilities of
+terms of several columns and of heredity (\code{\link[=term_inclusion]{term_inclusion()}}) need the
+joint inclusion of several coefficients within a draw, which only the
+probabilities given each value give, and use those.
 
 \emph{A predictor that is probably out still has a coefficient.} The spike is
 a narrow normal, not a point mass, so a coefficient in the spike is small

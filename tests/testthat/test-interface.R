@@ -117,7 +117,7 @@ test_that("recorded inclusion probabilities convert to coda chains", {
   expect_identical(coda::niter(chains), 250L)
   expect_identical(stats::start(chains), 302)
   expect_identical(coda::thin(chains), 2)
-  expect_identical(unclass(chains[[2]])[, 2], unname(fit$draws$pip_draws[[2]][, 2]),
+  expect_identical(unclass(chains[[2]])[, 2], unname(fit$draws$conditional_pip_draws[[2]][, 2]),
                    ignore_attr = TRUE)
   rhat <- coda::gelman.diag(chains[, c("n1", "n2")], multivariate = FALSE)$psrf
   expect_true(all(is.finite(rhat)))
@@ -156,6 +156,7 @@ test_that("runs disagree only beyond their Monte Carlo error", {
     fit$draws$pip_draws <- lapply(seq_along(means), function(r) {
       withr::with_seed(r, cbind(n1 = rbinom(n, 1, means[r]), n2 = rep(1, n)))
     })
+    fit$draws$conditional_pip_draws <- NULL
     fit$inclusion_by_run <- do.call(rbind, lapply(fit$draws$pip_draws, colMeans))
     fit$draws$beta_draws <- NULL
     fit

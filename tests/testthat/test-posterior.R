@@ -119,7 +119,7 @@ test_that("draws come stacked by run on the original scale and convert to poster
   expect_identical(frame$.run, rep(1:3, each = 250L))
   expect_identical(frame$.iteration[1:2], c(302L, 304L))
   expect_identical(unname(frame[["inclusion[small]"]]),
-                   unname(unlist(lapply(fit$draws$pip_draws, function(p) p[, 2]))))
+                   unname(unlist(lapply(fit$draws$conditional_pip_draws, function(p) p[, 2]))))
 
   skip_if_not_installed("posterior")
   draws <- posterior::as_draws_df(fit)
@@ -141,6 +141,7 @@ test_that("a fit without draws says how to get them", {
   fit <- quick_fit(y ~ big + g, data = d)
   lean <- quick_fit(y ~ big + g, data = d, keep_draws = FALSE)
   expect_null(lean$draws$beta_draws)
+  expect_identical(names(lean$draws), setdiff(names(fit$draws), "beta_draws"))
   expect_identical(lean$inclusion, fit$inclusion)
   expect_identical(coef(lean), coef(fit))
   expect_match(capture.output(print(summary(lean))), "keep_draws = TRUE", all = FALSE)

@@ -44,7 +44,9 @@ test_that("term and hierarchical probabilities match an enumeration of every con
   expected <- enumerated_terms(terms_fit, needs)
   expect_identical(table$term, names(needs))
   expect_identical(table$size, c(2L, 1L, 1L, 1L, 2L, 1L, 1L, 1L, 1L))
-  expect_equal(table$inclusion, unname(expected$inclusion), tolerance = 1e-12)
+  # A term of one column reports the column's own inclusion (next test).
+  several <- table$size > 1
+  expect_equal(table$inclusion[several], unname(expected$inclusion[several]), tolerance = 1e-12)
   expect_equal(attr(table, "hierarchical"), expected$hierarchical, tolerance = 1e-12)
   expect_equal(table$inclusion_if_hierarchical,
                unname(expected$joint / expected$hierarchical), tolerance = 1e-12)
@@ -61,7 +63,8 @@ test_that("a term of one column is that column, to the bit, with the run spread 
   coefficients <- summary(terms_fit)$coefficients
   expect_identical(table$sd_across_runs[single],
                    coefficients[table$term[single], "sd_across_runs"])
-  by_run <- vapply(tevka:::inclusion_draws_by_run(terms_fit), function(p) {
+  by_run <- vapply(terms_fit$draws$pip_draws, function(p) {
+    colnames(p) <- names(terms_fit$inclusion)
     mean(1 - (1 - p[, "a2"]) * (1 - p[, "a3"]))
   }, 0)
   expect_equal(table["a", "sd_across_runs"], sd(by_run), tolerance = 1e-12)
@@ -74,7 +77,8 @@ test_that("groups name columns or whole terms, may overlap, and follow the terms
   expect_identical(groups$term, c("dose", "level2", "zx"))
   expect_identical(groups$columns, c("x, a2:x, a3:x", "a2, a3", "z, x:z"))
   expect_identical(groups["level2", "inclusion"], table["a", "inclusion"])
-  pips <- do.call(rbind, tevka:::inclusion_draws_by_run(terms_fit))
+  pips <- do.call(rbind, terms_fit$draws$pip_draws)
+  colnames(pips) <- names(terms_fit$inclusion)
   expect_equal(groups["zx", "inclusion"], mean(1 - (1 - pips[, "z"]) * (1 - pips[, "x:z"])),
                tolerance = 1e-12)
   expect_true(all(is.na(groups$inclusion_if_hierarchical)))
