@@ -8,8 +8,10 @@
 #
 #   TEVKA_LANDED_LIB=<lib> Rscript bench/defaults.R [design ...]
 #
-# TEVKA_BENCH_REPS sets the replicates (default 4).
+# TEVKA_BENCH_REPS sets the replicates (default 4); TEVKA_BENCH_SETTINGS a
+# comma-separated subset of the settings below (default all).
 reps <- as.integer(Sys.getenv("TEVKA_BENCH_REPS", "4"))
+chosen_settings <- Sys.getenv("TEVKA_BENCH_SETTINGS")
 landed_lib <- Sys.getenv("TEVKA_LANDED_LIB")
 
 source(file.path("bench", "panel.R"))
@@ -21,7 +23,9 @@ settings <- list(
   scan = list(adaptive_scan = TRUE),
   no_scan = list(adaptive_scan = FALSE),
   swaps = list(predictor_swaps = 5),
-  no_swaps = list(predictor_swaps = 0)
+  no_swaps = list(predictor_swaps = 0),
+  # The landed package's spike everywhere: the same posterior as "landed".
+  landed_spike = list(spike_sd = 0.05)
 )
 
 # One replicate: inclusion probabilities and CPU seconds of a single run.
@@ -58,7 +62,9 @@ measure <- function(design) {
       if (identical(prior, "beta_binomial")) next
       rows[[length(rows) + 1]] <- cell(design, d, prior_name, prior, "landed", list())
     } else {
-      for (s in names(settings)) {
+      chosen <- names(settings)
+      if (nzchar(chosen_settings)) chosen <- strsplit(chosen_settings, ",")[[1]]
+      for (s in chosen) {
         rows[[length(rows) + 1]] <- cell(design, d, prior_name, prior, s, settings[[s]])
       }
     }

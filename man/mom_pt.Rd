@@ -559,11 +559,11 @@ residuals, and given them the integral over the coefficient's value
 against the normal spike and against the MOM slab is closed-form. Both
 averages estimate the same posterior probability; this one has the
 smaller Monte Carlo error wherever a predictor's inclusion is decided by
-the data rather than by its correlated neighbours: 2.6 to 44 times less
-variance (cost included) on designs with moderate correlation and
-effects, sparse priors or many predictors that are rarely in, and about
-level where inclusion probabilities move as models swap between
-correlated predictors (README, "Inclusion given the rest"). It costs one
+the data rather than by its correlated neighbours: 2 to 80 times less
+variance per CPU second, its cost included, on designs with moderate
+correlation, sparse priors or many predictors that are rarely in, and
+level to 11\% worse where inclusion probabilities move as models swap
+between correlated predictors (README, "Inclusion given the rest"). It costs one
 pass over the data per recorded draw and one Gamma draw per observation
 (none with \code{nu = Inf}), made after the sampler in each run's own random
 stream, so the sampler's draws are the same with it off. The draws are

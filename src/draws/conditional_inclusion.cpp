@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,7 +68,8 @@ struct GammaDraw {
 };
 
 void check_length(R_xlen_t got, R_xlen_t want, const char* name) {
-    if (got != want) throw std::invalid_argument(std::string("`") + name + "` has the wrong length");
+    if (got != want)
+        throw std::invalid_argument(std::string("`") + name + "` has the wrong length");
 }
 
 }  // namespace
@@ -76,9 +78,9 @@ void check_length(R_xlen_t got, R_xlen_t want, const char* name) {
 // (nu = Inf: normal errors, no weights drawn). The weights are
 // Gamma((nu + 1) / 2, rate (nu + r^2 / sigma2) / 2) draws, a unit-rate draw
 // over the rate, draw by draw and observation by observation.
-RcppExport SEXP _tevka_slab_given_rest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP betaSEXP,
-                                           SEXP sigma2SEXP, SEXP wSEXP, SEXP nuSEXP,
-                                           SEXP spike_sdSEXP, SEXP tauSEXP) {
+RcppExport SEXP _tevka_slab_given_rest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP betaSEXP, SEXP sigma2SEXP,
+                                           SEXP wSEXP, SEXP nuSEXP, SEXP spike_sdSEXP,
+                                           SEXP tauSEXP) {
     BEGIN_RCPP
     Rcpp::RNGScope rng;
     const Rcpp::NumericMatrix x(xSEXP);
@@ -111,7 +113,8 @@ RcppExport SEXP _tevka_slab_given_rest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP betaSEXP
         const bool normal = std::isinf(nu[d]);
         const GammaDraw unit_gamma((nu[d] + 1.0) / 2.0);
         for (int i = 0; i < n; ++i) {
-            weight[i] = normal ? 1.0 : unit_gamma() / ((nu[d] + resid[i] * resid[i] / sigma2[d]) / 2.0);
+            weight[i] =
+                normal ? 1.0 : unit_gamma() / ((nu[d] + resid[i] * resid[i] / sigma2[d]) / 2.0);
             weighted_resid[i] = weight[i] * resid[i];
         }
         const double log_prior_odds = std::log(w[d]) - std::log1p(-w[d]);

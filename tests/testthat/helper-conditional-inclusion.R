@@ -21,12 +21,13 @@ unit_gamma_draw <- function(shape) {
 # draw, then the sums of every draw and coefficient at once.
 slab_given_rest_in_r <- function(x, y, beta, sigma2, w, nu, spike_sd, tau) {
   resid <- y - x %*% t(beta)
-  weights <- if (all(is.infinite(nu))) array(1, dim(resid)) else {
+  weights <- array(1, dim(resid))
+  if (!all(is.infinite(nu))) {
     rate <- (rep(nu, each = nrow(x)) + sweep(resid^2, 2L, sigma2, "/")) / 2
     unit <- vapply(seq_along(nu), function(d) {
       vapply(seq_len(nrow(x)), function(i) unit_gamma_draw((nu[d] + 1) / 2), 0)
     }, numeric(nrow(x)))
-    unit / rate
+    weights <- unit / rate
   }
   s_sum <- crossprod(x * x, weights)
   t_sum <- crossprod(x, weights * resid) + t(beta) * s_sum
@@ -35,6 +36,7 @@ slab_given_rest_in_r <- function(x, y, beta, sigma2, w, nu, spike_sd, tau) {
   v_spike <- 1 / (precision + 1 / spike_sd^2)
   v_slab <- 1 / (precision + 1 / tau^2)
   log_spike <- (log(v_spike / spike_sd^2) + v_spike * shift^2) / 2
-  log_slab <- (log(v_slab / tau^2) + v_slab * shift^2) / 2 + log(((v_slab * shift)^2 + v_slab) / tau^2)
+  log_slab <- (log(v_slab / tau^2) + v_slab * shift^2) / 2 +
+    log(((v_slab * shift)^2 + v_slab) / tau^2)
   t(plogis(sweep(log_slab - log_spike, 2L, qlogis(w), "+")))
 }
