@@ -35,6 +35,8 @@ sample_run <- function(run, x, y, settings, progress) {
   options <- c(sampler_options(s),
                list(first_run = run - 1L, total_runs = s$n_runs,
                     progress = function(iterations) progress(amount = iterations)))
+  # The inclusion probabilities given the rest need the coefficients.
+  options$record_coefficients <- s$keep_draws || isTRUE(s$rao_blackwell)
   result <- tryCatch(call_sampler_routine(x, y, s, options),
                      error = function(e) run_failed(run, s$n_runs, conditionMessage(e)))
   # In the run's own worker and random-number stream, so that the fit is the
@@ -57,8 +59,7 @@ call_sampler_routine <- function(x, y, s, options) {
 
 # What the fit asks of the sampler beyond the plain routine.
 sampler_options <- function(s) {
-  options <- list(record_coefficients = s$keep_draws || isTRUE(s$rao_blackwell),
-                  threads = s$threads)
+  options <- list(record_coefficients = s$keep_draws, threads = s$threads)
   if (s$learn_sigma2) {
     options <- c(options, list(learn_sigma2 = TRUE, sigma_floor = s$sigma_floor,
                                sigma_scale = s$sigma_scale))
