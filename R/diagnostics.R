@@ -1,14 +1,15 @@
 # Agreement between runs: the spread of each coefficient's inclusion
 # probability across runs against the spread their Monte Carlo error (batch
 # means, also the ladder's measure) allows, and, with coda installed, R-hat
-# and effective sample sizes of the recorded inclusion probabilities.
+# and effective sample sizes of the per-draw inclusion probabilities.
 
 #' Convert recorded draws to a coda `mcmc.list`
 #'
 #' Each run of a [mom_pt()] fit becomes one chain: an `mcmc` object whose
 #' rows are the recorded iterations (numbered from the first recorded
 #' iteration, with the fit's thinning). By default its columns are the
-#' recorded inclusion probabilities, one per predictor; `what =
+#' per-draw inclusion probabilities whose mean is the fit's `inclusion`
+#' (given the rest, by default; see [mom_pt()]), one per predictor; `what =
 #' "coefficients"` gives the coefficient draws on the original scale (see
 #' [as.matrix.mom_pt()]), and both together are possible. The result works
 #' with every coda tool, such as [coda::gelman.diag()],

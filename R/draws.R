@@ -142,8 +142,9 @@ recorded_iterations <- function(fit) {
 #' recovered from the means (as for [coef.mom_pt()]); `sigma` is the error
 #' scale in units of the response (when it was learnt, the default); `nu` the
 #' degrees of freedom of the errors (when they were learnt, with `nu = NULL`);
-#' inclusion draws are the recorded inclusion probabilities, named
-#' `inclusion[<predictor>]`.
+#' inclusion draws are, at each recorded draw, the inclusion probabilities
+#' given the rest (with `rao_blackwell = TRUE`, the default; else given each
+#' value), named `inclusion[<predictor>]`.
 #'
 #' `posterior::as_draws_df()` and `posterior::as_draws_array()` (methods
 #' registered when the posterior package is installed) treat each run as a

@@ -303,26 +303,30 @@
 #' coefficient's probability of the slab *given every other coefficient*
 #' (and the error scale, `w` and `nu` of the draw), its own value integrated
 #' out. Student-t errors are normal errors whose observations carry precision
-#' weights \eqn{\lambda_i \sim \mathrm{Gamma}(\nu/2, \nu/2)}; at each recorded draw
+#' weights \eqn{\lambda_i \sim \mathrm{Gamma}(\nu/2, \nu/2)} (shape, rate); at each recorded draw
 #' the weights are drawn from their conditional distribution given the
 #' residuals, and given them the integral over the coefficient's value
 #' against the normal spike and against the MOM slab is closed-form. Both
-#' averages estimate the same posterior probability; this one has the
-#' smaller Monte Carlo error wherever a predictor's inclusion is decided by
-#' the data rather than by its correlated neighbours: 2 to 80 times less
-#' variance per CPU second, its cost included, on designs with moderate
-#' correlation, sparse priors or many predictors that are rarely in, and
-#' level to 11% worse where inclusion probabilities move as models swap
-#' between correlated predictors (README, "Inclusion given the rest"). It costs one
-#' pass over the data per recorded draw and one Gamma draw per observation
-#' (none with `nu = Inf`), made after the sampler in each run's own random
-#' stream, so the sampler's draws are the same with it off. The draws are
-#' `draws$conditional_pip_draws`; summaries, agreement between runs, R-hat,
-#' effective sizes, running means and `as.matrix(fit, "inclusion")` use
-#' them. Model probabilities ([top_models()]) and the probabilities of
-#' terms of several columns and of heredity ([term_inclusion()]) need the
-#' joint inclusion of several coefficients within a draw, which only the
-#' probabilities given each value give, and use those.
+#' averages estimate the same posterior probability from the same draws.
+#' Neither conditions on more than the other, so which has the smaller Monte
+#' Carlo error depends on the design: on the panel of
+#' `bench/conditional-inclusion.R` the one given the rest had less variance
+#' in every cell and, its cost included, less variance per CPU second in 12
+#' of 18 (1.2 to 78 times, most on designs with 120 and 200 moderately
+#' correlated predictors, many of them rarely in); it was level to 11% worse
+#' where inclusion moves as models swap between correlated predictors, or
+#' where the fit is cheap (README, "Inclusion given the rest"). It costs, per
+#' recorded draw, one pass over the data and one Gamma draw per observation
+#' (none with `nu = Inf`), 9-23% of a fit's CPU time on that panel, made
+#' after the sampler in each run's own random stream, so the sampler's draws
+#' are the same with it off. The draws are `draws$conditional_pip_draws`;
+#' the summary's inclusion column, its agreement test, R-hat and ESS,
+#' running means and `as.matrix(fit, "inclusion")` use them. The summary's
+#' mean given inclusion, model probabilities ([top_models()]) and the
+#' probabilities of terms of several columns and of heredity
+#' ([term_inclusion()]) need each coefficient's inclusion given its value
+#' within a draw and use the probabilities given each value, so the
+#' probabilities of the top models need not add up to `inclusion` exactly.
 #'
 #' *A predictor that is probably out still has a coefficient.* The spike is
 #' a narrow normal, not a point mass, so a coefficient in the spike is small
@@ -539,10 +543,16 @@
 #'   exchanges at every iteration; an exchange costs little.
 #' @param standardize Scale the predictors (and the response) to unit
 #'   standard deviation before fitting? Default `TRUE`.
-#' @param rao_blackwell Report inclusion probabilities given the other
+#' @param rao_blackwell Estimate inclusion probabilities given the other
 #'   coefficients, each coefficient's value integrated out (see "What the
-#'   numbers mean")? Default `TRUE`. `FALSE` reports the average of the
-#'   probabilities given each value.
+#'   numbers mean")? Default `TRUE`: the same posterior probabilities from the
+#'   same draws, usually with less Monte Carlo error, for 10-25% more CPU
+#'   time. `FALSE` averages the probabilities given each value: set it to
+#'   reproduce `inclusion` from an earlier version (the draws are the same,
+#'   the estimate is not), to have `inclusion` from the same per-draw
+#'   probabilities as [top_models()], or to save memory at very large `p`
+#'   (with `keep_draws = FALSE` no coefficients are recorded during a run, and
+#'   the fit keeps one matrix fewer).
 #' @param keep_draws Keep the recorded coefficient draws? Default `TRUE`.
 #'   They give [confint.mom_pt()], [vcov.mom_pt()], the intervals and
 #'   standard errors of [predict.mom_pt()], the intervals of
@@ -553,7 +563,9 @@
 #'   for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws.
 #'   With `FALSE` only the inclusion probabilities are kept (the same amount
 #'   again; twice with `rao_blackwell`) and the interval methods stop with a
-#'   message.
+#'   message. With `rao_blackwell = TRUE` each run still records its
+#'   coefficients (the probabilities given the rest need them) and drops them
+#'   at its end: `FALSE` shrinks the fit, not the memory a run needs.
 #' @param subset,na.action For the formula method: rows to use, and what to
 #'   do with missing values. The default `na.fail` stops with a count of the
 #'   incomplete rows instead of dropping them silently; pass `na.omit` to drop
@@ -569,7 +581,8 @@
 #'   `glance()` and `augment()` (see [tidy.mom_pt()]); see also [top_models()]
 #'   and [term_inclusion()]. Its elements include `call`, `coefficients`
 #'   (posterior means on the original scale, intercept first), `inclusion`
-#'   (inclusion probabilities averaged over runs), `inclusion_by_run` (a runs
+#'   (inclusion probabilities averaged over runs; given the rest with
+#'   `rao_blackwell = TRUE`, else given each value), `inclusion_by_run` (a runs
 #'   by coefficients matrix), `settings` (every sampler setting used, on the
 #'   sampler's scale), `scaling` (centres and scales), and `draws`: the
 #'   sampler's raw result, whose `pip_draws` list holds, for every run, the

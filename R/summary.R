@@ -49,7 +49,7 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #' and an equal-tailed credible interval (with the draws kept), the standard
 #' deviation and range of the inclusion probability across runs, and, with
 #' coda installed, R-hat across runs and the total effective sample size of
-#' the recorded inclusion probabilities. Then the most probable models (see
+#' the per-draw inclusion probabilities. Then the most probable models (see
 #' [top_models()]). Per chain: the acceptance rates of coordinate updates and
 #' of large jumps (and of the moves between twins and the predictor swaps,
 #' when made), and the adapted proposal scale; per neighbouring pair of
@@ -66,7 +66,7 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #' the runs disagree on an inclusion probability, a warning line names the
 #' coefficients and what to try: the runs have not converged to the same
 #' answer. Runs disagree when their estimates differ by more than their Monte
-#' Carlo errors allow (each run's error from batch means of its recorded
+#' Carlo errors allow (each run's error from batch means of its per-draw
 #' inclusion probabilities; a chi-square test across runs at level 0.001,
 #' p-value in the column `agreement_p`) *and* by more than `disagreement`
 #' (largest minus smallest run), a difference too large to ignore. Runs that

@@ -4,7 +4,7 @@
 # of 3000 iterations, the Monte Carlo variance of each estimate (spread across
 # replicates, squared, averaged over predictors) times the CPU seconds it
 # costs (the fit; the fit plus the conditional probabilities). `gain` is the
-# second figure over the first (above 1: the conditional estimate wins).
+# first figure over the second (above 1: the conditional estimate wins).
 #
 #   Rscript bench/conditional-inclusion.R [design ...]
 #

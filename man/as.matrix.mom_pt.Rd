@@ -48,8 +48,9 @@ Coefficients are on the original scale, the intercept of every draw
 recovered from the means (as for \code{\link[=coef.mom_pt]{coef.mom_pt()}}); \code{sigma} is the error
 scale in units of the response (when it was learnt, the default); \code{nu} the
 degrees of freedom of the errors (when they were learnt, with \code{nu = NULL});
-inclusion draws are the recorded inclusion probabilities, named
-\verb{inclusion[<predictor>]}.
+inclusion draws are, at each recorded draw, the inclusion probabilities
+given the rest (with \code{rao_blackwell = TRUE}, the default; else given each
+value), named \verb{inclusion[<predictor>]}.
 }
 \details{
 \code{posterior::as_draws_df()} and \code{posterior::as_draws_array()} (methods

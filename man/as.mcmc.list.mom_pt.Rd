@@ -20,7 +20,8 @@ A \code{coda::mcmc.list} with one chain per run.
 Each run of a \code{\link[=mom_pt]{mom_pt()}} fit becomes one chain: an \code{mcmc} object whose
 rows are the recorded iterations (numbered from the first recorded
 iteration, with the fit's thinning). By default its columns are the
-recorded inclusion probabilities, one per predictor; \code{what = "coefficients"} gives the coefficient draws on the original scale (see
+per-draw inclusion probabilities whose mean is the fit's \code{inclusion}
+(given the rest, by default; see \code{\link[=mom_pt]{mom_pt()}}), one per predictor; \code{what = "coefficients"} gives the coefficient draws on the original scale (see
 \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}}), and both together are possible. The result works
 with every coda tool, such as \code{\link[coda:gelman.diag]{coda::gelman.diag()}},
 \code{\link[coda:effectiveSize]{coda::effectiveSize()}} and \code{\link[coda:traceplot]{coda::traceplot()}}.
