@@ -195,7 +195,8 @@ fit_case <- function(seed) {
     keep_draws = list(TRUE, FALSE, NA), sigma_prior = list(c(floor = 0, scale = 1), c(1, 2), NA),
     max_iter = list(3000, 100, NA), weights = list(1), threads = list(1, 2, 0, NA),
     twin_threshold = list(0.1, 0.9, NULL, 0, 1, NA, "a"),
-    nu_prior = list(c(shape = 2, rate = 0.1), c(2, 0.1), c(shape = 0, rate = 1), NA))
+    nu_prior = list(c(shape = 2, rate = 0.1), c(2, 0.1), c(shape = 0, rate = 1), NA),
+    rao_blackwell = list(TRUE, FALSE, NA, "yes"))
   for (name in sample(names(odd_settings), sample(0:3, 1))) {
     settings[name] <- list(pick(odd_settings[[name]]))
   }
