@@ -12,14 +12,15 @@
 # and against the MOM slab is closed-form (the marginal likelihoods of the
 # informed moves, exact here), so the slab's probability given the rest is
 # too; its mean over the draws estimates the same inclusion probability as the
-# mean of the probabilities given the value. Which of the two varies less
-# depends on the design (bench/conditional-inclusion.R): given the rest wins
-# wherever a coefficient's inclusion is decided by the data more than by its
-# neighbours, by most for the many predictors that are rarely in.
+# mean of the probabilities given the value. Neither conditions on more than
+# the other, so which varies less depends on the design; given the rest
+# varied less on every design of bench/conditional-inclusion.R, by most where
+# many predictors are rarely in and the data, not a neighbour, decide them.
 
 # One run's conditional inclusion probabilities, a draws x p matrix, from its
 # recorded coefficients (internal scale) and whatever of the error scale, the
-# prior inclusion and nu it learnt; NULL when the coefficients were not kept.
+# prior inclusion and nu it learnt; NULL when the coefficients were not
+# recorded.
 # Draws the weights from the session's random numbers, draw by draw.
 conditional_inclusion_draws <- function(run, x, y, s) {
   beta <- run$beta_draws[[1L]]
