@@ -24,7 +24,7 @@ settings <- list(
   no_scan = list(adaptive_scan = FALSE),
   swaps = list(predictor_swaps = 5),
   no_swaps = list(predictor_swaps = 0),
-  # The landed package's spike everywhere: the same posterior as "landed".
+  # The landed package's spike everywhere: at fixed priors the same posterior as "landed".
   landed_spike = list(spike_sd = 0.05)
 )
 

@@ -1,7 +1,8 @@
 // Each coefficient's probability of the slab given every other coefficient, at
 // every recorded draw, its own value integrated out: Student-t errors as
 // normal errors with a precision weight per observation drawn from its
-// conditional, then the closed-form marginal likelihoods of spike and slab.
+// conditional, then the closed-form marginal likelihoods of spike and slab
+// that the informed moves use (exact for these normal errors).
 #include <Rcpp.h>
 
 #include <cmath>
@@ -9,28 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "sampler/informed.h"
+#include "sampler/prior.h"
+
 namespace {
-
-// log of the integral of exp(shift b - precision b^2 / 2) against
-// N(b; 0, spike_sd^2) and against the MOM slab b^2 / tau^2 N(b; 0, tau^2).
-double log_marginal_spike(double precision, double shift, double spike_sd) {
-    const double v = 1.0 / (precision + 1.0 / (spike_sd * spike_sd));
-    return (std::log(v / (spike_sd * spike_sd)) + v * (shift * shift)) / 2.0;
-}
-
-double log_marginal_slab(double precision, double shift, double tau) {
-    const double tau_sq = tau * tau;
-    const double v = 1.0 / (precision + 1.0 / tau_sq);
-    const double m = v * shift;
-    return (std::log(v / tau_sq) + v * (shift * shift)) / 2.0 + std::log((m * m + v) / tau_sq);
-}
-
-// 1 / (1 + exp(-d)) with exp taken of a non-positive number only.
-double logistic(double d) {
-    if (d >= 0.0) return 1.0 / (1.0 + std::exp(-d));
-    const double e = std::exp(d);
-    return e / (1.0 + e);
-}
 
 // A Gamma(shape, 1) draw by Marsaglia and Tsang's method from R's normal and
 // uniform draws (about half the cost of R's rgamma); below shape 1, a draw
@@ -117,7 +100,7 @@ RcppExport SEXP _tevka_slab_given_rest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP betaSEXP
                 normal ? 1.0 : unit_gamma() / ((nu[d] + resid[i] * resid[i] / sigma2[d]) / 2.0);
             weighted_resid[i] = weight[i] * resid[i];
         }
-        const double log_prior_odds = std::log(w[d]) - std::log1p(-w[d]);
+        const PriorConstants prior = prior_constants(spike_sd, tau, w[d]);
         for (int j = 0; j < p; ++j) {
             const double* column = x.begin() + static_cast<std::size_t>(j) * n;
             double s = 0.0;
@@ -126,11 +109,9 @@ RcppExport SEXP _tevka_slab_given_rest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP betaSEXP
                 s += weight[i] * column[i] * column[i];
                 t += weighted_resid[i] * column[i];
             }
-            t += beta(d, j) * s;
-            const double precision = s / sigma2[d];
-            const double shift = t / sigma2[d];
-            out(d, j) = logistic(log_prior_odds + log_marginal_slab(precision, shift, tau) -
-                                 log_marginal_spike(precision, shift, spike_sd));
+            const WeightedSums sums{s, t + beta(d, j) * s};
+            out(d, j) = std::exp(
+                informed_proposal(prior, prior.odds, approximation(sums, 1.0, sigma2[d])).log_slab);
         }
     }
     return out;
