@@ -413,7 +413,10 @@
 #' The fit warns, with class `tevka_warning`, when its answer should not be
 #' trusted as it stands: when, with `n_iter = NULL`, the runs still disagree
 #' on some inclusion probabilities at the longest length `max_iter` allows
-#' (the warning names at most 10 of them); and when it may be fitting the
+#' (the warning names at most 10 of them, and says what to change: with at
+#' least as many predictors as observations, a larger `max_iter` and tempered
+#' chains from the first pass, `n_temps = 2` or more, which on riboflavin
+#' brought the runs closer than more large jumps did); and when it may be fitting the
 #' noise: the learnt error scale's posterior median is below twice its floor,
 #' or, with at least as many predictors as observations, the posterior mean
 #' fit explains more than 99% of the response's variance in sample. The
