@@ -37,11 +37,17 @@ test_that("with p >= n and a learnt prior inclusion, the passes after the first 
     list(x = x, y = 2 * z + rnorm(12, sd = 0.2))
   })
   set.seed(1)
-  expect_warning(
+  # It also warns that it may be fitting the noise (12 observations).
+  warned <- character(0)
+  withCallingHandlers(
     fit <- mom_pt(d$x, d$y, max_iter = 6000, twin_threshold = NULL, large_jump_prob = 0,
                   predictor_swaps = 0),
-    "With at least as many predictors as observations the runs can settle on different sets of predictors that fit about equally well: raise `max_iter` and give every pass tempered chains (`n_temps = 2` or more)", # nolint: line_length_linter.
-    fixed = TRUE, class = "tevka_warning")
+    tevka_warning = function(w) {
+      warned <<- c(warned, conditionMessage(w))
+      invokeRestart("muffleWarning")
+    })
+  expect_match(warned, "With at least as many predictors as observations the runs can settle on different sets of predictors that fit about equally well: raise `max_iter` and give every pass tempered chains (`n_temps = 2` or more)", # nolint: line_length_linter.
+               fixed = TRUE, all = FALSE)
   expect_identical(fit$settings$n_iter, 6000L)
   expect_identical(fit$settings$n_temps, 2L)
   expect_identical(fit$settings$inverse_temperatures, tevka:::default_ladder(14, 2L))
