@@ -14,7 +14,6 @@ suppressPackageStartupMessages({
 })
 source(file.path("bench", "paired-timing.R"))
 args <- commandArgs(TRUE)
-ribo_path <- if (length(args) >= 1) args[1] else file.path("..", "shared", "data", "riboflavin.rds")
 cells <- if (length(args) >= 2) strsplit(args[2], ",")[[1]] else
   c("riboflavin", "sim4000", "sim20000", "classic")
 options(socketOptions = "no-delay")
@@ -54,7 +53,7 @@ simulate <- function(n, p, effects, seed) {
 
 rows <- list()
 if ("riboflavin" %in% cells) {
-  ribo <- readRDS(ribo_path)
+  ribo <- read_riboflavin(args[1])
   # Its runs still disagree after 3000 iterations, and each doubling up to the
   # default max_iter (24000: 45000 iterations in all, about half an hour)
   # costs twice the last; 6000 shows whether one doubling settles them.

@@ -1,6 +1,6 @@
-# Shared by the benchmarks that time two ways of making the same call: the
-# benchmark grid's data, alternating timed calls, and the results file. The
-# benchmarks run from the package's root (Rscript bench/<name>.R).
+# Shared by the benchmarks: the benchmark grid's data, alternating timed calls
+# of two ways of making the same call, the riboflavin data, and the results
+# file. The benchmarks run from the package's root (Rscript bench/<name>.R).
 
 # One run, K = 4 chains, three real effects and Student-t errors of scale 1;
 # a tenth of the iterations is burn-in.
@@ -24,6 +24,13 @@ paired_medians <- function(first, second, args, times = 11) {
   }
   timings <- replicate(times, c(time_call(first), time_call(second)))
   apply(timings, 1, stats::median)
+}
+
+# The riboflavin data (n = 71, p = 4088; not shipped) from `path`, by default
+# where the project keeps it beside the repository.
+read_riboflavin <- function(path = NA) {
+  if (is.na(path)) path <- file.path("..", "shared", "data", "riboflavin.rds")
+  readRDS(path)
 }
 
 # Prints the table and writes it to bench/results/<name>-<date>.csv.

@@ -13,8 +13,7 @@
 suppressPackageStartupMessages(library(tevka))
 source(file.path("bench", "paired-timing.R"))
 args <- commandArgs(TRUE)
-ribo_path <- if (length(args) >= 1) args[1] else file.path("..", "shared", "data", "riboflavin.rds")
-ribo <- readRDS(ribo_path)
+ribo <- read_riboflavin(args[1])
 x <- scale(ribo$x)
 y <- ribo$y
 n <- nrow(x)

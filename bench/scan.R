@@ -34,7 +34,7 @@ designs <- list(
     c(d, list(prior = 1 / 201, n_iter = 3000, reps = reps))
   },
   riboflavin = function() {
-    ribo <- readRDS(file.path("..", "shared", "data", "riboflavin.rds"))
+    ribo <- read_riboflavin()
     list(x = ribo$x, y = ribo$y, prior = NULL, n_iter = 600, reps = 2)
   }
 )

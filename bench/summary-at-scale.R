@@ -14,9 +14,9 @@
 # times of each method and the length of the printed output; run it with the
 # library of another version of the package (R_LIBS) to compare.
 suppressPackageStartupMessages(library(tevka))
+source(file.path("bench", "paired-timing.R"))
 args <- commandArgs(trailingOnly = TRUE)
-path <- if (length(args)) args[1] else file.path("..", "shared", "data", "riboflavin.rds")
-data <- readRDS(path)
+data <- read_riboflavin(args[1])
 
 set.seed(1)
 fit <- mom_pt(data$x, data$y, n_iter = 60, burn_in = 20)

@@ -15,7 +15,6 @@
 suppressPackageStartupMessages(library(tevka))
 source(file.path("bench", "paired-timing.R"))
 args <- commandArgs(TRUE)
-ribo_path <- if (length(args) >= 1) args[1] else file.path("..", "shared", "data", "riboflavin.rds")
 cells <- if (length(args) >= 2) strsplit(args[2], ",")[[1]] else c("riboflavin", "sim4000")
 swaps <- if (length(args) >= 3) as.integer(strsplit(args[3], ",")[[1]]) else c(0L, 1L, 5L)
 future::plan(future::sequential)
@@ -58,7 +57,7 @@ attempt_cost <- function(x, y) {
 
 rows <- list()
 if ("riboflavin" %in% cells) {
-  ribo <- readRDS(ribo_path)
+  ribo <- read_riboflavin(args[1])
   for (s in swaps) rows[[length(rows) + 1]] <- measure("riboflavin", ribo$x, ribo$y, s)
   cat(sprintf("riboflavin: %s ms per attempt\n", attempt_cost(ribo$x, ribo$y)))
 }
