@@ -77,6 +77,9 @@ sampler_options <- function(s) {
   # Only when on, so that fits without swaps make the calls they always made.
   if (isTRUE(s$predictor_swaps > 0L)) options$predictor_swaps <- s$predictor_swaps
   if (isTRUE(s$adaptive_scan)) options$adaptive_scan <- TRUE
+  # Tempered chains temper the likelihood only; a single chain has nothing
+  # to temper, and makes the calls it always made.
+  if (s$n_temps > 1L) options$temper_likelihood <- TRUE
   if (!is.null(s$inclusion_prior)) {
     options$inclusion_prior_a <- s$inclusion_prior$a
     options$inclusion_prior_b <- s$inclusion_prior$b

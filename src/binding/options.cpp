@@ -137,6 +137,8 @@ RoutineOptions as_routine_options(SEXP options) {
             out.predictor_swaps = as_whole_number(value, name, 0);
         } else if (std::strcmp(name, "adaptive_scan") == 0) {
             out.adaptive_scan = as_flag(value, name);
+        } else if (std::strcmp(name, "temper_likelihood") == 0) {
+            out.temper_likelihood = as_flag(value, name);
         } else if (std::strcmp(name, "progress") == 0) {
             if (!Rf_isFunction(value)) reject("Option `progress` must be a function.");
             out.progress = true;

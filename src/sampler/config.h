@@ -182,6 +182,8 @@ struct SamplerConfig : Schedule {
     PredictorSwaps predictor_swaps;
     AdaptiveScan scan;
     Recording recording;
+    // The likelihood tempered alone (options.h); off in the plain routine.
+    bool temper_likelihood = false;
     int threads = 1;
     bool progress = false;
 

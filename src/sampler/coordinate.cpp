@@ -25,7 +25,8 @@ bool random_walk_update(MoveContext& ctx, const RunState& run, int k, int j, boo
     const CoordinateProposal proposal =
         evaluate_coordinate_change(cfg, ctx.host, chains, ctx.workers, k, j, proposed);
     const bool accepted =
-        tempered_accept(ctx.host, proposal.logpost, chains.logpost[k], inverse_temperature);
+        tempered_accept(ctx.host, chain_tempering(cfg, k), {proposal.logpost, proposal.loglik},
+                        {chains.logpost[k], chains.loglik[k]});
     if (accepted) commit_coordinate_change(cfg, chains, k, j, proposal);
     return accepted;
 }

@@ -38,8 +38,9 @@ bool DegreesOfFreedomMove::test_and_commit(MoveContext& ctx, int k, double propo
     const DegreesOfFreedomProposal proposal =
         evaluate_nu_change(cfg, chains, ctx.workers, k, proposed,
                            nu_log_prior(cfg.degrees_of_freedom.prior, proposed, nu));
-    const bool accepted =
-        tempered_accept(ctx.host, proposal.logpost, chains.logpost[k], cfg.inverse_temperatures[k]);
+    const bool accepted = tempered_accept(ctx.host, chain_tempering(cfg, k),
+                                          {proposal.logpost, proposal.error.loglik},
+                                          {chains.logpost[k], chains.loglik[k]});
     if (accepted) commit_nu_change(chains, k, proposal);
     return accepted;
 }

@@ -69,6 +69,12 @@ struct SamplerOptions {
     // inclusion probabilities (scan.h); the result gains
     // "visit_probabilities".
     bool adaptive_scan = false;
+    // Temper the likelihood only: a chain at inverse temperature t < 1 targets
+    // the likelihood to the power t times the untempered prior, so that every
+    // Metropolis test and exchange weighs the log-likelihood's change by t and
+    // the priors' change in full (metropolis.h, exchange.cpp). Off, the whole
+    // posterior is tempered, as in the plain routine.
+    bool temper_likelihood = false;
     // Report progress to the host now and then (Host::progress).
     bool progress = false;
 };

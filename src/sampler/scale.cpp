@@ -32,8 +32,9 @@ bool ScaleMove::test_and_commit(MoveContext& ctx, int k, double proposed) {
     ChainState& chains = ctx.chains;
     const ScaleProposal proposal = evaluate_scale_change(
         cfg, chains, ctx.workers, k, proposed, sigma2_log_prior(cfg.scale.prior, proposed));
-    const bool accepted =
-        tempered_accept(ctx.host, proposal.logpost, chains.logpost[k], cfg.inverse_temperatures[k]);
+    const bool accepted = tempered_accept(ctx.host, chain_tempering(cfg, k),
+                                          {proposal.logpost, proposal.error.loglik},
+                                          {chains.logpost[k], chains.loglik[k]});
     if (accepted) commit_scale_change(chains, k, proposal);
     return accepted;
 }

@@ -16,7 +16,8 @@ oracle_random_walk_update <- function(st, cfg, k, j, large_jump) {
   prop <- oracle_evaluate_coordinate_change(st, cfg, k, j, b_new)
   if (is.finite(prop$logpost)) {
     u2 <- oracle_draw_uniform()
-    a <- (prop$logpost - st$logpost[k]) * itemp
+    a <- oracle_tempered_log_ratio(cfg, k, prop$logpost, prop$loglik, st$logpost[k],
+                                   st$loglik[k])
     if (!is.na(a) && a > log(u2)) {
       oracle_commit_coordinate_change(st, cfg, k, j, prop)
       return(TRUE)

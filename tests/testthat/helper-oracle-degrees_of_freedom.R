@@ -20,7 +20,7 @@ oracle_update_nu <- function(st, cfg, k) {
   loglik <- oracle_loglik_sum(st$resid[seq_len(cfg$n), k], modifyList(proposed_cfg, constants))
   nu_logprior <- oracle_nu_log_prior(phi, nu, cfg)
   logpost <- oracle_chain_logpost(st, cfg, k, loglik, st$logprior[k], nu_logprior = nu_logprior)
-  accepted <- oracle_tempered_accept(logpost, st$logpost[k], itemp)
+  accepted <- oracle_tempered_accept(cfg, k, logpost, loglik, st$logpost[k], st$loglik[k])
   if (accepted) {
     st$log_nu_excess[k] <- phi
     st$nu[k] <- nu

@@ -90,7 +90,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           informed_moves = FALSE,
                           inclusion_prior_a = NULL, inclusion_prior_b = NULL,
                           predictor_swaps = 0L, adaptive_scan = FALSE,
-                          learn_nu = FALSE, nu_prior_shape = 2, nu_prior_rate = 0.1) {
+                          learn_nu = FALSE, nu_prior_shape = 2, nu_prior_rate = 0.1,
+                          temper_likelihood = FALSE) {
   storage.mode(X) <- "double"
   cfg <- list(
     beta_init = as.double(beta_init),
@@ -123,6 +124,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   cfg$nu_prior_shape <- nu_prior_shape
   cfg$nu_prior_rate <- nu_prior_rate
   cfg$twins_when_out <- twins_when_out
+  cfg$temper_likelihood <- temper_likelihood
   cfg$twin_pairs <- oracle_find_twin_pairs(X, twin_threshold, as.double(y), twin_search_columns)
   cfg$learn_inclusion <- !is.null(inclusion_prior_a)
   cfg$inclusion_prior_a <- inclusion_prior_a

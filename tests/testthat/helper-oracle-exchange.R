@@ -9,8 +9,10 @@ oracle_exchange_sweep <- function(st, cfg, parity) {
   while (m0 < K - 1) {
     a <- m0 + 1
     b <- m0 + 2
-    q <- (cfg$inverse_temperatures[a] - cfg$inverse_temperatures[b]) *
-      (st$logpost[b] - st$logpost[a])
+    # With the likelihood tempered alone the priors cancel.
+    gain <- if (isTRUE(cfg$temper_likelihood)) st$loglik[b] - st$loglik[a] else
+      st$logpost[b] - st$logpost[a]
+    q <- (cfg$inverse_temperatures[a] - cfg$inverse_temperatures[b]) * gain
     after_burn_in <- st$t > cfg$burn_in
     if (after_burn_in) st$swap_attempts[a] <- st$swap_attempts[a] + 1
     u <- oracle_draw_uniform()

@@ -26,7 +26,7 @@ oracle_update_inclusion <- function(st, cfg, k) {
   inclusion_logprior <- oracle_inclusion_log_prior(odds, cfg)
   logpost <- oracle_chain_logpost(st, cfg, k, st$loglik[k], logprior,
                                   inclusion_logprior = inclusion_logprior)
-  accepted <- oracle_tempered_accept(logpost, st$logpost[k], itemp)
+  accepted <- oracle_tempered_accept(cfg, k, logpost, st$loglik[k], st$logpost[k], st$loglik[k])
   if (accepted) {
     st$logit_w[k] <- logit_w
     st$log_w[k] <- odds$log_w

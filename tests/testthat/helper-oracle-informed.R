@@ -125,7 +125,8 @@ oracle_informed_jump <- function(st, cfg, k, j) {
   log_q_forward <- oracle_informed_log_density(forward, b_new)
   if (!(is.finite(log_q_reverse) && is.finite(log_q_forward))) return(FALSE)
   u <- oracle_draw_uniform()
-  a <- ((prop$logpost - st$logpost[k]) * itemp + log_q_reverse) - log_q_forward
+  a <- (oracle_tempered_log_ratio(cfg, k, prop$logpost, prop$loglik, st$logpost[k],
+                                  st$loglik[k]) + log_q_reverse) - log_q_forward
   if (!is.na(a) && a > log(u)) {
     oracle_commit_coordinate_change(st, cfg, k, j, prop)
     return(TRUE)

@@ -2,13 +2,26 @@
 # the burn-in adaptation of the local proposal scales and of the moves'
 # random-walk steps.
 
+# The tempered log ratio of chain k's change from (current, current_loglik)
+# to (proposed, proposed_loglik): the log posteriors' difference times the
+# inverse temperature; with temper_likelihood and an inverse temperature
+# below 1, the log-likelihoods' difference times it plus the priors'
+# difference.
+oracle_tempered_log_ratio <- function(cfg, k, proposed, proposed_loglik, current,
+                                      current_loglik) {
+  itemp <- cfg$inverse_temperatures[k]
+  if (!isTRUE(cfg$temper_likelihood) || itemp == 1) return((proposed - current) * itemp)
+  itemp * (proposed_loglik - current_loglik) +
+    ((proposed - proposed_loglik) - (current - current_loglik))
+}
+
 # The tempered Metropolis test: FALSE, drawing nothing, when the proposed log
-# posterior is not finite; otherwise one uniform u and
-# (proposed - current) * inverse temperature > log(u).
-oracle_tempered_accept <- function(proposed, current, itemp) {
+# posterior is not finite; otherwise one uniform u and the tempered log ratio
+# > log(u).
+oracle_tempered_accept <- function(cfg, k, proposed, proposed_loglik, current, current_loglik) {
   if (!is.finite(proposed)) return(FALSE)
   u <- oracle_draw_uniform()
-  a <- (proposed - current) * itemp
+  a <- oracle_tempered_log_ratio(cfg, k, proposed, proposed_loglik, current, current_loglik)
   !is.na(a) && a > log(u)
 }
 

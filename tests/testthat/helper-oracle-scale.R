@@ -11,7 +11,7 @@ oracle_update_scale <- function(st, cfg, k) {
   loglik <- oracle_loglik_sum(st$resid[seq_len(cfg$n), k], modifyList(cfg, constants))
   sigma_logprior <- oracle_sigma2_log_prior(theta, cfg)
   logpost <- oracle_chain_logpost(st, cfg, k, loglik, st$logprior[k], sigma_logprior)
-  accepted <- oracle_tempered_accept(logpost, st$logpost[k], itemp)
+  accepted <- oracle_tempered_accept(cfg, k, logpost, loglik, st$logpost[k], st$loglik[k])
   if (accepted) {
     st$log_sigma2[k] <- theta
     st$sigma_logprior[k] <- sigma_logprior

@@ -71,7 +71,8 @@ oracle_try_swap <- function(st, cfg, k, in_now) {
     return(FALSE)
   }
   u <- oracle_draw_uniform()
-  a <- ((prop$logpost - st$logpost[k]) * itemp + log_q_reverse) - log_q_forward
+  a <- (oracle_tempered_log_ratio(cfg, k, prop$logpost, prop$loglik, st$logpost[k],
+                                  st$loglik[k]) + log_q_reverse) - log_q_forward
   if (is.na(a) || !(a > log(u))) return(FALSE)
   oracle_commit_pair_change(st, k, j, l, prop)
   TRUE

@@ -79,7 +79,7 @@ oracle_pair_movable <- function(cfg, b_a, b_b) {
 oracle_try_pair_change <- function(st, cfg, k, a, b, new_a, new_b) {
   if (!oracle_pair_movable(cfg, new_a, new_b)) return(FALSE)
   prop <- oracle_evaluate_pair_change(st, cfg, k, a, b, new_a, new_b)
-  if (!oracle_tempered_accept(prop$logpost, st$logpost[k], cfg$inverse_temperatures[k])) {
+  if (!oracle_tempered_accept(cfg, k, prop$logpost, prop$loglik, st$logpost[k], st$loglik[k])) {
     return(FALSE)
   }
   oracle_commit_pair_change(st, k, a, b, prop)

@@ -91,8 +91,9 @@ test_that("summary reports rates, agreement and hints; print and plot run", {
   expect_match(out, "Hint: Exchange rates below", all = FALSE)
   expect_match(capture.output(print(fit)), "Inclusion prob.", all = FALSE)
 
-  # Runs that have barely started disagree, and the summary says so.
-  short <- quick_fit(y ~ n1 + n2 + n3, data = d, n_iter = 12, burn_in = 2, n_runs = 4,
+  # Runs that have barely started from different predictors disagree, and the
+  # summary says so.
+  short <- quick_fit(y ~ big + small + n1, data = d, n_iter = 12, burn_in = 2, n_runs = 4,
                      n_temps = 4, large_jump_prob = 0)
   s <- summary(short, disagreement = 0.01)
   expect_true(length(s$disagreeing) > 0)

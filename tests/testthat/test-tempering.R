@@ -1,0 +1,76 @@
+# Tempering the likelihood alone (option temper_likelihood): the native moves
+# and exchanges against the R transcription bit for bit, the first chain's
+# posterior against exact ones, and the exchanges it makes possible when the
+# coefficients' priors dominate a hot chain's whole posterior.
+
+test_that("likelihood tempering matches the R transcription bit for bit", {
+  twin_args <- native_args(n = 20, p = 5, K = 3, n_runs = 2L, n_iter = 40L,
+                           large_jump_prob = 0.5)
+  twin_args$X[, 2] <- twin_args$X[, 1] + 0.05 * twin_args$X[, 3]
+  every_move <- list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5,
+                     inclusion_prior_a = 1, inclusion_prior_b = 2, learn_nu = TRUE,
+                     informed_moves = TRUE, predictor_swaps = 2L, twin_threshold = 0.9)
+  cases <- list(
+    "every move, Student-t" = list(args = twin_args, options = every_move),
+    "blind jumps, normal errors, sparse columns" = list(
+      args = native_args(n = 30, p = 4, K = 4, zeros = 0.7, nu = Inf, n_iter = 40L),
+      options = list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5)),
+    "a ladder with two chains at 1" = list(
+      args = native_args(K = 3, inverse_temperatures = c(1, 1, 0.4), n_iter = 40L),
+      options = list(informed_moves = TRUE))
+  )
+  for (name in names(cases)) {
+    options <- c(list(record_coefficients = TRUE, temper_likelihood = TRUE),
+                 cases[[name]]$options)
+    args <- cases[[name]]$args
+    native <- run_from_seed(function(a) call_sampler(a, options), args, seed = 31)
+    oracle <- run_from_seed(function(a) do.call(oracle_mom_pt, c(a, options)), args, seed = 31)
+    expect_identical(native, oracle, info = name)
+    whole <- run_from_seed(function(a) call_sampler(a, options[-2]), args, seed = 31)
+    expect_false(identical(native$value, whole$value), info = name)
+  }
+})
+
+test_that("a single chain is the same with the likelihood tempered or not", {
+  args <- native_args(K = 1, n_iter = 60L)
+  options <- list(informed_moves = TRUE, predictor_swaps = 1L, learn_sigma2 = TRUE,
+                  sigma_floor = 0.05, sigma_scale = 1.5)
+  expect_identical(run_from_seed(function(a) call_sampler(a, options), args),
+                   run_from_seed(function(a) call_sampler(a, c(options, temper_likelihood = TRUE)),
+                                 args))
+})
+
+test_that("the first chain's posterior matches integration with the likelihood tempered", {
+  # A hot chain that targets a power posterior exchanges with the first chain
+  # every iteration: a wrong exchange ratio or move test would bias it.
+  tempered <- list(temper_likelihood = TRUE, informed_moves = TRUE, predictor_swaps = 1L)
+  designs <- correlated_pair_designs()
+  for (name in names(designs)) {
+    d <- designs[[name]]
+    exact <- exact_posterior(d$X, d$y, d$s, step = 0.02)
+    set.seed(13)
+    by_run <- exact_check_runs(d$X, d$y, d$s, large_jump_prob = 0.2, tempered)
+    expect_runs_near_exact(by_run, exact, sprintf("%s errors", name))
+  }
+})
+
+test_that("with many predictors a hot chain exchanges when only its likelihood is tempered", {
+  # n = 25, p = 400: the 400 coefficients' log priors vary between draws far
+  # more than the log-likelihood, so a chain at 0.5 with its whole posterior
+  # tempered is almost never exchanged with the first one.
+  set.seed(5)
+  n <- 25
+  p <- 400
+  X <- matrix(rnorm(n * p), n, p)
+  y <- as.numeric(X[, 1:2] %*% c(1.5, -1)) + rnorm(n)
+  args <- list(beta_init = rep(0, p), y = y, X = X, inverse_temperatures = c(1, 0.5),
+               coef_scales = rep(0.2, p), nu = Inf, sigma2 = 1, spike_sd = 0.01, tau = 0.5,
+               prior_inclusion = 5 / p, n_iter = 300L, burn_in = 100L, thin = 1L,
+               n_runs = 1L, n_temps = 2L, large_jump_prob = 0.3, swap_every = 1L)
+  rate <- function(options) {
+    set.seed(3)
+    call_sampler(args, c(list(informed_moves = TRUE), options))$swap_acceptance[1, 1]
+  }
+  expect_lt(rate(list()), 0.02)
+  expect_gt(rate(list(temper_likelihood = TRUE)), 0.1)
+})
