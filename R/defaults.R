@@ -72,11 +72,11 @@ default_temper_on_retry <- function(n, p, prior_inclusion) {
 }
 
 # The ladder of a pass after the first when it tempers: two chains on the
-# default ladder for p predictors (one more than the single default chain).
-retry_ladder <- function(settings, p) {
+# default ladder for d = min(n, p) (one more than the single default chain).
+retry_ladder <- function(settings, d) {
   if (settings$n_temps != 1L) return(settings)
   settings$n_temps <- 2L
-  settings$inverse_temperatures <- default_ladder(p, 2L)
+  settings$inverse_temperatures <- default_ladder(d, 2L)
   settings$ladder <- list(retry = TRUE)
   settings
 }

@@ -119,6 +119,19 @@
 #' pair above the threshold, there is nothing to do.
 #'
 #' @section Tempering:
+#' A chain at inverse temperature \eqn{t < 1} samples the likelihood to the
+#' power \eqn{t} times the untempered prior (a power posterior): every move's
+#' acceptance test weighs the change in log-likelihood by \eqn{t} and the
+#' change in the priors in full, and an exchange between neighbouring chains
+#' compares their log-likelihoods only. Tempering the whole posterior instead
+#' would also spread the priors of the coefficients that are out, whose sum
+#' at thousands of predictors varies between draws far more than the
+#' log-likelihood: on riboflavin (\eqn{p = 4088}) five chains on the ladder
+#' \eqn{0.8^{0:4}} made no exchange in any run with the whole posterior
+#' tempered, and 12-62% of the time between every pair with the likelihood
+#' tempered (README, "Many more predictors than observations"). The first
+#' chain, at 1, samples the posterior either way.
+#'
 #' `inverse_temperatures = "auto"` lets two short pilot runs (300
 #' iterations, the last 200 measured) choose the ladder: one with a single
 #' chain and one with four tempered chains on the geometric ladder. Tempering
@@ -483,12 +496,13 @@
 #'   equal to 1 (the recorded chain), all in (0, 1]; or `"auto"`, chosen by
 #'   pilot runs (see "Tempering"; `n_temps` must then be left out). `NULL`
 #'   (the default) builds a geometric ladder of `n_temps` chains whose ratio
-#'   `1 - 0.9 / sqrt(p)` (kept between
-#'   0.5 and 0.95) for `p` predictors keeps neighbouring chains exchanging
-#'   states roughly half the time: the spread of the log posterior grows like
-#'   `sqrt(p)`, so the ladder must tighten as `p` grows. At 20 predictors this
-#'   is a ratio of 0.8, measured to exchange about half the time, where a
-#'   ratio of 0.5 exchanged under 3% of the time.
+#'   `1 - 0.9 / sqrt(d)` (kept between 0.5 and 0.95), for `d` the smaller of
+#'   the numbers of predictors and observations, keeps neighbouring chains
+#'   exchanging states roughly half the time: the chains temper the
+#'   likelihood only (see "Tempering"), whose spread grows with the
+#'   coefficients the data can pin, at most one per observation, so the
+#'   ladder must tighten as `d` grows: a ratio of 0.8 at 20 predictors (with
+#'   more observations), 0.89 at riboflavin's 71 observations.
 #' @param coef_scales Per-coefficient multipliers of the local proposal
 #'   standard deviation (a single value is recycled). `NULL` (the default)
 #'   uses each coefficient's least-squares standard error scale,
@@ -706,7 +720,7 @@ mom_pt.default <- function(x, y, ...,
   model <- check_model_arguments(standardize, keep_draws, threads, nu, nu_prior, spike_sd, tau,
                                  prior_inclusion, twin_threshold, informed_jumps, predictor_swaps,
                                  adaptive_scan, rao_blackwell)
-  ladder <- resolve_ladder(inverse_temperatures, n_temps, ncol(x))
+  ladder <- resolve_ladder(inverse_temperatures, n_temps, min(dim(x)))
   ladder$temper_on_retry <- is.null(n_temps) && is.null(inverse_temperatures) &&
     default_temper_on_retry(nrow(x), ncol(x), prior_inclusion)
   run <- check_run_length(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob, max_iter,
@@ -865,7 +879,7 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run, sec
         !length(disagreeing_coefficients(fit))) break
     settings$n_iter <- 2L * settings$n_iter
     chains <- settings$n_temps
-    if (temper) settings <- retry_ladder(settings, ncol(xs))
+    if (temper) settings <- retry_ladder(settings, min(dim(xs)))
     if (run$auto_burn_in) settings$burn_in <- settings$n_iter %/% 3L
     if (run$auto_thin) {
       settings$thin <- default_thin(settings$n_iter, settings$burn_in,

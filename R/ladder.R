@@ -10,9 +10,12 @@ pilot_burn_in <- 100L
 pilot_chains <- 4L
 max_tuned_chains <- 12L
 
-# Geometric ladder from 1 with ratio 1 - 0.9 / sqrt(p), within [0.5, 0.95].
-default_ladder <- function(p, n_temps) {
-  ratio <- min(0.95, max(0.5, 1 - 0.9 / sqrt(p)))
+# Geometric ladder from 1 with ratio 1 - 0.9 / sqrt(d), within [0.5, 0.95],
+# for d = min(n, p): the chains temper the likelihood only, and the spread of
+# the log-likelihood grows with the coefficients the data can pin, at most
+# one per observation.
+default_ladder <- function(d, n_temps) {
+  ratio <- min(0.95, max(0.5, 1 - 0.9 / sqrt(d)))
   ratio^(seq_len(n_temps) - 1)
 }
 
@@ -21,13 +24,13 @@ default_ladder <- function(p, n_temps) {
 # n_temps chains, or by default a single chain: with the moves between twins,
 # one chain gave as much precision per CPU second as four tempered chains, or
 # more, on all but one cell of bench/accuracy.R (README).
-resolve_ladder <- function(inverse_temperatures, n_temps, p) {
+resolve_ladder <- function(inverse_temperatures, n_temps, d) {
   if (identical(inverse_temperatures, "auto")) {
     if (!is.null(n_temps)) {
       stop_arg("`n_temps` is chosen by `inverse_temperatures = \"auto\"`; leave it out, or give a ladder of your own.") # nolint: line_length_linter.
     }
     return(list(auto = TRUE, n_temps = pilot_chains,
-                inverse_temperatures = default_ladder(p, pilot_chains)))
+                inverse_temperatures = default_ladder(d, pilot_chains)))
   }
   if (is.character(inverse_temperatures)) {
     stop_arg("`inverse_temperatures` must be \"auto\", NULL or numbers in (0, 1], not %s.",
@@ -35,7 +38,7 @@ resolve_ladder <- function(inverse_temperatures, n_temps, p) {
   }
   if (is.null(inverse_temperatures)) {
     n_temps <- if (is.null(n_temps)) 1L else check_count(n_temps, "n_temps", min = 1)
-    inverse_temperatures <- default_ladder(p, n_temps)
+    inverse_temperatures <- default_ladder(d, n_temps)
   } else {
     n_temps <- if (is.null(n_temps)) length(inverse_temperatures) else
       check_count(n_temps, "n_temps", min = 1)

@@ -112,12 +112,13 @@ alternatives").}
 equal to 1 (the recorded chain), all in (0, 1]; or \code{"auto"}, chosen by
 pilot runs (see "Tempering"; \code{n_temps} must then be left out). \code{NULL}
 (the default) builds a geometric ladder of \code{n_temps} chains whose ratio
-\code{1 - 0.9 / sqrt(p)} (kept between
-0.5 and 0.95) for \code{p} predictors keeps neighbouring chains exchanging
-states roughly half the time: the spread of the log posterior grows like
-\code{sqrt(p)}, so the ladder must tighten as \code{p} grows. At 20 predictors this
-is a ratio of 0.8, measured to exchange about half the time, where a
-ratio of 0.5 exchanged under 3\% of the time.}
+\code{1 - 0.9 / sqrt(d)} (kept between 0.5 and 0.95), for \code{d} the smaller of
+the numbers of predictors and observations, keeps neighbouring chains
+exchanging states roughly half the time: the chains temper the
+likelihood only (see "Tempering"), whose spread grows with the
+coefficients the data can pin, at most one per observation, so the
+ladder must tighten as \code{d} grows: a ratio of 0.8 at 20 predictors (with
+more observations), 0.89 at riboflavin's 71 observations.}
 
 \item{coef_scales}{Per-coefficient multipliers of the local proposal
 standard deviation (a single value is recycled). \code{NULL} (the default)
@@ -368,6 +369,19 @@ pair above the threshold, there is nothing to do.
 }
 
 \section{Tempering}{
+
+A chain at inverse temperature \eqn{t < 1} samples the likelihood to the
+power \eqn{t} times the untempered prior (a power posterior): every move's
+acceptance test weighs the change in log-likelihood by \eqn{t} and the
+change in the priors in full, and an exchange between neighbouring chains
+compares their log-likelihoods only. Tempering the whole posterior instead
+would also spread the priors of the coefficients that are out, whose sum
+at thousands of predictors varies between draws far more than the
+log-likelihood: on riboflavin (\eqn{p = 4088}) five chains on the ladder
+\eqn{0.8^{0:4}} made no exchange in any run with the whole posterior
+tempered, and 12-62\% of the time between every pair with the likelihood
+tempered (README, "Many more predictors than observations"). The first
+chain, at 1, samples the posterior either way.
 
 \code{inverse_temperatures = "auto"} lets two short pilot runs (300
 iterations, the last 200 measured) choose the ladder: one with a single

@@ -38,9 +38,9 @@ bool InclusionMove::test_and_commit(MoveContext& ctx, int k, double proposed) {
     ChainState& chains = ctx.chains;
     const InclusionProposal proposal =
         evaluate_inclusion_change(ctx.cfg, ctx.host, chains, k, proposed);
-    const bool accepted = tempered_accept(ctx.host, chain_tempering(ctx.cfg, k),
-                                          {proposal.logpost, chains.loglik[k]},
-                                          {chains.logpost[k], chains.loglik[k]});
+    const bool accepted =
+        tempered_accept(ctx.host, chain_tempering(ctx.cfg, k), {proposal.logpost, chains.loglik[k]},
+                        {chains.logpost[k], chains.loglik[k]});
     if (accepted) commit_inclusion_change(chains, k, proposal);
     return accepted;
 }

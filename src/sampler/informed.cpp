@@ -144,10 +144,10 @@ bool informed_jump(MoveContext& ctx, int k, int j) {
             cfg.prior, odds, approximation(reverse_sums, inverse_temperature, sigma2));
         log_q_reverse = informed_log_density(reverse, current);
     }
-    const bool accepted =
-        tempered_hastings_accept(ctx.host, chain_tempering(cfg, k), {proposal.logpost, proposal.loglik},
-                                 {chains.logpost[k], chains.loglik[k]}, log_q_reverse,
-                                 informed_log_density(forward, proposed));
+    const bool accepted = tempered_hastings_accept(
+        ctx.host, chain_tempering(cfg, k), {proposal.logpost, proposal.loglik},
+        {chains.logpost[k], chains.loglik[k]}, log_q_reverse,
+        informed_log_density(forward, proposed));
     if (accepted) commit_coordinate_change(cfg, chains, k, j, proposal);
     return accepted;
 }

@@ -233,10 +233,9 @@ bool PredictorSwapMove::try_swap(MoveContext& ctx, int k, int in_count) {
     const double log_q_reverse = (informed_spike_log_density(end_l, old_l) +
                                   std::log(slab_share_[j] / candidate_sum(j, l))) +
                                  informed_slab_log_density(mid_j, old_j);
-    const bool accepted =
-        tempered_hastings_accept(host, chain_tempering(cfg, k), {proposal.logpost, proposal.loglik},
-                                 {chains.logpost[k], chains.loglik[k]}, log_q_reverse,
-                                 log_q_forward);
+    const bool accepted = tempered_hastings_accept(
+        host, chain_tempering(cfg, k), {proposal.logpost, proposal.loglik},
+        {chains.logpost[k], chains.loglik[k]}, log_q_reverse, log_q_forward);
     if (accepted) {
         commit_pair_change(cfg, chains, k, j, l, proposal);
         in_[j] = 0;

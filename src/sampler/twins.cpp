@@ -21,9 +21,9 @@ bool try_pair_change(MoveContext& ctx, int k, const TwinPair& pair, double new_a
     if (!ctx.cfg.twins.when_out && !either_in(ctx, k, new_a, new_b)) return false;
     const PairProposal proposal = evaluate_pair_change(ctx.cfg, ctx.host, ctx.chains, ctx.workers,
                                                        k, pair.a, pair.b, new_a, new_b);
-    const bool accepted = tempered_accept(ctx.host, chain_tempering(ctx.cfg, k),
-                                          {proposal.logpost, proposal.loglik},
-                                          {ctx.chains.logpost[k], ctx.chains.loglik[k]});
+    const bool accepted =
+        tempered_accept(ctx.host, chain_tempering(ctx.cfg, k), {proposal.logpost, proposal.loglik},
+                        {ctx.chains.logpost[k], ctx.chains.loglik[k]});
     if (accepted) commit_pair_change(ctx.cfg, ctx.chains, k, pair.a, pair.b, proposal);
     return accepted;
 }

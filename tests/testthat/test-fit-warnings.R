@@ -50,7 +50,7 @@ test_that("with p >= n and a learnt prior inclusion, the passes after the first 
                fixed = TRUE, all = FALSE)
   expect_identical(fit$settings$n_iter, 6000L)
   expect_identical(fit$settings$n_temps, 2L)
-  expect_identical(fit$settings$inverse_temperatures, tevka:::default_ladder(14, 2L))
+  expect_identical(fit$settings$inverse_temperatures, tevka:::default_ladder(12, 2L))
   expect_output(print(summary(fit)), "Ladder: 2 chains, the second added after the first pass's runs disagreed", fixed = TRUE) # nolint: line_length_linter.
 
   # Only then, and never over a ladder the user chose.
@@ -60,7 +60,7 @@ test_that("with p >= n and a learnt prior inclusion, the passes after the first 
     expect_identical(tevka:::default_temper_on_retry(case[[1]], case[[2]], case[[3]]), case[[4]])
   }
   tempered <- list(n_temps = 3L, inverse_temperatures = c(1, 0.5, 0.25))
-  expect_identical(tevka:::retry_ladder(tempered, 14), tempered)
+  expect_identical(tevka:::retry_ladder(tempered, 12), tempered)
 })
 
 test_that("a fit that explains the noise warns and says what to change", {
