@@ -106,7 +106,9 @@ test_that("learnt nu alone, and with a learnt scale, matches its exact posterior
   joint <- nu_moments(rowSums(mass))
   exact <- c(joint$exact, sigma2 = sum(colSums(mass) * exp(theta)) / sum(mass))
   set.seed(23)
-  by_run <- nu_runs(empty, y, list(learn_sigma2 = TRUE, sigma_floor = floor, sigma_scale = scale),
+  # The hot chain tempers the likelihood only, as in every fit with chains.
+  by_run <- nu_runs(empty, y, list(learn_sigma2 = TRUE, sigma_floor = floor, sigma_scale = scale,
+                                   temper_likelihood = TRUE),
                     joint$below, n_temps = 2L,
                     extra = function(res) cbind(sigma2 = vapply(res$sigma2_draws, mean, 0)))
   expect_runs_near_exact(by_run, exact, "nu and the scale", slack = 0.01)

@@ -119,8 +119,9 @@ test_that("with data, w and the inclusion probabilities follow their exact poste
   args$X <- x
   args$y <- y
   set.seed(8)
+  # The hot chain tempers the likelihood only, as in every fit with chains.
   res <- call_sampler(args, list(inclusion_prior_a = 2, inclusion_prior_b = 3,
-                                 informed_moves = TRUE))
+                                 informed_moves = TRUE, temper_likelihood = TRUE))
   by_run <- t(mapply(function(w, pip) c(w = mean(w), x1 = mean(pip[, 1]), x2 = mean(pip[, 2])),
                      res$prior_inclusion_draws, res$pip_draws))
   exact <- two_coefficient_w_posterior(x, y, s, a = 2, b = 3, limit = 2.5, step = 0.02,

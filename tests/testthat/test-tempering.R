@@ -74,3 +74,13 @@ test_that("with many predictors a hot chain exchanges when only its likelihood i
   expect_lt(rate(list()), 0.02)
   expect_gt(rate(list(temper_likelihood = TRUE)), 0.1)
 })
+
+test_that("mom_pt() tempers the likelihood only whenever it has tempered chains", {
+  d <- known_answer_data(n = 40)
+  one <- quick_fit(y ~ big + n1, data = d, n_iter = 100, burn_in = 20)
+  two <- quick_fit(y ~ big + n1, data = d, n_iter = 100, burn_in = 20, n_temps = 2)
+  expect_null(tevka:::sampler_options(one$settings)$temper_likelihood)
+  expect_identical(tevka:::sampler_options(two$settings)$temper_likelihood, TRUE)
+  # min(n, p) spaces the default ladder: p = 2 here.
+  expect_identical(two$settings$inverse_temperatures, tevka:::default_ladder(2, 2L))
+})
