@@ -16,8 +16,7 @@ source(file.path("bench", "paired-timing.R"))
 args <- commandArgs(TRUE)
 cells <- if (length(args) >= 2) strsplit(args[2], ",")[[1]] else
   c("riboflavin", "sim4000", "sim20000", "classic")
-options(socketOptions = "no-delay")
-plan(multisession, workers = 2)
+plan_two_sessions()
 
 # A default fit, timed, with what the targets ask about.
 measure <- function(name, x, y, truth = NULL, ...) {

@@ -1,6 +1,7 @@
 # Shared by the benchmarks: the benchmark grid's data, alternating timed calls
-# of two ways of making the same call, the riboflavin data, and the results
-# file. The benchmarks run from the package's root (Rscript bench/<name>.R).
+# of two ways of making the same call, the riboflavin data, the 2 background
+# sessions fits run on, and the results file. The benchmarks run from the
+# package's root (Rscript bench/<name>.R).
 
 # One run, K = 4 chains, three real effects and Student-t errors of scale 1;
 # a tenth of the iterations is burn-in.
@@ -31,6 +32,14 @@ paired_medians <- function(first, second, args, times = 11) {
 read_riboflavin <- function(path = NA) {
   if (is.na(path)) path <- file.path("..", "shared", "data", "riboflavin.rds")
   readRDS(path)
+}
+
+# Fits on 2 background sessions, as a user on a 2-core machine makes them;
+# the socket option, set before the sessions start, is the one bench/dispatch.R
+# measured to cut the cost of their messages.
+plan_two_sessions <- function() {
+  options(socketOptions = "no-delay")
+  future::plan(future::multisession, workers = 2)
 }
 
 # Prints the table and writes it to bench/results/<name>-<date>.csv.

@@ -15,11 +15,10 @@ suppressPackageStartupMessages({
 })
 source(file.path("bench", "paired-timing.R"))
 args <- commandArgs(TRUE)
-options(socketOptions = "no-delay")
 tempered <- if (any(grepl("temper_likelihood", deparse(tevka:::sampler_options)))) "likelihood" else
   "posterior"
 ribo <- read_riboflavin(args[1])
-plan(multisession, workers = 2)
+plan_two_sessions()
 set.seed(1)
 seconds <- system.time(fit <- suppressWarnings(
   mom_pt(ribo$x, ribo$y, n_iter = 3000, inverse_temperatures = 0.8^(0:4))))[["elapsed"]]
