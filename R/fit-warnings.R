@@ -23,8 +23,42 @@ warn_if_runs_disagree <- function(fit) {
     "Raise `max_iter`, add chains (`n_temps`, or `inverse_temperatures = \"auto\"`) or raise `large_jump_prob`" # nolint: line_length_linter.
   }
   warn_tevka(
-    "The runs still disagree, after %d iterations each (the longest `max_iter` allows), on the inclusion probability of %s: the sampler has not converged there. %s; summary() shows each run's probabilities.", # nolint: line_length_linter.
-    fit$settings$n_iter, quote_some_names(disagreeing), advice)
+    "The runs still disagree, after %d iterations each (the longest `max_iter` allows), on the inclusion probability of %s: the sampler has not converged there.%s %s; summary() shows each run's probabilities.", # nolint: line_length_linter.
+    fit$settings$n_iter, quote_some_names(disagreeing),
+    length_to_agree_sentence(fit, disagreeing), advice)
+}
+
+# Runs are taken to agree once no inclusion probability spreads over more
+# than `spread` between them, which at the runs' Monte Carlo error sd s
+# happens on average when s times the mean range of that many standard
+# normal draws is `spread`. Monte Carlo variance shrinks as 1 / draws, so
+# runs whose largest variance between them is v after m recorded iterations
+# need about m v / s^2 of them, after the same burn-in. It assumes the runs
+# are slow; runs that stay in different sets of predictors need more.
+iterations_to_agree <- function(fit, disagreeing, spread = 0.1) {
+  by_run <- fit$inclusion_by_run[, disagreeing, drop = FALSE]
+  target_sd <- spread / mean_normal_range(nrow(by_run))
+  s <- fit$settings
+  s$burn_in + (s$n_iter - s$burn_in) * max(apply(by_run, 2, stats::var)) / target_sd^2
+}
+
+# The mean range of `runs` independent standard normal draws.
+mean_normal_range <- function(runs) {
+  stats::integrate(function(x) 1 - stats::pnorm(x)^runs - stats::pnorm(x, lower.tail = FALSE)^runs,
+                   -Inf, Inf)$value
+}
+
+# The warning's sentence on how long agreement would take, to one figure as
+# the run-to-run variances it rests on are themselves rough; "" when that is
+# no longer than the runs already are.
+length_to_agree_sentence <- function(fit, disagreeing) {
+  needed <- iterations_to_agree(fit, disagreeing)
+  n_iter <- fit$settings$n_iter
+  if (!isTRUE(signif(needed, 1) > n_iter)) return("")
+  times <- signif(needed / n_iter, 1)
+  sprintf(" If their spread shrank only as Monte Carlo error does (as 1 / sqrt(iterations)), runs this far apart would need of the order of %s iterations each%s before the largest spread averaged 0.1; more if they stay in different sets of predictors.", # nolint: line_length_linter.
+          format(signif(needed, 1), big.mark = ",", scientific = FALSE),
+          if (times > 1) sprintf(" (%s times these)", format(times)) else "")
 }
 
 # A learnt error scale whose posterior median is below `near` times its

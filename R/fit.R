@@ -429,10 +429,21 @@
 #' (the warning names at most 10 of them, and says what to change: with at
 #' least as many predictors as observations, a larger `max_iter` and tempered
 #' chains from the first pass, `n_temps = 2` or more, which on riboflavin
-#' brought the runs closer than more large jumps did); and when it may be fitting the
-#' noise: the learnt error scale's posterior median is below twice its floor,
-#' or, with at least as many predictors as observations, the posterior mean
-#' fit explains more than 99% of the response's variance in sample. The
+#' brought the runs closer than more large jumps did). It also says how long
+#' runs as far apart would need if their spread shrank only as Monte Carlo
+#' error does, as \eqn{1/\sqrt{M}} in the \eqn{M} recorded iterations: the
+#' length at which the largest spread of an inclusion probability between
+#' \eqn{R} runs averages 0.1, which at Monte Carlo sd \eqn{s} happens when
+#' \eqn{d_2(R)\,s = 0.1} (\eqn{d_2(R)}, the mean range of \eqn{R} standard
+#' normal draws, is 2.06 for 4 runs). Runs whose largest run-to-run variance
+#' of a disagreeing probability is \eqn{v} after \eqn{M} recorded iterations
+#' need about \eqn{M v d_2(R)^2 / 0.01} of them, after the same burn-in. The
+#' estimate is rough (it rests on the variance of a few runs) and assumes the
+#' runs are slow: runs that stay in different sets of predictors need more.
+#' The fit also warns when it may be fitting the noise: the learnt error
+#' scale's posterior median is below twice its floor, or, with at least as
+#' many predictors as observations, the posterior mean fit explains more than
+#' 99% of the response's variance in sample. The
 #' spikes of many predictors that are out can fit the data between them, as
 #' a ridge regression would, and the error scale then falls to its floor; a
 #' smaller `spike_sd`, a sparser `prior_inclusion` such as

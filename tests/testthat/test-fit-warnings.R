@@ -22,9 +22,28 @@ test_that("runs that still disagree at max_iter warn, and progress names each pa
     "The runs still disagree, after 6000 iterations each (the longest `max_iter` allows), on the inclusion probability of `a`", # nolint: line_length_linter.
     fixed = TRUE, class = "tevka_warning")
   expect_identical(fit$settings$n_iter, 6000L)
+  expect_match(conditionMessage(tryCatch(tevka:::warn_if_runs_disagree(fit), warning = identity)),
+               "runs this far apart would need of the order of [0-9,]+ iterations each")
   expect_identical(unique(sub(", about .*", "", labels)),
                    c("pass 1 of at most 2: 3000 iterations per run",
                      "pass 2 of at most 2: 6000 iterations per run"))
+})
+
+test_that("the warning says how long runs this far apart would take to agree", {
+  # Worked by hand: the variance of (0.9, 0.1, 0.5, 0.6) is 0.10917; four
+  # runs of sd 0.1 / 2.0588 (their mean range 0.1, d2 of control charts)
+  # need 4000 * 0.10917 / 0.048573^2 recorded iterations after the burn-in
+  # of 2000, about 187080 in all.
+  expect_equal(vapply(c(2, 4), tevka:::mean_normal_range, 0), c(1.1284, 2.0588), tolerance = 1e-4)
+  fit <- list(inclusion_by_run = cbind(a = c(0.9, 0.1, 0.5, 0.6), b = c(0.5, 0.45, 0.55, 0.5),
+                                       c = c(0.5, 0.52, 0.49, 0.45), d = c(0.5, 0.5, 0.5, 0.62)),
+              settings = list(n_iter = 6000L, burn_in = 2000L))
+  expect_equal(tevka:::iterations_to_agree(fit, c("a", "b")), 187080, tolerance = 1e-4)
+  expect_identical(tevka:::length_to_agree_sentence(fit, c("a", "b")), " If their spread shrank only as Monte Carlo error does (as 1 / sqrt(iterations)), runs this far apart would need of the order of 200,000 iterations each (30 times these) before the largest spread averaged 0.1; more if they stay in different sets of predictors.") # nolint: line_length_linter.
+  # Just beyond the runs' length: no multiple; already as close: no sentence.
+  expect_match(tevka:::length_to_agree_sentence(fit, "d"),
+               "of the order of 8,000 iterations each before", fixed = TRUE)
+  expect_identical(tevka:::length_to_agree_sentence(fit, "c"), "")
 })
 
 test_that("with p >= n and a learnt prior inclusion, the passes after the first temper", {
