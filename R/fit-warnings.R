@@ -53,11 +53,12 @@ mean_normal_range <- function(runs) {
 # no longer than the runs already are.
 length_to_agree_sentence <- function(fit, disagreeing) {
   needed <- iterations_to_agree(fit, disagreeing)
+  rounded <- signif(needed, 1)
   n_iter <- fit$settings$n_iter
-  if (!isTRUE(signif(needed, 1) > n_iter)) return("")
+  if (!isTRUE(rounded > n_iter)) return("")
   times <- signif(needed / n_iter, 1)
   sprintf(" If their spread shrank only as Monte Carlo error does (as 1 / sqrt(iterations)), runs this far apart would need of the order of %s iterations each%s before the largest spread averaged 0.1; more if they stay in different sets of predictors.", # nolint: line_length_linter.
-          format(signif(needed, 1), big.mark = ",", scientific = FALSE),
+          format(rounded, big.mark = ",", scientific = FALSE),
           if (times > 1) sprintf(" (%s times these)", format(times)) else "")
 }
 

@@ -26,11 +26,11 @@ plan(sequential)
 
 by_run <- fit$inclusion_by_run
 rates <- fit$draws$swap_acceptance
+top <- utils::head(sort(fit$inclusion, decreasing = TRUE), 4)
 result <- data.frame(
   tempered = tempered, seconds = round(seconds),
   exchange_min = round(min(rates), 2), exchange_max = round(max(rates), 2),
   max_run_sd = round(max(apply(by_run, 2, stats::sd)), 3),
   disagreeing = length(tevka:::disagreeing_coefficients(fit)),
-  top = paste(sprintf("%s:%.2f", names(utils::head(sort(fit$inclusion, decreasing = TRUE), 4)),
-                      utils::head(sort(fit$inclusion, decreasing = TRUE), 4)), collapse = " "))
+  top = paste(sprintf("%s:%.2f", names(top), top), collapse = " "))
 write_result(result, paste0("tempering-", tempered))
