@@ -6,7 +6,9 @@
 # in the slab among its recorded draws (a gene is in when its standardised
 # coefficient is beyond 10 spike sds), how often the set changes between
 # draws, and the share of draws that hold each of the two genes on which the
-# runs disagree most.
+# runs disagree most; and how far apart the runs' fitted values are (the
+# largest root-mean-square difference between two runs' posterior-mean fits,
+# in the response's units).
 #
 #   Rscript bench/gene-sets.R [riboflavin.rds] [seeds, e.g. 1,2,3] [scan: default|off]
 #
@@ -33,6 +35,15 @@ slab_sets <- function(fit, x) {
   })
 }
 
+# The largest root-mean-square difference between two runs' fitted values at
+# their posterior-mean coefficients.
+fitted_apart <- function(fit, x) {
+  fitted <- vapply(tevka:::coefficient_draws_by_run(fit),
+                   function(b) drop(cbind(1, x) %*% colMeans(b)), numeric(nrow(x)))
+  pairs <- utils::combn(ncol(fitted), 2)
+  max(apply(pairs, 2, function(ab) sqrt(mean((fitted[, ab[1]] - fitted[, ab[2]])^2))))
+}
+
 describe_runs <- function(fit, x, seed, seconds) {
   by_run <- fit$inclusion_by_run
   variance <- apply(by_run, 2, stats::var)
@@ -49,7 +60,7 @@ describe_runs <- function(fit, x, seed, seconds) {
   cbind(scan = scan, seconds = round(seconds), max_run_sd = round(sqrt(max(variance)), 3),
         sum_run_var = round(sum(variance), 3),
         disagreeing = length(tevka:::disagreeing_coefficients(fit)),
-        genes = paste(apart, collapse = " "), do.call(rbind, rows))
+        fitted_apart = round(fitted_apart(fit, x), 3), genes = paste(apart, collapse = " "), do.call(rbind, rows))
 }
 
 plan_two_sessions()
