@@ -5,10 +5,10 @@
 # the time and how far the runs are apart; per run: the distinct sets of genes
 # in the slab among its recorded draws (a gene is in when its standardised
 # coefficient is beyond 10 spike sds), how often the set changes between
-# draws, and the share of draws that hold each of the two genes on which the
-# runs disagree most; and how far apart the runs' fitted values are (the
-# largest root-mean-square difference between two runs' posterior-mean fits,
-# in the response's units).
+# draws, the share of draws that hold each of the two genes on which the
+# runs disagree most, and the run's most frequent set with its share; and how
+# far apart the runs' fitted values are (the largest root-mean-square
+# difference between two runs' posterior-mean fits, in the response's units).
 #
 #   Rscript bench/gene-sets.R [riboflavin.rds] [seeds, e.g. 1,2,3] [scan: default|off]
 #
@@ -55,12 +55,15 @@ describe_runs <- function(fit, x, seed, seconds) {
     data.frame(seed = seed, run = r, distinct_sets = length(unique(key)),
                set_changes = sum(key[-1] != key[-length(key)]),
                first = round(mean(inside[, apart[1]]), 2),
-               second = round(mean(inside[, apart[2]]), 2))
+               second = round(mean(inside[, apart[2]]), 2),
+               top_set = names(which.max(table(key))),
+               top_share = round(max(table(key)) / length(key), 2))
   })
   cbind(scan = scan, seconds = round(seconds), max_run_sd = round(sqrt(max(variance)), 3),
         sum_run_var = round(sum(variance), 3),
         disagreeing = length(tevka:::disagreeing_coefficients(fit)),
-        fitted_apart = round(fitted_apart(fit, x), 3), genes = paste(apart, collapse = " "), do.call(rbind, rows))
+        fitted_apart = round(fitted_apart(fit, x), 3), genes = paste(apart, collapse = " "),
+        do.call(rbind, rows))
 }
 
 plan_two_sessions()

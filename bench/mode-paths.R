@@ -1,32 +1,47 @@
-# Why riboflavin's runs stay in different gene sets: two sets that riboflavin's
-# runs hold for long stretches (bench/gene-sets.R, seed 3: runs 2 and 3 hold A,
-# run 4 holds B), how well the states between them fit, and how likely the
-# moves that take two genes out and two in are to propose the way between them.
+# Why riboflavin's runs stay in different gene sets: the two sets that are
+# most often a run's most frequent one in bench/gene-sets.R (A, with YXLD_at
+# for its twin YXLE_at, and B), how well the states between them fit, and how
+# likely moves that take two genes out and bring two in are to propose the
+# way between them.
 #
-# A Gaussian proxy, from the data alone (seconds): a state's fit is its profile
-# log-likelihood -n/2 log(RSS) of least squares on its genes; along a move the
-# other coefficients stay where they are (least squares at the start) and the
-# error variance at the start's RSS / n, as in the sampler, and a gene that is
-# out is picked to come in with probability proportional to exp((x'r)^2 /
-# (2 sigma^2 x'x)) over the genes out there (r the residuals): the weight of
-# its slab in the informed proposal, without the prior's terms.
+# From the data alone, in seconds. A state's fit is its profile
+# log-likelihood -n/2 log(RSS) of least squares on its genes. Along a move the
+# other coefficients stay where they are (least squares at the start, on the
+# standardised scale of the sampler), and a gene that is out is picked to come
+# in with probability proportional to its slab probability exp(log_slab) in
+# the informed proposal (as the predictor swap picks it): Student-t errors
+# with 4 degrees of freedom and their weights at the residuals, the default
+# spike sd and slab scale for riboflavin, the prior inclusion its runs learn
+# (0.0013) and the error scale sigma whose error variance sigma^2 nu / (nu - 2)
+# is the start's RSS / n (the chain's own is a draw near it). A gene that
+# comes in does so at its slab mean. The same slab probability, as log odds
+# given the rest, scores each step of the way that adds B's pair first and
+# then takes A's out: what the prior's price of the extra genes costs there.
+#
+# The same moves could pick the two genes that come in together, from every
+# pair of genes out at the state with both out, with weight exp(gain), gain =
+# c' S^-1 c / (2 s2), c the pair's products with the residuals, S their 2 x 2
+# cross-products and s2 the start's RSS / n: the least squares of the pair on
+# the residuals. Such weights are sharper than capped ones like the slab
+# probability, which would spread the pick over every pair that fits well. The
+# last table gives the other pair's rank and share among all pairs (about
+# 1 GB of memory for riboflavin's 8.3 million pairs). In every table the genes
+# of the starting state are never candidates, as the swap never brings back
+# the gene it takes out.
 #
 #   Rscript bench/mode-paths.R [riboflavin.rds]
 #
-# The same moves could pick the two genes that come in together, from every
-# pair of genes out at the state with both out: the pair's weight exp(gain)
-# with gain = c' S^-1 c / (2 sigma^2), c the pair's products with the
-# residuals and S their 2 x 2 cross-products (least squares of the pair on
-# the residuals). The last table gives the other pair's rank and share among
-# all pairs (about 1 GB of memory for riboflavin's 8.3 million pairs).
-#
-# Written to bench/results/mode-paths-{states,moves,pairs}-<date>.csv.
+# Written to bench/results/mode-paths-{states,way,moves,pairs}-<date>.csv.
 source(file.path("bench", "paired-timing.R"))
 args <- commandArgs(TRUE)
 ribo <- read_riboflavin(if (length(args) >= 1) args[1] else NA)
-x <- scale(ribo$x, scale = FALSE)
-y <- ribo$y - mean(ribo$y)
+x <- scale(ribo$x)
+y <- drop(scale(ribo$y))
 n <- nrow(x)
+nu <- 4
+spike_sd <- 0.0022
+tau <- 0.35
+prior_inclusion <- 0.0013
 shared <- c("YOAB_at", "YXLD_at")
 a_pair <- c("DNAJ_at", "YRHE_at")
 b_pair <- c("ARGF_at", "YHDZ_at")
@@ -37,35 +52,49 @@ least_squares <- function(genes) {
 }
 profile_loglik <- function(genes) -n / 2 * log(sum(least_squares(genes)$resid^2))
 
-# The share of each gene out at residuals `r` (those in `excluded` never come in).
-come_in_shares <- function(r, sigma2, excluded) {
-  gain <- colSums(x * r)^2 / (2 * sigma2 * colSums(x^2))
-  gain[excluded] <- -Inf
-  w <- exp(gain - max(gain))
-  w / sum(w)
+# Each gene's informed proposal at residuals `r` (every gene out at 0): its
+# slab mean and slab probability.
+informed_slab <- function(r, sigma2) {
+  weight <- ((nu + 1) / nu) / (1 + r^2 / (nu * sigma2))
+  precision <- colSums(weight * x^2) / sigma2
+  shift <- colSums(weight * x * r) / sigma2
+  spike_var <- 1 / (precision + 1 / spike_sd^2)
+  slab_var <- 1 / (precision + 1 / tau^2)
+  spike_mean <- spike_var * shift
+  slab_mean <- slab_var * shift
+  log_z_spike <- 0.5 * (log(spike_var / spike_sd^2) + spike_mean^2 / spike_var)
+  log_z_slab <- 0.5 * (log(slab_var / tau^2) + slab_mean^2 / slab_var) +
+    log((slab_mean^2 + slab_var) / tau^2)
+  odds <- (log(prior_inclusion) + log_z_slab) - (log1p(-prior_inclusion) + log_z_spike)
+  list(mean = slab_mean, probability = stats::plogis(odds))
 }
 
 # Two out, then two in one at a time, from the state `from` (least squares)
 # towards the genes `to`: the probability of the pick of the genes that come in,
-# in the given order, and of the two genes' rank among the candidates.
+# in the given order, the two genes' ranks among the candidates and the number
+# of candidates whose slab probability is above 0.5.
 two_for_two <- function(from_genes, out, to) {
   start <- least_squares(from_genes)
-  sigma2 <- sum(start$resid^2) / n
+  sigma2 <- sum(start$resid^2) / n * (nu - 2) / nu
   r <- start$resid + drop(x[, out, drop = FALSE] %*% start$beta[out])
-  excluded <- union(setdiff(from_genes, out), out)
+  excluded <- from_genes
   prob <- 1
   ranks <- integer(0)
+  likely <- integer(0)
   for (g in to) {
-    s <- come_in_shares(r, sigma2, excluded)
-    prob <- prob * s[[g]]
-    ranks <- c(ranks, rank(-s, ties.method = "min")[[g]])
-    b <- sum(x[, g] * r) / sum(x[, g]^2)
-    r <- r - x[, g] * b
+    proposal <- informed_slab(r, sigma2)
+    weight <- proposal$probability
+    weight[excluded] <- 0
+    prob <- prob * weight[[g]] / sum(weight)
+    ranks <- c(ranks, rank(-weight, ties.method = "min")[[g]])
+    likely <- c(likely, sum(weight > 0.5))
+    r <- r - x[, g] * proposal$mean[[g]]
     excluded <- c(excluded, g)
   }
   data.frame(from = paste(from_genes, collapse = " "), out = paste(out, collapse = " "),
              comes_in = paste(to, collapse = " then "), pick_probability = signif(prob, 3),
-             ranks = paste(ranks, collapse = " then "))
+             ranks = paste(ranks, collapse = " then "),
+             above_0.5 = paste(likely, collapse = " then "))
 }
 
 set_a <- c(shared, a_pair)
@@ -89,6 +118,32 @@ move_table <- rbind(
 
 cat("States (profile log-likelihood against A's):\n")
 write_result(state_table, "mode-paths-states")
+# The way that adds B's pair first and then takes A's out, one gene at a time:
+# at each step the log odds of the slab, given the rest (from the informed
+# proposal at the least-squares fit of the other genes), of the gene that comes
+# in, or minus those of the gene that goes out, and their running sum.
+slab_log_odds <- function(others, gene) {
+  start <- least_squares(others)
+  sigma2 <- sum(start$resid^2) / n * (nu - 2) / nu
+  stats::qlogis(informed_slab(start$resid, sigma2)$probability[[gene]])
+}
+way <- list(c("in", "ARGF_at"), c("in", "YHDZ_at"), c("out", "DNAJ_at"), c("out", "YRHE_at"))
+genes <- set_a
+step <- numeric(0)
+for (change in way) {
+  if (change[1] == "in") {
+    step <- c(step, slab_log_odds(genes, change[2]))
+    genes <- c(genes, change[2])
+  } else {
+    genes <- setdiff(genes, change[2])
+    step <- c(step, -slab_log_odds(genes, change[2]))
+  }
+}
+way_table <- data.frame(step = vapply(way, paste, "", collapse = " "),
+                        log_odds = round(step, 1), from_A = round(cumsum(step), 1))
+cat("\nThe way from A to B that adds first:\n")
+write_result(way_table, "mode-paths-way")
+
 cat("\nTwo out and two in, the pick of the genes that come in:\n")
 write_result(move_table, "mode-paths-moves")
 # The weights of every pair of genes out at the state `from` with `out` taken
