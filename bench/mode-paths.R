@@ -12,11 +12,14 @@
 # the informed proposal (as the predictor swap picks it): Student-t errors
 # with 4 degrees of freedom and their weights at the residuals, the default
 # spike sd and slab scale for riboflavin, the prior inclusion its runs learn
-# (0.0013) and the error scale sigma whose error variance sigma^2 nu / (nu - 2)
-# is the start's RSS / n (the chain's own is a draw near it). A gene that
-# comes in does so at its slab mean. The same slab probability, as log odds
-# given the rest, scores each step of the way that adds B's pair first and
-# then takes A's out: what the prior's price of the extra genes costs there.
+# (0.0013; the medians of seed 3's four runs in bench/gene-sets.R were
+# 0.0012-0.0018) and the error scale sigma whose error variance
+# sigma^2 nu / (nu - 2) is the start's RSS / n (the chain's own is a draw near
+# it). A gene that comes in does so at its slab mean. The same slab
+# probability, as log odds given the rest, scores each step of the way that
+# adds B's pair first and then takes A's out, next to the gene's fit with the
+# other genes held (shift^2 / (2 precision) of its likelihood approximation):
+# their difference is what the prior's price of the extra genes costs there.
 #
 # The same moves could pick the two genes that come in together, from every
 # pair of genes out at the state with both out, with weight exp(gain), gain =
@@ -66,7 +69,7 @@ informed_slab <- function(r, sigma2) {
   log_z_slab <- 0.5 * (log(slab_var / tau^2) + slab_mean^2 / slab_var) +
     log((slab_mean^2 + slab_var) / tau^2)
   odds <- (log(prior_inclusion) + log_z_slab) - (log1p(-prior_inclusion) + log_z_spike)
-  list(mean = slab_mean, probability = stats::plogis(odds))
+  list(mean = slab_mean, probability = stats::plogis(odds), fit = shift^2 / (2 * precision))
 }
 
 # Two out, then two in one at a time, from the state `from` (least squares)
@@ -125,22 +128,25 @@ write_result(state_table, "mode-paths-states")
 slab_log_odds <- function(others, gene) {
   start <- least_squares(others)
   sigma2 <- sum(start$resid^2) / n * (nu - 2) / nu
-  stats::qlogis(informed_slab(start$resid, sigma2)$probability[[gene]])
+  proposal <- informed_slab(start$resid, sigma2)
+  c(log_odds = stats::qlogis(proposal$probability[[gene]]), fit = proposal$fit[[gene]])
 }
 way <- list(c("in", "ARGF_at"), c("in", "YHDZ_at"), c("out", "DNAJ_at"), c("out", "YRHE_at"))
 genes <- set_a
-step <- numeric(0)
-for (change in way) {
+steps <- matrix(0, length(way), 2)
+for (i in seq_along(way)) {
+  change <- way[[i]]
   if (change[1] == "in") {
-    step <- c(step, slab_log_odds(genes, change[2]))
+    steps[i, ] <- slab_log_odds(genes, change[2])
     genes <- c(genes, change[2])
   } else {
     genes <- setdiff(genes, change[2])
-    step <- c(step, -slab_log_odds(genes, change[2]))
+    steps[i, ] <- -slab_log_odds(genes, change[2])
   }
 }
 way_table <- data.frame(step = vapply(way, paste, "", collapse = " "),
-                        log_odds = round(step, 1), from_A = round(cumsum(step), 1))
+                        log_odds = round(steps[, 1], 1), fit_held = round(steps[, 2], 1),
+                        from_A = round(cumsum(steps[, 1]), 1))
 cat("\nThe way from A to B that adds first:\n")
 write_result(way_table, "mode-paths-way")
 
