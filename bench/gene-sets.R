@@ -52,12 +52,13 @@ describe_runs <- function(fit, x, seed, seconds) {
   rows <- lapply(seq_along(sets), function(r) {
     inside <- sets[[r]]
     key <- apply(inside, 1, function(v) paste(colnames(x)[v], collapse = " "))
+    counts <- table(key)
     data.frame(seed = seed, run = r, distinct_sets = length(unique(key)),
                set_changes = sum(key[-1] != key[-length(key)]),
                first = round(mean(inside[, apart[1]]), 2),
                second = round(mean(inside[, apart[2]]), 2),
-               top_set = names(which.max(table(key))),
-               top_share = round(max(table(key)) / length(key), 2))
+               top_set = names(which.max(counts)),
+               top_share = round(max(counts) / length(key), 2))
   })
   cbind(scan = scan, seconds = round(seconds), max_run_sd = round(sqrt(max(variance)), 3),
         sum_run_var = round(sum(variance), 3),

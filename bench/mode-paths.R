@@ -49,9 +49,17 @@ shared <- c("YOAB_at", "YXLD_at")
 a_pair <- c("DNAJ_at", "YRHE_at")
 b_pair <- c("ARGF_at", "YHDZ_at")
 
+# Least squares on `genes`: coefficients, residuals, and the t scale sigma^2
+# whose error variance sigma^2 nu / (nu - 2) is RSS / n.
 least_squares <- function(genes) {
   fit <- stats::lm.fit(x[, genes, drop = FALSE], y)
-  list(genes = genes, beta = fit$coefficients, resid = fit$residuals)
+  list(beta = fit$coefficients, resid = fit$residuals,
+       sigma2 = sum(fit$residuals^2) / n * (nu - 2) / nu)
+}
+
+# The residuals of a least-squares state with the genes `out` set to 0.
+residuals_without <- function(start, out) {
+  start$resid + drop(x[, out, drop = FALSE] %*% start$beta[out])
 }
 profile_loglik <- function(genes) -n / 2 * log(sum(least_squares(genes)$resid^2))
 
@@ -78,14 +86,13 @@ informed_slab <- function(r, sigma2) {
 # of candidates whose slab probability is above 0.5.
 two_for_two <- function(from_genes, out, to) {
   start <- least_squares(from_genes)
-  sigma2 <- sum(start$resid^2) / n * (nu - 2) / nu
-  r <- start$resid + drop(x[, out, drop = FALSE] %*% start$beta[out])
+  r <- residuals_without(start, out)
   excluded <- from_genes
   prob <- 1
   ranks <- integer(0)
   likely <- integer(0)
   for (g in to) {
-    proposal <- informed_slab(r, sigma2)
+    proposal <- informed_slab(r, start$sigma2)
     weight <- proposal$probability
     weight[excluded] <- 0
     prob <- prob * weight[[g]] / sum(weight)
@@ -115,20 +122,16 @@ state_table <- data.frame(
   state = names(states),
   size = lengths(states), loglik_vs_A = round(vapply(states, profile_loglik, 0) - a_fit, 1))
 
-move_table <- rbind(
-  two_for_two(set_a, a_pair, b_pair), two_for_two(set_a, a_pair, rev(b_pair)),
-  two_for_two(set_b, b_pair, a_pair), two_for_two(set_b, b_pair, rev(a_pair)))
-
 cat("States (profile log-likelihood against A's):\n")
 write_result(state_table, "mode-paths-states")
+
 # The way that adds B's pair first and then takes A's out, one gene at a time:
 # at each step the log odds of the slab, given the rest (from the informed
 # proposal at the least-squares fit of the other genes), of the gene that comes
 # in, or minus those of the gene that goes out, and their running sum.
 slab_log_odds <- function(others, gene) {
   start <- least_squares(others)
-  sigma2 <- sum(start$resid^2) / n * (nu - 2) / nu
-  proposal <- informed_slab(start$resid, sigma2)
+  proposal <- informed_slab(start$resid, start$sigma2)
   c(log_odds = stats::qlogis(proposal$probability[[gene]]), fit = proposal$fit[[gene]])
 }
 way <- list(c("in", "ARGF_at"), c("in", "YHDZ_at"), c("out", "DNAJ_at"), c("out", "YRHE_at"))
@@ -150,16 +153,19 @@ way_table <- data.frame(step = vapply(way, paste, "", collapse = " "),
 cat("\nThe way from A to B that adds first:\n")
 write_result(way_table, "mode-paths-way")
 
+move_table <- rbind(
+  two_for_two(set_a, a_pair, b_pair), two_for_two(set_a, a_pair, rev(b_pair)),
+  two_for_two(set_b, b_pair, a_pair), two_for_two(set_b, b_pair, rev(a_pair)))
 cat("\nTwo out and two in, the pick of the genes that come in:\n")
 write_result(move_table, "mode-paths-moves")
+
 # The weights of every pair of genes out at the state `from` with `out` taken
 # out (upper triangle; -Inf elsewhere and for the genes of `from`, which
 # never come in).
 pair_gains <- function(from_genes, out, gram) {
   start <- least_squares(from_genes)
   sigma2 <- sum(start$resid^2) / n
-  r <- start$resid + drop(x[, out, drop = FALSE] %*% start$beta[out])
-  cr <- drop(crossprod(x, r))
+  cr <- drop(crossprod(x, residuals_without(start, out)))
   d <- diag(gram)
   gain <- (outer(cr^2, d) + outer(d, cr^2) - 2 * outer(cr, cr) * gram) /
     (outer(d, d) - gram^2) / (2 * sigma2)
