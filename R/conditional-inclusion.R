@@ -18,9 +18,9 @@
 # many predictors are rarely in and the data, not a neighbour, decide them.
 
 # One run's conditional inclusion probabilities, a draws x p matrix, from its
-# recorded coefficients (internal scale) and whatever of the error scale, the
-# prior inclusion and nu it learnt; NULL when the coefficients were not
-# recorded.
+# recorded coefficients (internal scale) and whatever of the intercept, the
+# error scale, the prior inclusion and nu it learnt; NULL when the
+# coefficients were not recorded.
 # Draws the weights from the session's random numbers, draw by draw.
 conditional_inclusion_draws <- function(run, x, y, s) {
   beta <- run$beta_draws[[1L]]
@@ -28,7 +28,8 @@ conditional_inclusion_draws <- function(run, x, y, s) {
   per_draw <- function(recorded, fixed) {
     if (is.null(recorded)) rep(as.double(fixed), nrow(beta)) else recorded[[1L]]
   }
-  slab_given_rest_cpp(x, y, beta, per_draw(run$sigma2_draws, s$sigma2),
+  slab_given_rest_cpp(x, y, beta, per_draw(run$intercept_draws, 0),
+                      per_draw(run$sigma2_draws, s$sigma2),
                       per_draw(run$prior_inclusion_draws, s$prior_inclusion),
                       per_draw(run$nu_draws, s$nu), s$spike_sd, s$tau)
 }

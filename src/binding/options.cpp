@@ -122,6 +122,8 @@ RoutineOptions as_routine_options(SEXP options) {
         } else if (std::strcmp(name, "inclusion_prior_b") == 0) {
             b_given = true;
             out.inclusion_prior_b = as_number(value, name, 0.0, true);
+        } else if (std::strcmp(name, "learn_intercept") == 0) {
+            out.learn_intercept = as_flag(value, name);
         } else if (std::strcmp(name, "threads") == 0) {
             out.threads = as_whole_number(value, name, 1);
         } else if (std::strcmp(name, "twin_threshold") == 0) {

@@ -57,18 +57,19 @@ void check_length(R_xlen_t got, R_xlen_t want, const char* name) {
 
 }  // namespace
 
-// draws x p. x: n x p; y: n; beta: draws x p; sigma2, w, nu: one per draw
-// (nu = Inf: normal errors, no weights drawn). The weights are
+// draws x p. x: n x p; y: n; beta: draws x p; intercept, sigma2, w, nu: one
+// per draw (nu = Inf: normal errors, no weights drawn). The weights are
 // Gamma((nu + 1) / 2, rate (nu + r^2 / sigma2) / 2) draws, a unit-rate draw
 // over the rate, draw by draw and observation by observation.
-RcppExport SEXP _tevka_slab_given_rest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP betaSEXP, SEXP sigma2SEXP,
-                                           SEXP wSEXP, SEXP nuSEXP, SEXP spike_sdSEXP,
-                                           SEXP tauSEXP) {
+RcppExport SEXP _tevka_slab_given_rest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP betaSEXP,
+                                           SEXP interceptSEXP, SEXP sigma2SEXP, SEXP wSEXP,
+                                           SEXP nuSEXP, SEXP spike_sdSEXP, SEXP tauSEXP) {
     BEGIN_RCPP
     Rcpp::RNGScope rng;
     const Rcpp::NumericMatrix x(xSEXP);
     const Rcpp::NumericVector y(ySEXP);
     const Rcpp::NumericMatrix beta(betaSEXP);
+    const Rcpp::NumericVector intercept(interceptSEXP);
     const Rcpp::NumericVector sigma2(sigma2SEXP);
     const Rcpp::NumericVector w(wSEXP);
     const Rcpp::NumericVector nu(nuSEXP);
@@ -79,6 +80,7 @@ RcppExport SEXP _tevka_slab_given_rest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP betaSEXP
     const int draws = beta.nrow();
     check_length(y.size(), n, "y");
     check_length(beta.ncol(), p, "beta");
+    check_length(intercept.size(), draws, "intercept");
     check_length(sigma2.size(), draws, "sigma2");
     check_length(w.size(), draws, "w");
     check_length(nu.size(), draws, "nu");
@@ -86,7 +88,7 @@ RcppExport SEXP _tevka_slab_given_rest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP betaSEXP
     std::vector<double> resid(n), weight(n), weighted_resid(n);
     for (int d = 0; d < draws; ++d) {
         Rcpp::checkUserInterrupt();
-        for (int i = 0; i < n; ++i) resid[i] = y[i];
+        for (int i = 0; i < n; ++i) resid[i] = y[i] - intercept[d];
         for (int j = 0; j < p; ++j) {
             const double b = beta(d, j);
             if (b == 0.0) continue;

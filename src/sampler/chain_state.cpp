@@ -77,6 +77,7 @@ ChainState::ChainState(const SamplerConfig& cfg)
       odds(K, cfg.prior.odds),
       logit_w(K),
       inclusion_logprior(K, 0.0),
+      intercept(K, 0.0),
       resid_buffers_(static_cast<std::size_t>(K + 1) * n),
       term_buffers_(static_cast<std::size_t>(K + 1) * n),
       coef_logprior_buffers_(static_cast<std::size_t>(K + 1) * p) {
@@ -101,6 +102,9 @@ void init_chain_caches(const SamplerConfig& cfg, const Host& host, ChainState& c
         chains.t_inv_nu_sigma2[k] = cfg.t_inv_nu_sigma2;
         chains.odds[k] = cfg.prior.odds;
         chains.logit_w[k] = cfg.prior.odds.log_w - cfg.prior.odds.log1m_w;
+        // Every run starts its intercept at 0, where the response is centred,
+        // so the residuals are y - X beta.
+        chains.intercept[k] = 0.0;
         const double* beta = chains.chain_beta(k);
         double* resid = chains.resid[k];
         // Fitted values accumulate column by column, so each observation's sum
@@ -353,6 +357,26 @@ void commit_inclusion_change(ChainState& chains, int k, const InclusionProposal&
     chains.logpost[k] = proposal.logpost;
 }
 
+InterceptProposal evaluate_intercept_change(const SamplerConfig& cfg, const ChainState& chains,
+                                            RowWorkers& workers, int k, double intercept) {
+    InterceptProposal proposal;
+    proposal.intercept = intercept;
+    const ShiftedResidual shifted{chain_obs_loglik(cfg, chains, k), chains.resid[k],
+                                  cfg.intercept.ones.data(), intercept - chains.intercept[k]};
+    proposal.loglik =
+        shifted_loglik(workers, shifted, chains.proposed_resid, chains.proposed_terms);
+    proposal.logpost = chain_logpost(cfg, chains, k, proposal.loglik, chains.logprior[k]);
+    return proposal;
+}
+
+void commit_intercept_change(ChainState& chains, int k, const InterceptProposal& proposal) {
+    chains.intercept[k] = proposal.intercept;
+    std::swap(chains.resid[k], chains.proposed_resid);
+    std::swap(chains.terms[k], chains.proposed_terms);
+    chains.loglik[k] = proposal.loglik;
+    chains.logpost[k] = proposal.logpost;
+}
+
 void swap_chains(ChainState& chains, int a, int b) {
     std::swap_ranges(chains.chain_beta(a), chains.chain_beta(a) + chains.p, chains.chain_beta(b));
     std::swap(chains.resid[a], chains.resid[b]);
@@ -371,4 +395,5 @@ void swap_chains(ChainState& chains, int a, int b) {
     std::swap(chains.odds[a], chains.odds[b]);
     std::swap(chains.logit_w[a], chains.logit_w[b]);
     std::swap(chains.inclusion_logprior[a], chains.inclusion_logprior[b]);
+    std::swap(chains.intercept[a], chains.intercept[b]);
 }

@@ -1,7 +1,7 @@
 // ChainState: each chain's coefficients, cached residuals, their terms and
 // its log densities, and the evaluation and commit of a change (one
-// coefficient, a pair, the error scale, the inclusion probability, the
-// degrees of freedom) that keep those caches exact.
+// coefficient, a pair, the intercept, the error scale, the inclusion
+// probability, the degrees of freedom) that keep those caches exact.
 #ifndef TEVKA_CHAIN_STATE_H
 #define TEVKA_CHAIN_STATE_H
 
@@ -45,6 +45,9 @@ struct ChainState {
     std::vector<InclusionOdds> odds;         // K
     std::vector<double> logit_w;             // K
     std::vector<double> inclusion_logprior;  // K, log prior of logit_w (0 when fixed)
+    // The chain's intercept, which its residuals include: 0 unless it is
+    // learnt (its prior is flat, so it adds nothing to the log prior).
+    std::vector<double> intercept;  // K
     double* proposed_resid;                  // n residuals of the last dense evaluation
     double* proposed_terms;                  // n terms of the last evaluation
     double* proposed_coef_logprior;          // p log priors of the last inclusion evaluation
@@ -176,6 +179,21 @@ InclusionProposal evaluate_inclusion_change(const SamplerConfig& cfg, const Host
                                             const ChainState& chains, int k, double logit_w);
 
 void commit_inclusion_change(ChainState& chains, int k, const InclusionProposal& proposal);
+
+// A proposed intercept for one chain: every residual shifted by the change,
+// into the scratch buffers proposed_resid and proposed_terms.
+struct InterceptProposal {
+    double intercept;
+    double loglik;
+    double logpost;
+};
+
+// Chain k with its intercept at `intercept`: all n residuals and terms afresh.
+// Changes nothing else.
+InterceptProposal evaluate_intercept_change(const SamplerConfig& cfg, const ChainState& chains,
+                                            RowWorkers& workers, int k, double intercept);
+
+void commit_intercept_change(ChainState& chains, int k, const InterceptProposal& proposal);
 
 // Exchanges the whole states of chains a and b, learnt hyperparameters
 // included (residuals, terms and coefficient log priors by pointer).

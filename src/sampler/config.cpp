@@ -189,6 +189,8 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     cfg.degrees_of_freedom.learn = options.learn_nu;
     cfg.degrees_of_freedom.prior.shape = options.nu_prior_shape;
     cfg.degrees_of_freedom.prior.rate = options.nu_prior_rate;
+    cfg.intercept.learn = options.learn_intercept;
+    if (cfg.intercept.learn) cfg.intercept.ones.assign(cfg.n, 1.0);
     cfg.twins.on = options.twin_moves;
     cfg.twins.when_out = options.twins_when_out;
     if (cfg.twins.on) {

@@ -103,6 +103,14 @@ struct InclusionLearning {
     InclusionPrior prior;
 };
 
+// Learning the intercept: one update per chain and iteration (intercept.h),
+// under a flat prior; its change shifts every residual, as a coefficient of
+// the column `ones` would.
+struct InterceptLearning {
+    bool learn = false;
+    std::vector<double> ones;  // n ones while learnt, else empty
+};
+
 // Moves between twins (twins.h): on when asked for, over the pairs found.
 struct TwinMoves {
     bool on = false;
@@ -177,6 +185,7 @@ struct SamplerConfig : Schedule {
     ScaleLearning scale;
     InclusionLearning inclusion;
     DegreesOfFreedomLearning degrees_of_freedom;
+    InterceptLearning intercept;
     TwinMoves twins;
     InformedMoves informed;
     PredictorSwaps predictor_swaps;

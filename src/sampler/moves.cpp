@@ -8,6 +8,7 @@
 
 #include "sampler/degrees_of_freedom.h"
 #include "sampler/inclusion.h"
+#include "sampler/intercept.h"
 #include "sampler/scale.h"
 #include "sampler/swap.h"
 #include "sampler/twins.h"
@@ -18,6 +19,7 @@ MoveSet::MoveSet(const SamplerConfig& cfg) {
     if (cfg.inclusion.learn) add(std::unique_ptr<Move>(new InclusionMove(cfg)));
     if (cfg.predictor_swaps.attempts > 0) add(std::unique_ptr<Move>(new PredictorSwapMove(cfg)));
     if (cfg.degrees_of_freedom.learn) add(std::unique_ptr<Move>(new DegreesOfFreedomMove(cfg)));
+    if (cfg.intercept.learn) add(std::unique_ptr<Move>(new InterceptMove(cfg)));
 }
 
 void MoveSet::add(std::unique_ptr<Move> move) {

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <utility>
 
-RandomWalkMove::RandomWalkMove(const SamplerConfig& cfg, MoveResults results, double initial_step)
-    : Move(cfg, MoveStage::hyperparameters, std::move(results)),
+RandomWalkMove::RandomWalkMove(const SamplerConfig& cfg, MoveResults results, double initial_step,
+                               MoveStage stage)
+    : Move(cfg, stage, std::move(results)),
       chains_(cfg.n_temps),
       initial_step_(initial_step) {}
 

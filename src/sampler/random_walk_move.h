@@ -1,8 +1,8 @@
-// RandomWalkMove: a hyperparameter move that is one random-walk Metropolis
-// update of a scalar of each chain, its step widened by the chain's
-// temperature and adapted during burn-in. The learnt error scale and the learnt
-// inclusion probability are two of them; each says only what its scalar is and
-// how a proposed value is evaluated and committed.
+// RandomWalkMove: a move that is one random-walk Metropolis update of a
+// scalar of each chain, its step widened by the chain's temperature and
+// adapted during burn-in. The learnt intercept, error scale, inclusion
+// probability and degrees of freedom are such moves; each says only what its
+// scalar is and how a proposed value is evaluated and committed.
 #ifndef TEVKA_RANDOM_WALK_MOVE_H
 #define TEVKA_RANDOM_WALK_MOVE_H
 
@@ -11,7 +11,9 @@
 
 class RandomWalkMove : public Move {
 public:
-    RandomWalkMove(const SamplerConfig& cfg, MoveResults results, double initial_step);
+    // The hyperparameter moves take the default stage.
+    RandomWalkMove(const SamplerConfig& cfg, MoveResults results, double initial_step,
+                   MoveStage stage = MoveStage::hyperparameters);
 
     // Proposes current + N(0, step * 1 / sqrt(c)) and tests it on the tempered
     // posterior. Draws a normal, and a uniform unless the proposed log

@@ -19,8 +19,8 @@ unit_gamma_draw <- function(shape) {
 # The inclusion probabilities given the rest, written with R's matrix algebra
 # from the formulas of R/conditional-inclusion.R: the weights drawn draw by
 # draw, then the sums of every draw and coefficient at once.
-slab_given_rest_in_r <- function(x, y, beta, sigma2, w, nu, spike_sd, tau) {
-  resid <- y - x %*% t(beta)
+slab_given_rest_in_r <- function(x, y, beta, intercept, sigma2, w, nu, spike_sd, tau) {
+  resid <- sweep(y - x %*% t(beta), 2L, intercept, check.margin = FALSE)
   weights <- array(1, dim(resid))
   if (!all(is.infinite(nu))) {
     rate <- (rep(nu, each = nrow(x)) + sweep(resid^2, 2L, sigma2, "/")) / 2

@@ -91,7 +91,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           inclusion_prior_a = NULL, inclusion_prior_b = NULL,
                           predictor_swaps = 0L, adaptive_scan = FALSE,
                           learn_nu = FALSE, nu_prior_shape = 2, nu_prior_rate = 0.1,
-                          temper_likelihood = FALSE) {
+                          temper_likelihood = FALSE, learn_intercept = FALSE) {
   storage.mode(X) <- "double"
   cfg <- list(
     beta_init = as.double(beta_init),
@@ -125,6 +125,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   cfg$nu_prior_rate <- nu_prior_rate
   cfg$twins_when_out <- twins_when_out
   cfg$temper_likelihood <- temper_likelihood
+  cfg$learn_intercept <- learn_intercept
   cfg$twin_pairs <- oracle_find_twin_pairs(X, twin_threshold, as.double(y), twin_search_columns)
   cfg$learn_inclusion <- !is.null(inclusion_prior_a)
   cfg$inclusion_prior_a <- inclusion_prior_a
@@ -183,6 +184,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   res$visit_probabilities <- matrix(0, nrow = R, ncol = p)
   res$nu_draws <- vector("list", R)
   res$nu_acceptance <- matrix(0, nrow = R, ncol = K)
+  res$intercept_draws <- vector("list", R)
+  res$intercept_acceptance <- matrix(0, nrow = R, ncol = K)
 
   for (r in seq_len(R)) {
     st <- new.env(parent = emptyenv())
@@ -198,6 +201,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     if (cfg$learn_sigma2) oracle_init_scales(st, cfg)
     if (cfg$learn_inclusion) oracle_init_inclusion(st, cfg)
     if (cfg$learn_nu) oracle_init_nu(st, cfg)
+    if (cfg$learn_intercept) oracle_init_intercept(st, cfg)
 
     st$proposal_scale <- rep(2.4, K)
     st$move_accepts <- numeric(K)
@@ -255,6 +259,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
           }
           if (length(cfg$twin_pairs$a)) oracle_update_twins(st, cfg, k)
           if (cfg$predictor_swaps > 0L) oracle_update_swaps(st, cfg, k)
+          if (cfg$learn_intercept) oracle_update_intercept(st, cfg, k)
           # the hyperparameter moves: the scale's terms at the chain's own nu
           cfg <- call_cfg
           if (cfg$learn_nu) cfg <- oracle_chain_tail_cfg(call_cfg, st, k)
@@ -269,6 +274,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
           if (cfg$learn_sigma2) oracle_adapt_scale_steps(st, cfg)
           if (cfg$learn_inclusion) oracle_adapt_inclusion_steps(st, cfg)
           if (cfg$learn_nu) oracle_adapt_nu_steps(st, cfg)
+          if (cfg$learn_intercept) oracle_adapt_intercept_steps(st, cfg)
         }
         # exchange schedule: zero remainder (negative intervals schedule at
         # multiples of their magnitude); the parity flips even when no pair
@@ -294,6 +300,10 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     res$inclusion_draws[[r]] <- st$inclusion_draws
     res$visit_probabilities[r, ] <- st$visit
     res$nu_draws[[r]] <- st$nu_draws
+    if (cfg$learn_intercept) {
+      res$intercept_draws[[r]] <- st$intercept_draws
+      oracle_summarise_intercept(st, cfg, res, r)
+    }
     oracle_summarise_run(st, cfg, res, r)
     oracle_summarise_twins(st, cfg, res, r)
     oracle_summarise_swaps(st, cfg, res, r)
@@ -327,6 +337,10 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   if (learn_nu) {
     out$nu_draws <- res$nu_draws
     out$nu_acceptance <- res$nu_acceptance
+  }
+  if (learn_intercept) {
+    out$intercept_draws <- res$intercept_draws
+    out$intercept_acceptance <- res$intercept_acceptance
   }
   out
 }

@@ -16,6 +16,7 @@ oracle_record_draw <- function(st, cfg) {
   if (isTRUE(cfg$learn_sigma2)) st$sigma2_draws[row] <- exp(st$log_sigma2[1])
   if (isTRUE(cfg$learn_inclusion)) st$inclusion_draws[row] <- exp(st$log_w[1])
   if (isTRUE(cfg$learn_nu)) st$nu_draws[row] <- st$nu[1]
+  if (isTRUE(cfg$learn_intercept)) st$intercept_draws[row] <- st$intercept[1]
   st$saved_count <- st$saved_count + 1
   invisible(st)
 }

@@ -22,24 +22,25 @@ test_that("the slab's probability given the rest is the integral over the coeffi
   beta <- rbind(c(0.38, 0.01, 0.02), c(0, -0.2, 0.06))
   sigma2 <- c(0.7, 1.1)
   w <- c(0.3, 0.6)
-  got <- tevka:::slab_given_rest_cpp(x, y, beta, sigma2, w, c(Inf, Inf), 0.05, 0.35)
+  intercept <- c(0.3, -0.5)
+  got <- tevka:::slab_given_rest_cpp(x, y, beta, intercept, sigma2, w, c(Inf, Inf), 0.05, 0.35)
   for (d in 1:2) for (j in 1:3) {
-    expect_equal(got[d, j], slab_given_rest_by_integration(x, y, beta[d, ], j, sigma2[d], w[d],
-                                                           0.05, 0.35),
+    expect_equal(got[d, j], slab_given_rest_by_integration(x, y - intercept[d], beta[d, ], j,
+                                                           sigma2[d], w[d], 0.05, 0.35),
                  tolerance = 1e-7, info = sprintf("draw %d, coefficient %d", d, j))
   }
   # Student-t errors: the weights drawn as the transcription draws them,
   # below shape 1 too.
   nu <- c(3, 0.5)
   set.seed(2)
-  native <- tevka:::slab_given_rest_cpp(x, y, beta, sigma2, w, nu, 0.05, 0.35)
+  native <- tevka:::slab_given_rest_cpp(x, y, beta, intercept, sigma2, w, nu, 0.05, 0.35)
   native_seed <- .Random.seed
   set.seed(2)
-  expect_equal(native, slab_given_rest_in_r(x, y, beta, sigma2, w, nu, 0.05, 0.35),
+  expect_equal(native, slab_given_rest_in_r(x, y, beta, intercept, sigma2, w, nu, 0.05, 0.35),
                tolerance = 1e-12)
   expect_identical(native_seed, .Random.seed)
-  expect_error(tevka:::slab_given_rest_cpp(x, y, beta, sigma2[1], w, nu, 0.05, 0.35), "sigma2",
-               class = "tevka_error_argument")
+  expect_error(tevka:::slab_given_rest_cpp(x, y, beta, intercept, sigma2[1], w, nu, 0.05, 0.35),
+               "sigma2", class = "tevka_error_argument")
 })
 
 test_that("conditional inclusion matches the exact posterior", {
