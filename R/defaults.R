@@ -32,7 +32,7 @@ default_spike_sd <- function(xs, ys, widest = 0.05, share = 0.1, unexplained = 0
   n <- nrow(xs)
   if (ncol(xs) <= share * n) return(widest)
   d2 <- design_eigenvalues(xs)
-  sigma2 <- unexplained * stats::var(ys)
+  sigma2 <- unexplained * robust_spread(ys)^2
   excess <- function(log_sd) spike_degrees_of_freedom(d2, exp(log_sd), sigma2) - share * n
   if (excess(log(widest)) <= 0) return(widest)
   lowest <- log(widest) - 30

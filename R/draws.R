@@ -1,5 +1,5 @@
 # The recorded posterior draws of a fit on the original scale: coefficient
-# draws (intercept per draw from the means), the error scale and degrees of
+# draws (the intercept of every draw included), the error scale and degrees of
 # freedom, their matrix and data-frame forms, and conversion to the posterior
 # package's draws formats.
 
@@ -12,11 +12,11 @@ require_draws <- function(fit, what) {
   }
 }
 
-# Sampler-scale coefficients (draws by predictors) to the original scale, the
-# intercept first: it follows from the means, as for the posterior means.
-to_original_scale <- function(beta, scaling, names) {
+# Sampler-scale coefficients (draws by predictors) and intercepts (one per
+# draw) to the original scale, the intercept first.
+to_original_scale <- function(beta, level, scaling, names) {
   slopes <- sweep(beta, 2L, scaling$y_scale / scaling$x_scale, "*", check.margin = FALSE)
-  intercept <- scaling$y_center - drop(slopes %*% scaling$x_center)
+  intercept <- original_intercept(level, drop(slopes %*% scaling$x_center), scaling)
   out <- cbind(intercept, slopes)
   dimnames(out) <- list(NULL, c("(Intercept)", names))
   out
@@ -29,14 +29,14 @@ coefficient_draws_at <- function(fit, positions) {
   require_draws(fit, "Coefficient draws")
   names <- c("(Intercept)", names(fit$inclusion))
   s <- fit$scaling
-  out <- do.call(rbind, lapply(fit$draws$beta_draws, function(beta) {
+  out <- do.call(rbind, Map(function(beta, level) {
     if (any(positions == 1)) {
-      return(to_original_scale(beta, s, names[-1])[, positions, drop = FALSE])
+      return(to_original_scale(beta, level, s, names[-1])[, positions, drop = FALSE])
     }
     slopes <- positions - 1
     sweep(beta[, slopes, drop = FALSE], 2L, s$y_scale / s$x_scale[slopes], "*",
           check.margin = FALSE)
-  }))
+  }, fit$draws$beta_draws, fit$draws$intercept_draws))
   colnames(out) <- names[positions]
   out
 }
@@ -45,7 +45,8 @@ coefficient_draws_at <- function(fit, positions) {
 coefficient_draws_by_run <- function(fit) {
   require_draws(fit, "Coefficient draws")
   names <- names(fit$inclusion)
-  lapply(fit$draws$beta_draws, to_original_scale, scaling = fit$scaling, names = names)
+  Map(to_original_scale, fit$draws$beta_draws, fit$draws$intercept_draws,
+      MoreArgs = list(scaling = fit$scaling, names = names))
 }
 
 # The draws whose mean is the fit's inclusion probabilities, one matrix per

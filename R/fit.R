@@ -740,7 +740,8 @@ mom_pt.default <- function(x, y, ...,
   scaling <- scale_data(x, y, standardize)
   xs <- scaling$x
   ys <- scaling$y
-  scaling$x <- scaling$y <- NULL
+  residuals <- scaling$residuals
+  scaling$x <- scaling$y <- scaling$residuals <- NULL
   warn_about_collinearity(xs)
   if (is.null(model$spike_sd)) model$spike_sd <- default_spike_sd(xs, ys)
   if (is.null(model$predictor_swaps)) {
@@ -749,7 +750,7 @@ mom_pt.default <- function(x, y, ...,
   if (is.null(model$adaptive_scan)) model$adaptive_scan <- default_adaptive_scan(nrow(x), ncol(x))
   model$twins_when_out <- default_twins_when_out(nrow(x), ncol(x))
 
-  scale <- resolve_error_scale(sigma2, sigma_prior, xs, ys, model$nu, scaling$y_scale)
+  scale <- resolve_error_scale(sigma2, sigma_prior, residuals, ys, model$nu, scaling$y_scale)
   coef_scales <- resolve_proposal_scales(coef_scales, scale$sigma2_internal, xs)
   given_start <- !is.null(beta_init)
   beta_init <- if (!given_start) rep(0, ncol(xs)) else
@@ -830,14 +831,15 @@ check_run_length <- function(n_iter, burn_in, thin, n_runs, swap_every, large_ju
 }
 
 # The error scale: fixed at `sigma2` (units of y squared), or learnt from a
-# robust start with the prior's floor and scale as multiples of the scaled
-# response's robust spread. `sigma2_internal` is on the sampler's scale.
-resolve_error_scale <- function(sigma2, sigma_prior, xs, ys, nu, y_scale) {
+# robust start (from the least-squares `residuals` of the scaled data) with
+# the prior's floor and scale as multiples of the scaled response's robust
+# spread. `sigma2_internal` is on the sampler's scale.
+resolve_error_scale <- function(sigma2, sigma_prior, residuals, ys, nu, y_scale) {
   learn <- is.null(sigma2)
   if (learn) {
     sigma_prior <- check_sigma_prior(sigma_prior)
     spread <- robust_spread(ys)
-    sigma2 <- starting_sigma2(xs, ys, nu) * y_scale^2
+    sigma2 <- starting_sigma2(residuals, ys, nu) * y_scale^2
   } else {
     check_positive(sigma2, "sigma2")
   }
@@ -869,7 +871,7 @@ build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
     twin_threshold = model$twin_threshold, informed_jumps = model$informed_jumps,
     predictor_swaps = model$predictor_swaps, adaptive_scan = model$adaptive_scan,
     twins_when_out = model$twins_when_out, rao_blackwell = model$rao_blackwell,
-    sigma_floor = scale$sigma_floor, sigma_scale = scale$sigma_scale)
+    sigma_floor = scale$sigma_floor, sigma_scale = scale$sigma_scale, learn_intercept = TRUE)
 }
 
 # Samples the runs; when the run length is the package's to choose, doubles
@@ -914,8 +916,9 @@ new_mom_pt <- function(call, draws, settings, scaling, x, y) {
   inclusion_by_run <- do.call(rbind, lapply(inclusion_estimate_draws(draws), colMeans))
   dimnames(inclusion_by_run) <- list(paste0("run", seq_len(nrow(inclusion_by_run))), names)
   beta_internal <- colMeans(draws$beta_means)
+  level_internal <- mean(vapply(draws$intercept_draws, mean, 0))
   slopes <- beta_internal * scaling$y_scale / scaling$x_scale
-  intercept <- scaling$y_center - sum(slopes * scaling$x_center)
+  intercept <- original_intercept(level_internal, sum(slopes * scaling$x_center), scaling)
   coefficients <- c("(Intercept)" = intercept, stats::setNames(slopes, names))
   fitted <- drop(intercept + x %*% slopes)
   names(fitted) <- rownames(x)
@@ -935,8 +938,21 @@ new_mom_pt <- function(call, draws, settings, scaling, x, y) {
   ), class = "mom_pt")
 }
 
-# Centres the data and, when asked, scales predictors and response to unit
-# standard deviation. Returns the transformed data with the centres and scales.
+# The intercept on the original scale from the sampler's (the level at the
+# predictors' means, relative to the response's centre) and the slopes times
+# the predictors' centres.
+original_intercept <- function(level, slopes_at_centre, scaling) {
+  scaling$y_center + scaling$y_scale * level - slopes_at_centre
+}
+
+# Centres the predictors at their means and the response at the median of
+# its least-squares residuals (of its median when least squares is not
+# possible), where the intercept starts, and, when asked, scales the
+# predictors to unit standard deviation and the response to unit robust
+# spread (robust_spread()), so that a few outliers in the response move
+# neither where the intercept starts nor the scale of the standardised
+# effects. Returns the transformed data and residuals with the centres and
+# scales.
 scale_data <- function(x, y, standardize) {
   x_center <- colMeans(x)
   xc <- sweep(x, 2L, x_center, check.margin = FALSE)
@@ -948,13 +964,16 @@ scale_data <- function(x, y, standardize) {
              plural(n, "Predictor"), quote_names(colnames(x)[constant]), plural(n, "is", "are"),
              plural(n, "it", "them"))
   }
-  y_center <- mean(y)
-  y_sd <- stats::sd(y)
-  if (!(y_sd > 0)) stop_arg("`y` is constant; there is nothing to explain.")
+  if (!(stats::sd(y) > 0)) stop_arg("`y` is constant; there is nothing to explain.")
+  # The centred columns are orthogonal to the intercept, so least squares
+  # without one gives the slopes of the fit with one.
+  residuals <- if (nrow(x) > ncol(x) + 1) stats::lm.fit(xc, y)$residuals else y
+  y_center <- stats::median(residuals)
   x_scale <- if (standardize) x_sd else rep(1, ncol(x))
-  y_scale <- if (standardize) y_sd else 1
+  y_scale <- if (standardize) robust_spread(y) else 1
   list(x = sweep(xc, 2L, x_scale, "/", check.margin = FALSE), y = (y - y_center) / y_scale,
-       x_center = x_center, x_scale = x_scale, y_center = y_center, y_scale = y_scale)
+       residuals = (residuals - y_center) / y_scale, x_center = x_center, x_scale = x_scale,
+       y_center = y_center, y_scale = y_scale)
 }
 
 # Predictors that the data cannot tell apart: copies of each other (up to sign
@@ -1028,11 +1047,10 @@ robust_spread <- function(y) {
 }
 
 # Where a learnt error scale starts: the squared Student-t scale from the
-# median absolute deviation of the least-squares residuals (of y itself when
+# median absolute deviation of the least-squares residuals `r` (y itself when
 # least squares is not possible); when the predictors fit y exactly, a
 # quarter of y's robust spread, squared.
-starting_sigma2 <- function(x, y, nu) {
-  r <- if (nrow(x) > ncol(x) + 1) stats::lm.fit(x, y)$residuals else y
+starting_sigma2 <- function(r, y, nu) {
   scale <- stats::median(abs(r - stats::median(r))) / stats::qt(0.75, nu)
   if (!(scale > 0)) scale <- sqrt(mean(r^2))
   if (!(scale > 0)) scale <- robust_spread(y) / 4

@@ -5,20 +5,12 @@
 #' Posterior covariance matrix of the coefficients
 #'
 #' The sample covariance of the recorded coefficient draws of all runs, on
-#' the original scale, intercept first: the intercept of every draw follows
-#' from the means, as for [coef.mom_pt()] and [confint.mom_pt()]. Its
+#' the original scale, intercept first (the intercept is a parameter of the
+#' model with a flat prior, sampled with the slopes). Its
 #' diagonal holds the squared posterior standard deviations, the
 #' `std.error` of [tidy.mom_pt()]. Like the posterior means, it averages
 #' over models: a predictor that is sometimes out contributes its draws from
 #' the spike as well as those from the slab.
-#'
-#' The level is fixed, as in every interval and standard deviation of the
-#' package's: the sampler's model has no intercept and is fitted to the
-#' centred response, so the intercept of every draw is the response's mean
-#' minus the predictors' means times the draw's slopes. The uncertainty of
-#' the overall level (about \eqn{\sigma/\sqrt{n}}) is therefore not in
-#' these figures: they reflect the slopes only, and at the predictors' means
-#' the interval of the mean response has no width.
 #'
 #' @param object A fit returned by [mom_pt()] with its draws kept
 #'   (`keep_draws = TRUE`, the default).
@@ -38,23 +30,26 @@ vcov.mom_pt <- function(object, ...) {
 }
 
 # Posterior standard deviation of the mean response at the rows of `x`. The
-# mean of draw d is y_center + (x - x_center)' slopes_d, so its variance is
-# that of the centred linear combination of the slope draws, computed
-# without the intercept's cancellation. With more rows than predictors the
-# slopes' covariance is formed once (cheap in rows); otherwise each draw's
+# mean of draw d is level_d + (x - x_center)' slopes_d, level_d being the
+# draw's mean response at the predictors' means, so its variance is that of a
+# linear combination of the draws of the level and the slopes, computed
+# without the intercept's cancellation. With more rows than predictors their
+# covariance is formed once (cheap in rows); otherwise each draw's
 # combination is (cheap in predictors).
 mean_sd <- function(fit, x) {
-  p <- ncol(x)
-  slopes <- coefficient_draws_at(fit, seq_len(p) + 1L)
-  slopes <- sweep(slopes, 2L, colMeans(slopes), check.margin = FALSE)
-  centred <- sweep(x, 2L, fit$scaling$x_center, check.margin = FALSE)
-  draws <- nrow(slopes)
+  coefficients <- coefficient_draws_at(fit, seq_len(ncol(x) + 1L))
+  slopes <- coefficients[, -1L, drop = FALSE]
+  level <- coefficients[, 1L] + drop(slopes %*% fit$scaling$x_center)
+  parts <- cbind(level, slopes)
+  parts <- sweep(parts, 2L, colMeans(parts), check.margin = FALSE)
+  design <- cbind(1, sweep(x, 2L, fit$scaling$x_center, check.margin = FALSE))
+  draws <- nrow(parts)
   variance <- if (draws < 2) {
     rep(NA_real_, nrow(x))
-  } else if (p * (draws + nrow(x)) < nrow(x) * draws) {
-    rowSums((centred %*% crossprod(slopes)) * centred) / (draws - 1)
+  } else if (ncol(design) * (draws + nrow(x)) < nrow(x) * draws) {
+    rowSums((design %*% crossprod(parts)) * design) / (draws - 1)
   } else {
-    colSums(tcrossprod(slopes, centred)^2) / (draws - 1)
+    colSums(tcrossprod(parts, design)^2) / (draws - 1)
   }
   out <- sqrt(pmax(variance, 0))
   names(out) <- rownames(x)

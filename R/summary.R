@@ -52,7 +52,8 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #' the per-draw inclusion probabilities. Then the most probable models (see
 #' [top_models()]). Per chain: the acceptance rates of coordinate updates and
 #' of large jumps (and of the moves between twins and the predictor swaps,
-#' when made), and the adapted proposal scale; per neighbouring pair of
+#' when made, and of the intercept's updates), and the adapted proposal
+#' scale; per neighbouring pair of
 #' chains: the exchange rate.
 #'
 #' The posterior mean given inclusion is Rao-Blackwellised: each recorded
@@ -107,7 +108,9 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #'   `terms` (the rows of [term_inclusion()] shown, or `NULL`),
 #'   `hierarchical` (the posterior probability of a hierarchical model when
 #'   the formula has interactions, otherwise `NULL`), `unconverged` (names of
-#'   the coefficients with R-hat above 1.05), `intercept`, `scale` and `nu`
+#'   the coefficients with R-hat above 1.05), `intercept` (its posterior
+#'   mean) and `intercept_interval` (its credible interval, `NULL` without
+#'   coefficient draws), `scale` and `nu`
 #'   (the error scale and the degrees of freedom: posterior mean and interval
 #'   when learnt, the value when fixed), `models` (see
 #'   [top_models()]), `chains` and `pairs` (data frames of sampler statistics
@@ -156,6 +159,9 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
   if (!is.null(d$predictor_swap_acceptance)) {
     chains$predictor_swap_acceptance <- mean_rate(d$predictor_swap_acceptance)
   }
+  if (!is.null(d$intercept_acceptance)) {
+    chains$intercept_acceptance <- mean_rate(d$intercept_acceptance)
+  }
   pairs <- data.frame(
     exchange_rate = mean_rate(d$swap_acceptance),
     row.names = if (s$n_temps > 1) {
@@ -185,7 +191,8 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
     hierarchical = terms$hierarchical, unconverged = unconverged,
     scale = scale_summary(object, probs), nu = nu_summary(object, probs),
     inclusion_prior = inclusion_prior_summary(object, probs),
-    intercept = object$coefficients[[1]], models = top_models(object, models),
+    intercept = object$coefficients[[1]], intercept_interval = intercept_interval(object, probs),
+    models = top_models(object, models),
     chains = chains, pairs = pairs, twins = twin_pair_table(object),
     visited = visited_share(object),
     ladder = s$ladder, disagreeing = disagreeing, disagreement = disagreement, hints = hints,
@@ -282,6 +289,12 @@ learnt_or_fixed_summary <- function(by_run, fixed, probs) {
   if (is.null(by_run)) return(list(learnt = FALSE, value = fixed))
   draws <- do.call(rbind, by_run)
   list(learnt = TRUE, mean = mean(draws), interval = drop(column_quantiles(draws, probs)))
+}
+
+# The intercept's credible interval; NULL without coefficient draws.
+intercept_interval <- function(fit, probs) {
+  if (is.null(fit$draws$beta_draws)) return(NULL)
+  drop(column_quantiles(coefficient_draws_at(fit, 1L), probs))
 }
 
 # The error scale sigma in units of y.
@@ -427,6 +440,13 @@ format_scale <- function(scale, level, digits) {
           format(signif(scale$interval[1], digits)), format(signif(scale$interval[2], digits)))
 }
 
+format_intercept <- function(intercept, interval, level, digits) {
+  out <- sprintf("Intercept: %s", format(signif(intercept, digits + 2)))
+  if (is.null(interval)) return(out)
+  sprintf("%s (%s%% interval %s to %s)", out, format(100 * level),
+          format(signif(interval[1], digits + 2)), format(signif(interval[2], digits + 2)))
+}
+
 #' @export
 print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   s <- x$settings
@@ -447,7 +467,7 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   print(format_coefficients(x$coefficients[shown, , drop = FALSE], digits, x$level), right = TRUE)
   rest <- format_rest(x$coefficients$inclusion, shown)
   if (!is.null(rest)) cat(rest, "\n", sep = "")
-  cat(sprintf("Intercept (from the means): %s\n", format(signif(x$intercept, digits + 2))))
+  cat(format_intercept(x$intercept, x$intercept_interval, x$level, digits), "\n", sep = "")
   if (is.null(x$coefficients$mean_if_included)) {
     cat("(No coefficient draws were kept: refit with `keep_draws = TRUE` for intervals.)\n")
   }

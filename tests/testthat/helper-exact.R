@@ -1,5 +1,6 @@
 # Exact posteriors of standardised coefficients by numerical integration: the
-# trapezoid rule's nodes and weights, the log-likelihood over a grid, the
+# trapezoid rule's nodes and weights, the log-likelihood over a grid (with an
+# intercept under a flat prior integrated out, as fits have one), the
 # posterior of one or two coefficients, and per-run estimates checked against it.
 
 # Nodes of spacing `step` over [-limit, limit], four times finer over 8 spike
@@ -11,9 +12,36 @@ coefficient_grid <- function(limit, step, spike_sd) {
   list(b = b, weight = (c(diff(b), 0) + c(0, diff(b))) / 2)
 }
 
+# Trapezoid nodes for an intercept under a flat prior: 41 nodes over 8 of its
+# posterior sds (at most sqrt(2 sigma2 / n) for t errors with nu >= 4) either
+# side of the response's median, where the likelihood is smooth enough for the
+# rule to be exact to many digits.
+intercept_nodes <- function(y, sigma2) {
+  half <- 8 * sqrt(2 * sigma2 / max(length(y), 1))
+  a <- median(y) + seq(-half, half, length.out = 41)
+  list(a = a, weight = (c(diff(a), 0) + c(0, diff(a))) / 2)
+}
+
+# The log of loglik_at(a) (an array of log-likelihoods at an intercept a)
+# integrated over the intercept's nodes, by log-sum-exp.
+integrate_intercept <- function(loglik_at, nodes) {
+  total <- -Inf
+  for (k in seq_along(nodes$a)) {
+    term <- loglik_at(nodes$a[k]) + log(nodes$weight[k])
+    top <- pmax(total, term)
+    total <- top + log(exp(total - top) + exp(term - top))
+  }
+  total
+}
+
 # loglik[k, l]: the log-likelihood (up to a constant) at coefficients
-# (b[k], b[l]) of the two columns of x.
-pair_loglik <- function(x, y, b, nu, sigma2) {
+# (b[k], b[l]) of the two columns of x; with `intercept`, integrated over an
+# intercept with a flat prior.
+pair_loglik <- function(x, y, b, nu, sigma2, intercept = FALSE) {
+  if (intercept) {
+    return(integrate_intercept(function(a) pair_loglik(x, y - a, b, nu, sigma2),
+                               intercept_nodes(y, sigma2)))
+  }
   loglik <- matrix(0, length(b), length(b))
   for (i in seq_along(y)) {
     residual <- y[i] - outer(x[i, 1] * b, x[i, 2] * b, "+")
@@ -24,8 +52,9 @@ pair_loglik <- function(x, y, b, nu, sigma2) {
 
 # Exact posterior inclusion probabilities of one or two coefficients (and the
 # mean of one), with normal (nu = Inf) or Student-t errors, by the trapezoid
-# rule on coefficient_grid().
-exact_posterior <- function(X, y, s, step, limit = 3) {
+# rule on coefficient_grid(); with `intercept`, an intercept under a flat
+# prior integrated out.
+exact_posterior <- function(X, y, s, step, limit = 3, intercept = FALSE) {
   grid <- coefficient_grid(limit, step, s$spike_sd)
   b <- grid$b
   weight <- grid$weight
@@ -36,14 +65,25 @@ exact_posterior <- function(X, y, s, step, limit = 3) {
   slab <- s$w * b^2 / s$tau^2 * dnorm(b, 0, s$tau)
   prior <- (1 - s$w) * dnorm(b, 0, s$spike_sd) + slab
   pip <- slab / prior
+  loglik_of <- if (ncol(X) == 1) {
+    function(y) colSums(obs(outer(y, rep(1, length(b))) - outer(X[, 1], b)))
+  } else {
+    function(y) {
+      loglik <- matrix(0, length(b), length(b))
+      for (i in seq_along(y)) loglik <- loglik + obs(y[i] - outer(X[i, 1] * b, X[i, 2] * b, "+"))
+      loglik
+    }
+  }
+  loglik <- if (intercept) {
+    integrate_intercept(function(a) loglik_of(y - a), intercept_nodes(y, s$sigma2))
+  } else {
+    loglik_of(y)
+  }
   if (ncol(X) == 1) {
-    loglik <- colSums(obs(outer(y, rep(1, length(b))) - outer(X[, 1], b)))
     mass <- exp(loglik - max(loglik)) * prior * weight
     mass <- mass / sum(mass)
     return(c(x1 = sum(mass * pip), mean = sum(mass * b)))
   }
-  loglik <- matrix(0, length(b), length(b))
-  for (i in seq_along(y)) loglik <- loglik + obs(y[i] - outer(X[i, 1] * b, X[i, 2] * b, "+"))
   mass <- exp(loglik - max(loglik)) * tcrossprod(prior * weight)
   mass <- mass / sum(mass)
   c(x1 = sum(rowSums(mass) * pip), x2 = sum(colSums(mass) * pip))

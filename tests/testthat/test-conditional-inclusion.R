@@ -52,7 +52,7 @@ test_that("conditional inclusion matches the exact posterior", {
     fit <- mom_pt(X, y, standardize = FALSE, nu = s$nu, sigma2 = s$sigma2, spike_sd = s$spike_sd,
                   tau = s$tau, prior_inclusion = s$w, n_iter = 4000, burn_in = 500, n_runs = 8,
                   n_temps = 1)
-    exact <- exact_posterior(X, y, s, step = 0.004)
+    exact <- exact_posterior(X, y, s, step = 0.02, intercept = TRUE)
     by_run <- fit$inclusion_by_run
     colnames(by_run) <- c("x1", "x2")
     label <- if (is.finite(s$nu)) "t errors" else "normal errors"

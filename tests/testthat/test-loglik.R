@@ -52,12 +52,13 @@ test_that("log_lik() sums, per draw, to the sampler's log-likelihood of the scal
     sigma2 <- if (s$learn_sigma2) unlist(fit$draws$sigma2_draws) else
       rep(s$sigma2, nrow(as.matrix(fit)))
     beta <- do.call(rbind, fit$draws$beta_draws)
+    level <- unlist(fit$draws$intercept_draws)
     cfg <- list(nu = s$nu, normal_errors = is.infinite(s$nu), t_exponent = (s$nu + 1) / 2,
                 t_lgamma_diff = lgamma((s$nu + 1) / 2) - lgamma(s$nu / 2))
     if (is.infinite(s$nu)) cfg$t_exponent <- 1
     sampler <- vapply(seq_len(nrow(beta)), function(k) {
       cfg <- c(cfg, oracle_scale_constants(log(sigma2[k]), cfg))
-      oracle_loglik_sum(scaled$y - drop(scaled$x %*% beta[k, ]), cfg)
+      oracle_loglik_sum((scaled$y - level[k]) - drop(scaled$x %*% beta[k, ]), cfg)
     }, 0)
     # The density of y is that of the scaled response over its scale.
     expect_equal(rowSums(log_lik(fit)) + length(fit$y) * log(scaled$y_scale), sampler,

@@ -3,13 +3,15 @@
 # most probable models, and the conversions to other packages' formats.
 
 # The exact posterior of one standardised coefficient on a grid: Student-t
-# likelihood times the spike / MOM-slab prior, as the sampler targets it.
+# likelihood, the intercept integrated out under its flat prior, times the
+# spike / MOM-slab prior, as the sampler targets it.
 one_coefficient_posterior <- function(x, y, s) {
-  grid <- seq(-3, 3, length.out = 300001)
-  log_const <- lgamma((1 + s$nu) / 2) - lgamma(s$nu / 2) - 0.5 * log(s$nu * pi * s$sigma2)
-  loglik <- vapply(grid, function(b) {
-    sum(log_const - (1 + s$nu) / 2 * log1p((y - x * b)^2 / (s$nu * s$sigma2)))
-  }, 0)
+  grid <- seq(-3, 3, length.out = 60001)
+  loglik_at <- function(a) {
+    residual <- outer(y - a, rep(1, length(grid))) - outer(x, grid)
+    colSums(-(1 + s$nu) / 2 * log1p(residual^2 / (s$nu * s$sigma2)))
+  }
+  loglik <- integrate_intercept(loglik_at, intercept_nodes(y, s$sigma2))
   likelihood <- exp(loglik - max(loglik))
   w <- s$prior_inclusion
   slab <- likelihood * w * grid^2 / s$tau^2 * dnorm(grid, 0, s$tau)
@@ -28,7 +30,8 @@ test_that("intervals and the mean given inclusion match the exact one-coefficien
                 n_runs = 8, n_temps = 3, inverse_temperatures = c(1, 0.6, 0.3),
                 prior_inclusion = 0.5)
   scale <- fit$scaling$y_scale / fit$scaling$x_scale[[1]]
-  exact <- one_coefficient_posterior((d$x - mean(d$x)) / sd(d$x), (d$y - mean(d$y)) / sd(d$y),
+  exact <- one_coefficient_posterior((d$x - mean(d$x)) / sd(d$x),
+                                     (d$y - fit$scaling$y_center) / fit$scaling$y_scale,
                                      fit$settings)
   by_run <- split(as.data.frame(fit)$x, as.data.frame(fit)$.run)
   for (level in c(0.5, 0.8, 0.95)) {

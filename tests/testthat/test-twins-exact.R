@@ -23,12 +23,13 @@ set_product <- function(pips, set) {
 }
 
 # Exact posterior expectations of the recorded probabilities for two
-# standardised predictors, by the trapezoid rule on coefficient_grid().
+# standardised predictors, the intercept integrated out, by the trapezoid rule
+# on coefficient_grid().
 two_coefficient_posterior <- function(x, y, s, limit, step) {
   grid <- coefficient_grid(limit, step, s$spike_sd)
   b <- grid$b
   weight <- grid$weight
-  loglik <- pair_loglik(x, y, b, s$nu, s$sigma2)
+  loglik <- pair_loglik(x, y, b, s$nu, s$sigma2, intercept = TRUE)
   prior <- spike_slab(b, s)
   # mass[k, l] is the posterior mass at (b[k], b[l]).
   mass <- exp(loglik - max(loglik)) * tcrossprod(prior$density * weight)
@@ -87,7 +88,7 @@ test_that("two correlated predictors share the exact posterior between their mod
   fit <- mom_pt(x, y, sigma2 = 1, nu = 4, n_iter = 4000, burn_in = 800, n_runs = 8,
                 twin_threshold = 0.5, prior_inclusion = 0.5)
   xs <- scale(x)
-  ys <- (y - mean(y)) / sd(y)
+  ys <- (y - fit$scaling$y_center) / fit$scaling$y_scale
   exact <- two_coefficient_posterior(xs, ys, fit$settings, limit = 2.5, step = 0.02)
   # Halving the spacing and widening the range moves the values by much less
   # than the slack allowed for them.
