@@ -30,7 +30,7 @@ check_no_dots <- function(...) {
 # Common regression arguments that mom_pt() deliberately lacks.
 check_unsupported <- function(...) {
   names <- names(substitute(list(...)))[-1]
-  unsupported <- c(weights = "observation weights", offset = "an offset")
+  unsupported <- c(weights = "observation weights")
   asked <- intersect(names, names(unsupported))
   if (length(asked)) {
     stop_arg("`%s` is not supported: mom_pt() fits the model without %s.", asked[1],
@@ -168,7 +168,9 @@ check_choices <- function(value, choices) {
            error = function(e) stop_arg("%s", conditionMessage(e)))
 }
 
-# Numeric predictors as a double matrix with column names; missing and
+# Numeric predictors as a double matrix with column names: a matrix without
+# them gets positional_names(), and otherwise every column needs a name of
+# its own, which is how coef() labels it and predict() finds it. Missing and
 # non-finite values are reported with the rows they are in (missing values
 # are let through for new data, whose predictions are then NA).
 as_design_matrix <- function(x, name = "x", allow_missing = FALSE) {
@@ -194,9 +196,26 @@ as_design_matrix <- function(x, name = "x", allow_missing = FALSE) {
   }
   storage.mode(x) <- "double"
   if (ncol(x) == 0) stop_arg("`%s` has no predictors to select from.", name)
-  if (is.null(colnames(x))) colnames(x) <- paste0("x", seq_len(ncol(x)))
+  if (is.null(colnames(x))) colnames(x) <- positional_names(ncol(x))
+  check_column_names(colnames(x), name)
   if (!allow_missing) report_bad_rows(x, name)
   x
+}
+
+# The names of the columns of a predictor matrix that has none: x1, x2, ...
+positional_names <- function(p) paste0("x", seq_len(p))
+
+check_column_names <- function(names, name) {
+  unnamed <- which(is.na(names) | names == "")
+  if (length(unnamed)) {
+    stop_arg("`%s` has %d %s without a name (%s); give every column a unique name.", name,
+             length(unnamed), plural(length(unnamed), "column"), row_list(unnamed, "column"))
+  }
+  repeated <- unique(names[duplicated(names)])
+  if (length(repeated)) {
+    stop_arg("`%s` has duplicated column names: %s; give every column a unique name.", name,
+             quote_some_names(repeated))
+  }
 }
 
 # With at least as many predictors as observations, centring and the error
@@ -259,10 +278,11 @@ check_factor_levels <- function(frame) {
   }
 }
 
-row_list <- function(rows) {
+# "rows 2, 5, 9" (at most five of them, then "...").
+row_list <- function(rows, what = "row") {
   shown <- paste(utils::head(rows, 5), collapse = ", ")
   if (length(rows) > 5) shown <- paste0(shown, ", ...")
-  paste(plural(length(rows), "row"), shown)
+  paste(plural(length(rows), what), shown)
 }
 
 # How many predictors a method shows: a whole number of at least 1, or Inf
@@ -274,4 +294,19 @@ check_top <- function(top) {
     stop_arg("`top` must be a positive whole number, or Inf for all, not %s.", describe(top))
   }
   top
+}
+
+# An offset: NULL for none, or one finite number per observation (the formula
+# method's missing values have been dealt with by `na.action` already).
+check_offset <- function(offset, n) {
+  if (is.null(offset)) return(NULL)
+  if (!is.numeric(offset) || is.object(offset) || length(offset) != n) {
+    stop_arg("`offset` must be a numeric vector with one value per observation (%d), not %s.", n,
+             describe(offset))
+  }
+  if (!all(is.finite(offset))) {
+    stop_arg("`offset` has %d missing or infinite %s; remove those observations or give them a value.", # nolint: line_length_linter.
+             sum(!is.finite(offset)), plural(sum(!is.finite(offset)), "value"))
+  }
+  as.double(offset)
 }

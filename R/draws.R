@@ -139,8 +139,8 @@ recorded_iterations <- function(fit) {
 #' Posterior draws of a fit
 #'
 #' All recorded draws of a [mom_pt()] fit, runs stacked one after another.
-#' Coefficients are on the original scale, the intercept of every draw
-#' recovered from the means (as for [coef.mom_pt()]); `sigma` is the error
+#' Coefficients are on the original scale, the intercept first (a parameter
+#' with a flat prior, sampled with the slopes); `sigma` is the error
 #' scale in units of the response (when it was learnt, the default); `nu` the
 #' degrees of freedom of the errors (when they were learnt, with `nu = NULL`);
 #' inclusion draws are, at each recorded draw, the inclusion probabilities

@@ -15,14 +15,46 @@
 #' explores the posterior and records, for every coefficient, the posterior
 #' probability that it belongs to the slab: its *inclusion probability*.
 #'
-#' The sampler's model has no intercept, so the response and the predictors
-#' are centred first. With `standardize = TRUE` (the default) the predictors
-#' are also scaled to unit standard deviation and the response is divided by
-#' its standard deviation, so that `spike_sd` and `tau` are on the scale of
-#' standardised effects (change in standard deviations of `y` per standard
-#' deviation of a predictor) and the defaults mean the same thing for every
-#' data set. Coefficients are always reported on the original scale, with the
-#' intercept recovered from the means.
+#' The intercept \eqn{\alpha} is a parameter of the model with a flat prior,
+#' sampled with the slopes under the Student-t likelihood in every chain (see
+#' "The intercept"). The predictors are centred at their means and, with
+#' `standardize = TRUE` (the default), scaled to unit standard deviation; the
+#' response is divided by its median absolute deviation ([stats::mad()], which
+#' estimates the standard deviation of normal data, or its standard deviation
+#' when over half its values are equal), so that `spike_sd` and `tau` are on
+#' the scale of standardised effects (change in robust standard deviations of
+#' `y` per standard deviation of a predictor) and the defaults mean the same
+#' thing for every data set. Unlike the standard deviation, the median
+#' absolute deviation is not moved by a few outliers in the response, which
+#' would otherwise widen the scale and shrink every standardised effect
+#' against the slab. Coefficients are always reported on the original scale.
+#'
+#' @section The intercept:
+#' Every chain updates the intercept once per iteration, after its other
+#' coefficient moves and before the error scale, by a random-walk Metropolis
+#' step (adapted during burn-in, tempered like the rest) that shifts every
+#' residual; its prior is flat, so it adds nothing to the prior of a model and
+#' the answer does not depend on where the response is centred. Each run
+#' starts it at the median of the least-squares residuals (at the response's
+#' median when there are too many predictors for least squares), a level
+#' that outliers in the response hardly move. Its draws are in
+#' `fit$draws$intercept_draws` (on the sampler's scale) and in the
+#' `(Intercept)` column of [as.matrix.mom_pt()], so [confint.mom_pt()],
+#' [vcov.mom_pt()], `tidy()`, [log_lik()] and the intervals and `se.fit` of
+#' [predict.mom_pt()] include its uncertainty; its acceptance rate is in the
+#' summary's chain table.
+#'
+#' @section Outliers and leverage:
+#' Student-t errors protect the selection against outliers in the response
+#' (vertical outliers): an observation far from the fit gets little weight,
+#' and with the robust centre and scale above it moves neither the intercept
+#' nor the prior's scale. They do not protect against bad leverage points,
+#' observations that are extreme in the predictors as well: such a point can
+#' pull a slope towards itself at a small residual, so its error is not
+#' large and the heavy tails do not discount it. Screen the predictors for
+#' those first, for example with the diagnostics of `robustbase::lmrob()`
+#' (its robustness weights) or with hat values ([stats::hatvalues()] of an
+#' [lm()] fit), and think about whether such rows belong in the model.
 #'
 #' Each run moves `n_temps` chains (by default one) at the inverse
 #' temperatures `inverse_temperatures`; only the first chain (inverse
@@ -43,7 +75,7 @@
 #' iteration, after its coefficients, by a random-walk Metropolis step
 #' (adapted during burn-in, tempered like the rest), starting from a robust
 #' estimate: the median absolute deviation of the least-squares residuals
-#' over `qt(0.75, nu)`. Its prior is
+#' over `qt(0.75, nu)`, which a few outliers in the response hardly move. Its prior is
 #' \deqn{p(\sigma) \propto \frac{1}{1 + (\sigma/s)^2}
 #'   \exp\{-(\sigma_0/\sigma)^2\},}
 #' with \eqn{s} = `sigma_prior["scale"]` and \eqn{\sigma_0} =
@@ -344,13 +376,13 @@
 #' *A predictor that is probably out still has a coefficient.* The spike is
 #' a narrow normal, not a point mass, so a coefficient in the spike is small
 #' but not zero. On the sampler's scale its width is `spike_sd`; on the
-#' original scale (with `standardize = TRUE`) it is `spike_sd * sd(y) /
+#' original scale (with `standardize = TRUE`) it is `spike_sd * mad(y) /
 #' sd(x_j)`, which is large for a predictor measured in small units. The
 #' posterior mean and interval of such a predictor can therefore sit away
 #' from zero while its inclusion probability is low: the data prefer a small
 #' effect, and the prior says small effects count as none.
 #'
-#' *`standardize = FALSE`.* Then only centring is applied, and `spike_sd` and
+#' *`standardize = FALSE`.* Then only the predictors are centred, and `spike_sd` and
 #' `tau` are in units of `y` per unit of each predictor: the same prior
 #' for every predictor whatever its units, which is sensible only when the
 #' predictors share a scale (indicators, or measurements in one unit). The
@@ -452,13 +484,24 @@
 #'
 #' @param x For the default method, a numeric matrix (or a data frame of
 #'   numeric columns) of predictors, one row per observation, without an
-#'   intercept column. For the generic, the first argument used for dispatch.
+#'   intercept column. Its columns need unique, non-empty names, which
+#'   [predict.mom_pt()] finds in `newdata`; a matrix without column names
+#'   gets `x1`, `x2`, ... For the generic, the first argument used for dispatch.
 #' @param formula A model formula such as `y ~ .`; factors are expanded by
 #'   [model.matrix()] and the intercept column is dropped. The model always
 #'   has an intercept, so a formula without one (`y ~ 0 + .`, `y ~ x - 1`)
 #'   is an error.
 #' @param data A data frame holding the variables of `formula`.
 #' @param y The numeric response, one value per row of `x`.
+#' @param offset For the default method, `NULL` (none) or a numeric vector
+#'   with one value per observation, added to the linear predictor with a
+#'   fixed coefficient of 1, as in [lm()]. For the formula method, `offset()`
+#'   terms of the formula and an `offset` argument (evaluated in `data`) are
+#'   added together, as [lm()] does; rows where it is missing follow
+#'   `na.action`. [fitted()], [residuals()], [predict.mom_pt()] and
+#'   [log_lik()] include it; `predict()` with `newdata` takes it from
+#'   `newdata` (or its own `offset` argument for a matrix fit). Observation
+#'   `weights` are not supported.
 #' @param nu Degrees of freedom of the Student-t errors: a positive number,
 #'   fixed, or `NULL` to learn them from the data (see "Learnt tails"). The
 #'   default 4 has heavy tails (robust to outliers) but a finite variance.
@@ -569,8 +612,9 @@
 #'   `FALSE` (every coefficient is updated at every iteration).
 #' @param swap_every Iterations between exchange sweeps. The default 1
 #'   exchanges at every iteration; an exchange costs little.
-#' @param standardize Scale the predictors (and the response) to unit
-#'   standard deviation before fitting? Default `TRUE`.
+#' @param standardize Scale the predictors to unit standard deviation and
+#'   the response to unit median absolute deviation before fitting? Default
+#'   `TRUE`.
 #' @param rao_blackwell Estimate inclusion probabilities given the other
 #'   coefficients, each coefficient's value integrated out (see "What the
 #'   numbers mean")? Default `TRUE`: the same posterior probabilities from the
@@ -623,7 +667,15 @@
 #'   `terms`, `assign`, the term of each column (as [model.matrix()] gives
 #'   it), and `model`, its model frame, as [lm()] does.
 #'
-#' @references \enc{Juárez}{Juarez}, M. A. and Steel, M. F. J. (2010). Model-based
+#' @references Johnson, V. E. and Rossell, D. (2010). On the use of non-local
+#'   prior densities in Bayesian hypothesis tests. *Journal of the Royal
+#'   Statistical Society: Series B*, 72(2), 143--170.
+#'
+#'   Johnson, V. E. and Rossell, D. (2012). Bayesian model selection in
+#'   high-dimensional settings. *Journal of the American Statistical
+#'   Association*, 107(498), 649--660.
+#'
+#'   \enc{Juárez}{Juarez}, M. A. and Steel, M. F. J. (2010). Model-based
 #'   clustering of non-Gaussian panel data based on skew-t distributions.
 #'   *Journal of Business & Economic Statistics*, 28(1), 52--66.
 #'
@@ -647,11 +699,12 @@ mom_pt <- function(x, ...) UseMethod("mom_pt")
 
 #' @rdname mom_pt
 #' @export
-mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ...) {
+mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, offset, ...) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   frame_call <- match.call(expand.dots = FALSE)
-  frame_call <- frame_call[c(1L, match(c("formula", "data", "subset"), names(frame_call), 0L))]
+  frame_call <- frame_call[c(1L, match(c("formula", "data", "subset", "offset"), names(frame_call),
+                                       0L))]
   frame_call$na.action <- quote(stats::na.pass)
   frame_call$drop.unused.levels <- TRUE
   frame_call[[1L]] <- quote(stats::model.frame)
@@ -671,8 +724,13 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, ..
   if (ncol(x) == 0) {
     stop_arg("`formula` has no predictors on its right-hand side to select from.")
   }
+  repeated <- unique(colnames(x)[duplicated(colnames(x))])
+  if (length(repeated)) {
+    stop_arg("`formula` makes several columns named %s (a factor's name and level pasted together can be another variable's name); rename the variable or the level.", # nolint: line_length_linter.
+             quote_names(repeated))
+  }
 
-  fit <- mom_pt.default(x, y, ...)
+  fit <- mom_pt.default(x, y, ..., offset = stats::model.offset(frame))
   fit$call <- call
   fit$terms <- terms
   fit$assign <- attr(design, "assign")[keep]
@@ -709,7 +767,7 @@ apply_na_action <- function(frame, na.action) {
 
 #' @rdname mom_pt
 #' @export
-mom_pt.default <- function(x, y, ...,
+mom_pt.default <- function(x, y, ..., offset = NULL,
                            nu = 4, sigma2 = NULL, spike_sd = NULL, tau = 0.35,
                            prior_inclusion = beta_binomial(1, 1), n_temps = NULL,
                            inverse_temperatures = NULL,
@@ -727,6 +785,7 @@ mom_pt.default <- function(x, y, ...,
   check_no_dots(...)
   x <- as_design_matrix(x)
   y <- as_response(y, nrow(x))
+  offset <- check_offset(offset, nrow(x))
   check_enough_observations(nrow(x), ncol(x))
   model <- check_model_arguments(standardize, keep_draws, threads, nu, nu_prior, spike_sd, tau,
                                  prior_inclusion, twin_threshold, informed_jumps, predictor_swaps,
@@ -737,7 +796,7 @@ mom_pt.default <- function(x, y, ...,
   run <- check_run_length(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob, max_iter,
                           ncol(x))
 
-  scaling <- scale_data(x, y, standardize)
+  scaling <- scale_data(x, if (is.null(offset)) y else y - offset, standardize)
   xs <- scaling$x
   ys <- scaling$y
   residuals <- scaling$residuals
@@ -760,8 +819,8 @@ mom_pt.default <- function(x, y, ...,
 
   if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
   predicted <- announce_long_fit(xs, ys, settings, run, ladder$temper_on_retry)
-  fit <- sample_with_doubling(call, xs, ys, settings, scaling, x, y, run, predicted,
-                              ladder$temper_on_retry)
+  fit <- sample_with_doubling(call, xs, ys, settings, scaling, list(x = x, y = y, offset = offset),
+                              run, predicted, ladder$temper_on_retry)
   warn_about_fit(fit)
   fit
 }
@@ -881,13 +940,13 @@ build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
 # bar says which pass it shows and how long that pass should take: `seconds`
 # predicted for the first, the time the one before took times the growth in
 # work for the others.
-sample_with_doubling <- function(call, xs, ys, settings, scaling, x, y, run, seconds = NULL,
+sample_with_doubling <- function(call, xs, ys, settings, scaling, data, run, seconds = NULL,
                                  temper = FALSE) {
   pass <- 1L
   repeat {
     started <- proc.time()[["elapsed"]]
     draws <- run_sampler(xs, ys, settings, pass_label(run, settings$n_iter, pass, seconds))
-    fit <- new_mom_pt(call, draws, settings, scaling, x, y)
+    fit <- new_mom_pt(call, draws, settings, scaling, data)
     if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         !length(disagreeing_coefficients(fit))) break
     settings$n_iter <- 2L * settings$n_iter
@@ -911,7 +970,11 @@ run_sampler <- function(x, y, s, label = character(0)) {
   dispatch_runs(x, y, s, label)
 }
 
-new_mom_pt <- function(call, draws, settings, scaling, x, y) {
+# `data` holds the design `x`, the response `y` and the `offset` (NULL for
+# none) on the original scale.
+new_mom_pt <- function(call, draws, settings, scaling, data) {
+  x <- data$x
+  y <- data$y
   names <- colnames(x)
   inclusion_by_run <- do.call(rbind, lapply(inclusion_estimate_draws(draws), colMeans))
   dimnames(inclusion_by_run) <- list(paste0("run", seq_len(nrow(inclusion_by_run))), names)
@@ -921,6 +984,7 @@ new_mom_pt <- function(call, draws, settings, scaling, x, y) {
   intercept <- original_intercept(level_internal, sum(slopes * scaling$x_center), scaling)
   coefficients <- c("(Intercept)" = intercept, stats::setNames(slopes, names))
   fitted <- drop(intercept + x %*% slopes)
+  if (!is.null(data$offset)) fitted <- fitted + data$offset
   names(fitted) <- rownames(x)
   structure(list(
     call = call,
@@ -934,6 +998,7 @@ new_mom_pt <- function(call, draws, settings, scaling, x, y) {
     draws = draws,
     x = x,
     y = y,
+    offset = data$offset,
     nobs = length(y)
   ), class = "mom_pt")
 }
@@ -948,11 +1013,11 @@ original_intercept <- function(level, slopes_at_centre, scaling) {
 # Centres the predictors at their means and the response at the median of
 # its least-squares residuals (of its median when least squares is not
 # possible), where the intercept starts, and, when asked, scales the
-# predictors to unit standard deviation and the response to unit robust
-# spread (robust_spread()), so that a few outliers in the response move
-# neither where the intercept starts nor the scale of the standardised
-# effects. Returns the transformed data and residuals with the centres and
-# scales.
+# predictors to unit standard deviation and the response to unit
+# outlier-free standard deviation (response_scale()), so that a few outliers
+# in the response move neither where the intercept starts nor the scale of
+# the standardised effects. Returns the transformed data and residuals with
+# the centres and scales.
 scale_data <- function(x, y, standardize) {
   x_center <- colMeans(x)
   xc <- sweep(x, 2L, x_center, check.margin = FALSE)
@@ -960,7 +1025,7 @@ scale_data <- function(x, y, standardize) {
   constant <- x_sd == 0 | x_sd < 1e-12 * pmax(1, abs(x_center))
   if (any(constant)) {
     n <- sum(constant)
-    stop_arg("%s %s %s constant; remove %s (the intercept is handled by centring).",
+    stop_arg("%s %s %s constant; remove %s (the model has an intercept of its own).",
              plural(n, "Predictor"), quote_names(colnames(x)[constant]), plural(n, "is", "are"),
              plural(n, "it", "them"))
   }
@@ -970,7 +1035,7 @@ scale_data <- function(x, y, standardize) {
   residuals <- if (nrow(x) > ncol(x) + 1) stats::lm.fit(xc, y)$residuals else y
   y_center <- stats::median(residuals)
   x_scale <- if (standardize) x_sd else rep(1, ncol(x))
-  y_scale <- if (standardize) robust_spread(y) else 1
+  y_scale <- if (standardize) response_scale(y, residuals) else 1
   list(x = sweep(xc, 2L, x_scale, "/", check.margin = FALSE), y = (y - y_center) / y_scale,
        residuals = (residuals - y_center) / y_scale, x_center = x_center, x_scale = x_scale,
        y_center = y_center, y_scale = y_scale)
@@ -1035,6 +1100,19 @@ perfectly_correlated_pairs <- function(xs) {
   if (!length(pairs)) return(matrix(integer(), 0L, 2L))
   pairs <- do.call(rbind, pairs)
   pairs[order(pairs[, 2], pairs[, 1]), , drop = FALSE]
+}
+
+# The standard deviation of the response over the observations whose
+# least-squares residuals `r` lie within `reach` median absolute deviations
+# of their median: without the outliers in the response, which would widen
+# it and shrink every standardised effect, and for data without such
+# outliers the ordinary standard deviation (t errors with 3 degrees of
+# freedom lose about 1% of their observations to it).
+response_scale <- function(y, r, reach = 5) {
+  spread <- stats::mad(r)
+  kept <- if (spread > 0) abs(r - stats::median(r)) <= reach * spread else rep(TRUE, length(y))
+  if (sum(kept) < 2 || !(stats::sd(y[kept]) > 0)) return(stats::sd(y))
+  stats::sd(y[kept])
 }
 
 # A robust spread of the (sampler-scale) response: its median absolute

@@ -24,11 +24,11 @@ interval_probs <- function(level, name = "level") {
 #' Credible intervals of the coefficients
 #'
 #' Equal-tailed, model-averaged posterior intervals: the quantiles of each
-#' coefficient's recorded draws on the original scale, over all runs; the
-#' intercept of every draw follows from the means. A predictor that is
+#' coefficient's recorded draws on the original scale, over all runs, the
+#' intercept's included. A predictor that is
 #' sometimes out contributes draws from the spike as well as draws of its
 #' effect when in (the slab). The spike is a narrow normal, not a point mass:
-#' on the original scale its width is `spike_sd * sd(y) / sd(x)`, which is
+#' on the original scale its width is `spike_sd * mad(y) / sd(x)`, which is
 #' wide for a predictor measured in small units, and the likelihood moves the
 #' coefficient within it. So an interval that excludes zero does not by
 #' itself mean the predictor is in: read it with the inclusion probability
@@ -81,8 +81,8 @@ error_quantiles <- function(fit, draws) {
   stats::qt(u, df = nu_draws(fit)) * error_scale_draws(fit)
 }
 
-# fit, lwr and upr for the rows of `x`.
-predict_intervals <- function(fit, x, interval, level) {
+# fit, lwr and upr for the rows of `x`, shifted by their `offset`.
+predict_intervals <- function(fit, x, interval, level, offset = NULL) {
   probs <- interval_probs(level)
   coefficients <- as.matrix.mom_pt(fit, what = "coefficients")
   noise <- if (interval == "prediction") error_quantiles(fit, nrow(coefficients)) else
@@ -90,6 +90,7 @@ predict_intervals <- function(fit, x, interval, level) {
   storage.mode(x) <- "double"
   bounds <- predictor_quantiles_cpp(coefficients, x, noise, probs)
   out <- cbind(fit = mean_fit(fit, x), lwr = bounds[1, ], upr = bounds[2, ])
+  if (!is.null(offset)) out <- out + offset
   rownames(out) <- rownames(x)
   out
 }

@@ -8,24 +8,16 @@
 #' recorded draw: the Student-t density with `nu` degrees of freedom (normal
 #' for `nu = Inf`) of the residual \eqn{y_i - \alpha - x_i^\top\beta} at scale
 #' \eqn{\sigma}, on the original scale of the response, with the draw's
-#' coefficients and error scale (the fixed one when `sigma2` was given). The
-#' intercept of each draw follows from the means, as everywhere in the
-#' package (see [as.matrix.mom_pt()]): the sampler's model has none and is
-#' fitted to the centred data.
+#' intercept, coefficients and error scale (the fixed one when `sigma2` was
+#' given), after the offset when the fit has one.
 #'
 #' `loo::loo()` on a fit computes Pareto-smoothed importance-sampling
 #' leave-one-out cross-validation from that matrix ([loo::loo()]), with the
 #' relative effective sample sizes of the draws computed by
 #' [loo::relative_eff()] with each run as a chain. Its result compares with
 #' those of other models, of tevka or of brms, rstanarm and others, through
-#' [loo::loo_compare()], with one caveat: the intercept is not a parameter
-#' here but fixed by centring at the response's mean (the mean of every
-#' observation, the one left out too). That is the best level for normal
-#' errors; for Student-t errors a level chosen by the model itself would fit
-#' heavy-tailed data better, so against packages whose Student-t models
-#' learn the intercept (brms, rstanarm) a tevka Student-t fit is at a small
-#' disadvantage. Comparisons between tevka fits share the same level and are
-#' on an equal footing.
+#' [loo::loo_compare()]: the intercept is a parameter of the model, as in
+#' those packages.
 #'
 #' The matrix has one row per recorded draw (all runs, stacked in order) and
 #' one column per observation, the layout of rstanarm's and brms's
@@ -65,6 +57,7 @@ log_lik.mom_pt <- function(object, ...) {
   require_draws(object, "log_lik()")
   design <- cbind(1, object$x)
   y <- object$y
+  if (!is.null(object$offset)) y <- y - object$offset
   sigma <- error_scale_draws(object)
   nu <- nu_draws(object)
   by_run <- coefficient_draws_by_run(object)

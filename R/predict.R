@@ -32,24 +32,36 @@
 #' degrees of freedom (`nu = NULL`) `df` is their posterior mean; prediction
 #' intervals use each draw's own.
 #'
-#' Credible intervals of the mean and `se.fit` take the level as fixed: the
-#' sampler's model has no intercept and is fitted to the centred response,
-#' so the intercept of every draw is the response's mean minus the
-#' predictors' means times the draw's slopes. The uncertainty of the overall
-#' level (about \eqn{\sigma/\sqrt{n}}) is therefore not in them: at the
-#' predictors' means the credible interval of the mean has no width and
-#' `se.fit` is 0.
+#' Credible intervals of the mean and `se.fit` include the uncertainty of
+#' the intercept, a parameter of the model sampled with the slopes.
+#'
+#' A fit with an offset adds it to every prediction: for a formula fit it is
+#' computed from `newdata` (its `offset()` terms, and the fit's `offset`
+#' argument evaluated there), as [stats::predict.lm()] does; for a matrix fit
+#' with `newdata` it must be given as `offset`.
 #'
 #' @param object A fit returned by [mom_pt()].
-#' @param newdata For a formula fit, a data frame with the predictors of the
-#'   formula (factor levels and transformations are applied as in the fit);
-#'   for a matrix fit, a matrix (or data frame) with the same columns as `x`.
-#'   `NULL` (the default) predicts for the data of the fit.
+#' @param newdata For a formula fit, a data frame with the variables of the
+#'   formula's right-hand side, each of the type it had in the fit, as
+#'   [stats::predict.lm()] demands (a factor or text where a factor was
+#'   fitted, a number where a number was; factor levels and transformations
+#'   are applied as in the fit). For a matrix fit, a matrix or data frame of
+#'   numbers (logical values count as 0 and 1) with a column for every column
+#'   of `x`, found by name: their order does not matter and further columns
+#'   are ignored. Only when `x` had no column names (its columns are then
+#'   called `x1`, `x2`, ...) can `newdata` have none either: its columns are
+#'   then taken in order, and there must be as many as in `x`. Missing values
+#'   give `NA` predictions, and a column of `NA` alone stands for missing
+#'   values of whatever type was fitted. `NULL` (the default) predicts for the
+#'   data of the fit.
 #' @param interval `"none"` (the default), `"credible"` (or its synonym
 #'   `"confidence"`) or `"prediction"`.
 #' @param level Probability mass inside each interval, in (0, 1).
 #' @param se.fit Also return the posterior standard deviations of the mean
 #'   response? Default `FALSE`.
+#' @param offset For a matrix fit with an offset and `newdata`: the offset of
+#'   each row of `newdata` (numbers, `NA` giving `NA`). Formula fits take it
+#'   from `newdata`.
 #' @param ... Unused.
 #' With `na.action = na.exclude` in the fit, `fitted()` and `predict()`
 #' without `newdata` are padded with `NA` for the rows left out, as
@@ -79,7 +91,7 @@ coef.mom_pt <- function(object, ...) object$coefficients
 #' @export
 predict.mom_pt <- function(object, newdata = NULL,
                            interval = c("none", "credible", "confidence", "prediction"),
-                           level = 0.95, se.fit = FALSE, ...) {
+                           level = 0.95, se.fit = FALSE, offset = NULL, ...) {
   check_no_dots(...)
   interval <- check_choice(interval, c("none", "credible", "confidence", "prediction"),
                            "interval")
@@ -87,13 +99,18 @@ predict.mom_pt <- function(object, newdata = NULL,
   interval_probs(level)
   if (interval != "none") require_draws(object, "Intervals")
   if (se.fit) require_draws(object, "Standard errors")
-  x <- if (is.null(newdata)) object$x else new_design(object, newdata)
+  if (is.null(newdata) && !is.null(offset)) {
+    stop_arg("`offset` is for the rows of `newdata`; the fit's own rows have their offset.")
+  }
+  new <- if (is.null(newdata)) list(x = object$x, offset = object$offset) else
+    new_design(object, newdata, offset)
+  x <- new$x
   fit <- if (interval != "none") {
-    predict_intervals(object, x, interval, level)
+    predict_intervals(object, x, interval, level, new$offset)
   } else if (is.null(newdata)) {
     object$fitted.values
   } else {
-    mean_fit(object, x)
+    mean_fit(object, x, new$offset)
   }
   pad <- function(values) {
     if (is.null(newdata)) stats::napredict(object$na.action, values) else values
@@ -111,32 +128,117 @@ fitted.mom_pt <- function(object, ...) stats::napredict(object$na.action, object
 #' @export
 nobs.mom_pt <- function(object, ...) object$nobs
 
-# The design matrix of new data, built the way the fit built its own.
-new_design <- function(object, newdata) {
-  predictors <- names(object$inclusion)
-  if (!is.null(object$terms)) {
-    terms <- stats::delete.response(object$terms)
-    check_new_frame(newdata, terms, object$xlevels)
-    frame <- stats::model.frame(terms, newdata, na.action = stats::na.pass,
-                                xlev = object$xlevels)
-    x <- stats::model.matrix(terms, frame, contrasts.arg = object$contrasts)
-    return(x[, predictors, drop = FALSE])
+# The design matrix `x` of new data, built the way the fit built its own,
+# and the rows' `offset` (NULL when the fit has none): for a matrix fit the
+# one given, for a formula fit from newdata.
+new_design <- function(object, newdata, offset = NULL) {
+  if (is.null(object$terms)) {
+    x <- new_matrix_design(names(object$inclusion), newdata)
+    return(list(x = x, offset = new_matrix_offset(object, offset, nrow(x))))
   }
-  x <- as_design_matrix(newdata, "newdata", allow_missing = TRUE)
-  if (ncol(x) != length(predictors)) {
-    stop_arg("`newdata` must have %d columns like the data of the fit, not %d.",
-             length(predictors), ncol(x))
+  if (!is.null(offset)) {
+    stop_arg("`offset` is for matrix fits: a formula fit takes its offset from `newdata`.")
   }
-  if (!is.null(colnames(newdata)) && all(predictors %in% colnames(x))) {
-    x <- x[, predictors, drop = FALSE]
-  }
-  x
+  terms <- stats::delete.response(object$terms)
+  classes <- attr(terms, "dataClasses")
+  check_new_frame(newdata, terms, object$xlevels)
+  newdata <- type_missing_columns(newdata, classes, object$xlevels)
+  frame <- tryCatch(
+    stats::model.frame(terms, newdata, na.action = stats::na.pass, xlev = object$xlevels),
+    error = function(e) {
+      stop_arg("The formula's predictors cannot be computed from `newdata`: %s",
+               conditionMessage(e))
+    })
+  check_new_classes(frame, classes)
+  x <- stats::model.matrix(terms, frame, contrasts.arg = object$contrasts)
+  list(x = x[, names(object$inclusion), drop = FALSE],
+       offset = new_formula_offset(object, frame, newdata))
 }
 
-# The posterior-mean fit at the rows of the design `x`.
-mean_fit <- function(fit, x) {
+# A formula fit's offset at the rows of the new model frame: its offset()
+# terms, plus the fit's `offset` argument evaluated in newdata, as lm() has it.
+new_formula_offset <- function(object, frame, newdata) {
+  if (is.null(object$offset)) return(NULL)
+  offset <- stats::model.offset(frame)
+  if (is.null(offset)) offset <- 0
+  if (!is.null(object$call$offset)) {
+    given <- tryCatch(eval(object$call$offset, newdata, environment(object$terms)),
+                      error = function(e) {
+                        stop_arg("The fit's `offset` cannot be computed from `newdata`: %s",
+                                 conditionMessage(e))
+                      })
+    offset <- offset + given
+  }
+  check_new_offset(offset, nrow(frame), "The offset computed from `newdata`")
+}
+
+# A matrix fit's offset for `rows` new rows: needed when the fit has one.
+new_matrix_offset <- function(object, offset, rows) {
+  if (is.null(object$offset)) {
+    if (!is.null(offset)) stop_arg("`offset` was given, but the fit has no offset.")
+    return(NULL)
+  }
+  if (is.null(offset)) {
+    stop_arg("The fit has an offset: give `offset`, one value per row of `newdata` (the `offset` argument of predict()).") # nolint: line_length_linter.
+  }
+  check_new_offset(offset, rows, "`offset`")
+}
+
+# Numbers, one per row, NA allowed (its prediction is NA).
+check_new_offset <- function(offset, rows, what) {
+  if (!is.numeric(offset) || is.object(offset) || !length(offset) %in% c(1L, rows)) {
+    stop_arg("%s must be numeric with one value per row of `newdata` (%d), not %s.", what, rows,
+             describe(offset))
+  }
+  rep_len(as.double(offset), rows)
+}
+
+# The columns `predictors` of newdata for a fit from a matrix, found by name:
+# position says nothing about which column is which, except when neither the
+# fit's `x` nor newdata has names (the fit's are then positional_names()).
+new_matrix_design <- function(predictors, newdata) {
+  columns <- if (is.matrix(newdata) || is.data.frame(newdata)) colnames(newdata)
+  positional <- identical(predictors, positional_names(length(predictors)))
+  if (is.null(columns)) {
+    x <- as_design_matrix(newdata, "newdata", allow_missing = TRUE)
+    if (!positional) {
+      stop_arg("`newdata` has no column names, but the fit's predictors have: name its columns %s.",
+               quote_some_names(predictors))
+    }
+    if (ncol(x) != length(predictors)) {
+      stop_arg("`newdata` must have %d columns like the data of the fit, not %d.",
+               length(predictors), ncol(x))
+    }
+    return(x)
+  }
+  missing <- setdiff(predictors, columns)
+  if (length(missing)) {
+    stop_arg("`newdata` lacks the %s %s.%s", plural(length(missing), "predictor"),
+             quote_some_names(missing),
+             if (positional) " The fit's `x` had no column names; `newdata` without names is taken in column order." else "") # nolint: line_length_linter.
+  }
+  repeated <- intersect(predictors, columns[duplicated(columns)])
+  if (length(repeated)) {
+    stop_arg("`newdata` has more than one column named %s; keep one.",
+             quote_some_names(repeated))
+  }
+  newdata <- newdata[, predictors, drop = FALSE]
+  if (is.data.frame(newdata)) {
+    # Logical values are numbers here, as in the fit's `x`.
+    numeric <- vapply(newdata, function(v) is.numeric(v) || is.logical(v), NA)
+    if (!all(numeric)) {
+      first <- which(!numeric)[1]
+      stop_new_type(predictors[first], newdata[[first]], "numeric")
+    }
+  }
+  as_design_matrix(newdata, "newdata", allow_missing = TRUE)
+}
+
+# The posterior-mean fit at the rows of the design `x`, plus their `offset`.
+mean_fit <- function(fit, x, offset = NULL) {
   beta <- fit$coefficients
-  drop(beta[[1]] + x %*% beta[-1])
+  out <- drop(beta[[1]] + x %*% beta[-1])
+  if (is.null(offset)) out else out + offset
 }
 
 # newdata must hold every variable of the formula's right-hand side, and its
@@ -163,4 +265,60 @@ check_new_frame <- function(newdata, terms, xlevels) {
                quote_names(xlevels[[name]], "\""))
     }
   }
+}
+
+# newdata with its columns of NA alone given the type they had in the fit
+# (`classes`, by stats::.MFclass()): data.frame(a = NA) makes them logical,
+# but they stand for missing values, whose predictions are NA.
+type_missing_columns <- function(newdata, classes, xlevels) {
+  for (name in intersect(names(classes), names(newdata))) {
+    values <- newdata[[name]]
+    if (!is.logical(values) || !all(is.na(values))) next
+    if (name %in% names(xlevels)) {
+      newdata[[name]] <- factor(values, levels = xlevels[[name]])
+    } else if (classes[[name]] == "numeric") {
+      newdata[[name]] <- as.double(values)
+    }
+  }
+  newdata
+}
+
+# Every variable of the new model frame must be of the kind it was in the fit
+# (`classes`, by stats::.MFclass()), as predict.lm() demands: model.matrix()
+# would turn a factor or logical where a number was fitted into other
+# columns, and a Date into its day count. An ordered factor stands for a
+# factor, and text for either (model.frame() has made it a factor).
+check_new_classes <- function(frame, classes) {
+  kind <- function(class) if (class %in% c("ordered", "character")) "factor" else class
+  for (name in intersect(names(frame), names(classes))) {
+    if (kind(stats::.MFclass(frame[[name]])) != kind(classes[[name]])) {
+      stop_new_type(name, frame[[name]], classes[[name]])
+    }
+  }
+}
+
+# newdata's `name` holds `values`, which are not of the class the fit had
+# (a stats::.MFclass() value).
+stop_new_type <- function(name, values, fitted) {
+  was <- switch(fitted,
+    numeric = , logical = fitted,
+    factor = , ordered = , character = "a factor",
+    other = "neither numeric, logical nor a factor",
+    sprintf("a matrix of %s columns", sub("nmatrix.", "", fitted, fixed = TRUE)))
+  is <- if (is.factor(values)) {
+    "a factor"
+  } else if (is.character(values)) {
+    "text"
+  } else if (is.matrix(values)) {
+    sprintf("a matrix of %d columns", ncol(values))
+  } else if (is.numeric(values)) {
+    "numeric"
+  } else if (is.logical(values)) {
+    "logical"
+  } else {
+    kind <- class(values)[1]
+    paste(if (grepl("^[aeiouAEIOU]", kind)) "an" else "a", kind)
+  }
+  stop_arg("`newdata`'s `%s` is %s, but it was %s in the fit: give it the same type.", name, is,
+           was)
 }

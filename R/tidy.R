@@ -10,8 +10,7 @@
 #' `broom::tidy(fit)` and `generics::tidy(fit)` both work.
 #'
 #' `tidy()` has one row per coefficient, the intercept first (as
-#' [coef.mom_pt()] reports it, its value in every draw following from the
-#' means): `term`, `estimate` (the posterior mean, [coef.mom_pt()]),
+#' [coef.mom_pt()] reports it): `term`, `estimate` (the posterior mean, [coef.mom_pt()]),
 #' `std.error` (the posterior standard deviation, from the recorded draws:
 #' the square root of the diagonal of [vcov.mom_pt()]), with
 #' `conf.int = TRUE` `conf.low` and `conf.high` (the equal-tailed credible
@@ -19,9 +18,7 @@
 #' posterior inclusion probability; `NA` for the intercept, which is always
 #' in). Estimates, standard errors and intervals average over models; read
 #' them with the inclusion probability (see "What the numbers mean" in
-#' [mom_pt()]). As in [vcov.mom_pt()], the intercept's draws follow from the
-#' means, so `std.error` and the intervals leave out the uncertainty of the
-#' overall level. With `by = "term"` it has one row per term of the formula
+#' [mom_pt()]). With `by = "term"` it has one row per term of the formula
 #' instead (all the columns of a factor together) and one per group of
 #' `groups`, with the probability that at least one of its columns is in:
 #' the data frame of [term_inclusion()], whose columns it keeps.
@@ -145,8 +142,10 @@ augment.mom_pt <- function(x, data = NULL, newdata = NULL, # nolint: object_name
   }
   if (!is.null(newdata)) {
     out <- as.data.frame(newdata, optional = TRUE)
-    design <- new_design(x, newdata)
-    fitted <- mean_fit(x, design)
+    new <- new_design(x, newdata)
+    design <- new$x
+    offset <- new$offset
+    fitted <- mean_fit(x, design, offset)
     response <- new_response(x, out)
     residuals <- if (!is.null(response)) response - fitted
     pad <- identity
@@ -155,12 +154,13 @@ augment.mom_pt <- function(x, data = NULL, newdata = NULL, # nolint: object_name
     out <- own$data
     pad <- own$pad
     design <- x$x
+    offset <- x$offset
     fitted <- x$fitted.values
     residuals <- x$residuals
   }
   out$.fitted <- pad(unname(fitted))
   if (interval != "none") {
-    bounds <- predict_intervals(x, design, interval, conf.level)
+    bounds <- predict_intervals(x, design, interval, conf.level, offset)
     out$.lower <- pad(unname(bounds[, "lwr"]))
     out$.upper <- pad(unname(bounds[, "upr"]))
   }

@@ -44,8 +44,8 @@ at) in front. \code{as_draws_df()}, \code{as_draws_array()}: posterior's formats
 }
 \description{
 All recorded draws of a \code{\link[=mom_pt]{mom_pt()}} fit, runs stacked one after another.
-Coefficients are on the original scale, the intercept of every draw
-recovered from the means (as for \code{\link[=coef.mom_pt]{coef.mom_pt()}}); \code{sigma} is the error
+Coefficients are on the original scale, the intercept first (a parameter
+with a flat prior, sampled with the slopes); \code{sigma} is the error
 scale in units of the response (when it was learnt, the default); \code{nu} the
 degrees of freedom of the errors (when they were learnt, with \code{nu = NULL});
 inclusion draws are, at each recorded draw, the inclusion probabilities

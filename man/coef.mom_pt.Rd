@@ -15,6 +15,7 @@
   interval = c("none", "credible", "confidence", "prediction"),
   level = 0.95,
   se.fit = FALSE,
+  offset = NULL,
   ...
 )
 
@@ -30,10 +31,19 @@ With \code{na.action = na.exclude} in the fit, \code{fitted()} and \code{predict
 without \code{newdata} are padded with \code{NA} for the rows left out, as
 \code{residuals()} is.}
 
-\item{newdata}{For a formula fit, a data frame with the predictors of the
-formula (factor levels and transformations are applied as in the fit);
-for a matrix fit, a matrix (or data frame) with the same columns as \code{x}.
-\code{NULL} (the default) predicts for the data of the fit.}
+\item{newdata}{For a formula fit, a data frame with the variables of the
+formula's right-hand side, each of the type it had in the fit, as
+\code{\link[stats:predict.lm]{stats::predict.lm()}} demands (a factor or text where a factor was
+fitted, a number where a number was; factor levels and transformations
+are applied as in the fit). For a matrix fit, a matrix or data frame of
+numbers (logical values count as 0 and 1) with a column for every column
+of \code{x}, found by name: their order does not matter and further columns
+are ignored. Only when \code{x} had no column names (its columns are then
+called \code{x1}, \code{x2}, ...) can \code{newdata} have none either: its columns are
+then taken in order, and there must be as many as in \code{x}. Missing values
+give \code{NA} predictions, and a column of \code{NA} alone stands for missing
+values of whatever type was fitted. \code{NULL} (the default) predicts for the
+data of the fit.}
 
 \item{interval}{\code{"none"} (the default), \code{"credible"} (or its synonym
 \code{"confidence"}) or \code{"prediction"}.}
@@ -42,6 +52,10 @@ for a matrix fit, a matrix (or data frame) with the same columns as \code{x}.
 
 \item{se.fit}{Also return the posterior standard deviations of the mean
 response? Default \code{FALSE}.}
+
+\item{offset}{For a matrix fit with an offset and \code{newdata}: the offset of
+each row of \code{newdata} (numbers, \code{NA} giving \code{NA}). Formula fits take it
+from \code{newdata}.}
 }
 \value{
 \code{coef()}: a named numeric vector. \code{fitted()}, and \code{predict()} with
@@ -85,13 +99,13 @@ the draws' quantiles, not from \verb{fit +/- qt(., df) * se.fit}. With learnt
 degrees of freedom (\code{nu = NULL}) \code{df} is their posterior mean; prediction
 intervals use each draw's own.
 
-Credible intervals of the mean and \code{se.fit} take the level as fixed: the
-sampler's model has no intercept and is fitted to the centred response,
-so the intercept of every draw is the response's mean minus the
-predictors' means times the draw's slopes. The uncertainty of the overall
-level (about \eqn{\sigma/\sqrt{n}}) is therefore not in them: at the
-predictors' means the credible interval of the mean has no width and
-\code{se.fit} is 0.
+Credible intervals of the mean and \code{se.fit} include the uncertainty of
+the intercept, a parameter of the model sampled with the slopes.
+
+A fit with an offset adds it to every prediction: for a formula fit it is
+computed from \code{newdata} (its \code{offset()} terms, and the fit's \code{offset}
+argument evaluated there), as \code{\link[stats:predict.lm]{stats::predict.lm()}} does; for a matrix fit
+with \code{newdata} it must be given as \code{offset}.
 }
 \examples{
 set.seed(1)

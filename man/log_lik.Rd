@@ -32,10 +32,8 @@ object of class \code{"psis_loo"} (see \code{\link[loo:loo]{loo::loo()}}).
 recorded draw: the Student-t density with \code{nu} degrees of freedom (normal
 for \code{nu = Inf}) of the residual \eqn{y_i - \alpha - x_i^\top\beta} at scale
 \eqn{\sigma}, on the original scale of the response, with the draw's
-coefficients and error scale (the fixed one when \code{sigma2} was given). The
-intercept of each draw follows from the means, as everywhere in the
-package (see \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}}): the sampler's model has none and is
-fitted to the centred data.
+intercept, coefficients and error scale (the fixed one when \code{sigma2} was
+given), after the offset when the fit has one.
 }
 \details{
 \code{loo::loo()} on a fit computes Pareto-smoothed importance-sampling
@@ -43,14 +41,8 @@ leave-one-out cross-validation from that matrix (\code{\link[loo:loo]{loo::loo()
 relative effective sample sizes of the draws computed by
 \code{\link[loo:relative_eff]{loo::relative_eff()}} with each run as a chain. Its result compares with
 those of other models, of tevka or of brms, rstanarm and others, through
-\code{\link[loo:loo_compare]{loo::loo_compare()}}, with one caveat: the intercept is not a parameter
-here but fixed by centring at the response's mean (the mean of every
-observation, the one left out too). That is the best level for normal
-errors; for Student-t errors a level chosen by the model itself would fit
-heavy-tailed data better, so against packages whose Student-t models
-learn the intercept (brms, rstanarm) a tevka Student-t fit is at a small
-disadvantage. Comparisons between tevka fits share the same level and are
-on an equal footing.
+\code{\link[loo:loo_compare]{loo::loo_compare()}}: the intercept is a parameter of the model, as in
+those packages.
 
 The matrix has one row per recorded draw (all runs, stacked in order) and
 one column per observation, the layout of rstanarm's and brms's

@@ -8,12 +8,13 @@
 \usage{
 mom_pt(x, ...)
 
-\method{mom_pt}{formula}(formula, data, subset, na.action = stats::na.fail, ...)
+\method{mom_pt}{formula}(formula, data, subset, na.action = stats::na.fail, offset, ...)
 
 \method{mom_pt}{default}(
   x,
   y,
   ...,
+  offset = NULL,
   nu = 4,
   sigma2 = NULL,
   spike_sd = NULL,
@@ -45,7 +46,9 @@ mom_pt(x, ...)
 \arguments{
 \item{x}{For the default method, a numeric matrix (or a data frame of
 numeric columns) of predictors, one row per observation, without an
-intercept column. For the generic, the first argument used for dispatch.}
+intercept column. Its columns need unique, non-empty names, which
+\code{\link[=predict.mom_pt]{predict.mom_pt()}} finds in \code{newdata}; a matrix without column names
+gets \code{x1}, \code{x2}, ... For the generic, the first argument used for dispatch.}
 
 \item{...}{For the formula method, arguments passed on to the default
 method; otherwise unused (a misspelt argument is an error).}
@@ -61,6 +64,16 @@ is an error.}
 do with missing values. The default \code{na.fail} stops with a count of the
 incomplete rows instead of dropping them silently; pass \code{na.omit} to drop
 them deliberately.}
+
+\item{offset}{For the default method, \code{NULL} (none) or a numeric vector
+with one value per observation, added to the linear predictor with a
+fixed coefficient of 1, as in \code{\link[=lm]{lm()}}. For the formula method, \code{offset()}
+terms of the formula and an \code{offset} argument (evaluated in \code{data}) are
+added together, as \code{\link[=lm]{lm()}} does; rows where it is missing follow
+\code{na.action}. \code{\link[=fitted]{fitted()}}, \code{\link[=residuals]{residuals()}}, \code{\link[=predict.mom_pt]{predict.mom_pt()}} and
+\code{\link[=log_lik]{log_lik()}} include it; \code{predict()} with \code{newdata} takes it from
+\code{newdata} (or its own \code{offset} argument for a matrix fit). Observation
+\code{weights} are not supported.}
 
 \item{y}{The numeric response, one value per row of \code{x}.}
 
@@ -159,8 +172,9 @@ blind step of the slab's scale. Default 0.5 (see "Informed jumps").}
 \item{swap_every}{Iterations between exchange sweeps. The default 1
 exchanges at every iteration; an exchange costs little.}
 
-\item{standardize}{Scale the predictors (and the response) to unit
-standard deviation before fitting? Default \code{TRUE}.}
+\item{standardize}{Scale the predictors to unit standard deviation and
+the response to unit median absolute deviation before fitting? Default
+\code{TRUE}.}
 
 \item{keep_draws}{Keep the recorded coefficient draws? Default \code{TRUE}.
 They give \code{\link[=confint.mom_pt]{confint.mom_pt()}}, \code{\link[=vcov.mom_pt]{vcov.mom_pt()}}, the intervals and
@@ -259,14 +273,49 @@ explores the posterior and records, for every coefficient, the posterior
 probability that it belongs to the slab: its \emph{inclusion probability}.
 }
 \details{
-The sampler's model has no intercept, so the response and the predictors
-are centred first. With \code{standardize = TRUE} (the default) the predictors
-are also scaled to unit standard deviation and the response is divided by
-its standard deviation, so that \code{spike_sd} and \code{tau} are on the scale of
-standardised effects (change in standard deviations of \code{y} per standard
-deviation of a predictor) and the defaults mean the same thing for every
-data set. Coefficients are always reported on the original scale, with the
-intercept recovered from the means.
+The intercept \eqn{\alpha} is a parameter of the model with a flat prior,
+sampled with the slopes under the Student-t likelihood in every chain (see
+"The intercept"). The predictors are centred at their means and, with
+\code{standardize = TRUE} (the default), scaled to unit standard deviation; the
+response is divided by its median absolute deviation (\code{\link[stats:mad]{stats::mad()}}, which
+estimates the standard deviation of normal data, or its standard deviation
+when over half its values are equal), so that \code{spike_sd} and \code{tau} are on
+the scale of standardised effects (change in robust standard deviations of
+\code{y} per standard deviation of a predictor) and the defaults mean the same
+thing for every data set. Unlike the standard deviation, the median
+absolute deviation is not moved by a few outliers in the response, which
+would otherwise widen the scale and shrink every standardised effect
+against the slab. Coefficients are always reported on the original scale.
+}
+\section{The intercept}{
+
+Every chain updates the intercept once per iteration, after its other
+coefficient moves and before the error scale, by a random-walk Metropolis
+step (adapted during burn-in, tempered like the rest) that shifts every
+residual; its prior is flat, so it adds nothing to the prior of a model and
+the answer does not depend on where the response is centred. Each run
+starts it at the median of the least-squares residuals (at the response's
+median when there are too many predictors for least squares), a level
+that outliers in the response hardly move. Its draws are in
+\code{fit$draws$intercept_draws} (on the sampler's scale) and in the
+\code{(Intercept)} column of \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}}, so \code{\link[=confint.mom_pt]{confint.mom_pt()}},
+\code{\link[=vcov.mom_pt]{vcov.mom_pt()}}, \code{tidy()}, \code{\link[=log_lik]{log_lik()}} and the intervals and \code{se.fit} of
+\code{\link[=predict.mom_pt]{predict.mom_pt()}} include its uncertainty; its acceptance rate is in the
+summary's chain table.
+}
+
+\section{Outliers and leverage}{
+
+Student-t errors protect the selection against outliers in the response
+(vertical outliers): an observation far from the fit gets little weight,
+and with the robust centre and scale above it moves neither the intercept
+nor the prior's scale. They do not protect against bad leverage points,
+observations that are extreme in the predictors as well: such a point can
+pull a slope towards itself at a small residual, so its error is not
+large and the heavy tails do not discount it. Screen the predictors for
+those first, for example with the diagnostics of \code{robustbase::lmrob()}
+(its robustness weights) or with hat values (\code{\link[stats:influence.measures]{stats::hatvalues()}} of an
+\code{\link[=lm]{lm()}} fit), and think about whether such rows belong in the model.
 
 Each run moves \code{n_temps} chains (by default one) at the inverse
 temperatures \code{inverse_temperatures}; only the first chain (inverse
@@ -281,6 +330,7 @@ predictors" below), and the ladder of chains can tune itself (see
 All randomness comes from R's generator: a fit reproduces exactly after
 the same \code{\link[=set.seed]{set.seed()}}.
 }
+
 \section{The error scale}{
 
 With \code{sigma2 = NULL} (the default) the scale \eqn{\sigma} of the errors is
@@ -288,7 +338,7 @@ a parameter of the model. Every chain updates \eqn{\log\sigma^2} once per
 iteration, after its coefficients, by a random-walk Metropolis step
 (adapted during burn-in, tempered like the rest), starting from a robust
 estimate: the median absolute deviation of the least-squares residuals
-over \code{qt(0.75, nu)}. Its prior is
+over \code{qt(0.75, nu)}, which a few outliers in the response hardly move. Its prior is
 \deqn{p(\sigma) \propto \frac{1}{1 + (\sigma/s)^2}
   \exp\{-(\sigma_0/\sigma)^2\},}
 with \eqn{s} = \code{sigma_prior["scale"]} and \eqn{\sigma_0} =
@@ -604,12 +654,12 @@ probabilities of the top models need not add up to \code{inclusion} exactly.
 \emph{A predictor that is probably out still has a coefficient.} The spike is
 a narrow normal, not a point mass, so a coefficient in the spike is small
 but not zero. On the sampler's scale its width is \code{spike_sd}; on the
-original scale (with \code{standardize = TRUE}) it is \code{spike_sd * sd(y) / sd(x_j)}, which is large for a predictor measured in small units. The
+original scale (with \code{standardize = TRUE}) it is \code{spike_sd * mad(y) / sd(x_j)}, which is large for a predictor measured in small units. The
 posterior mean and interval of such a predictor can therefore sit away
 from zero while its inclusion probability is low: the data prefer a small
 effect, and the prior says small effects count as none.
 
-\emph{\code{standardize = FALSE}.} Then only centring is applied, and \code{spike_sd} and
+\emph{\code{standardize = FALSE}.} Then only the predictors are centred, and \code{spike_sd} and
 \code{tau} are in units of \code{y} per unit of each predictor: the same prior
 for every predictor whatever its units, which is sensible only when the
 predictors share a scale (indicators, or measurements in one unit). The
@@ -730,6 +780,14 @@ fit2 <- mom_pt(as.matrix(stackloss[, 1:3]), stackloss$stack.loss,
 all.equal(coef(fit), coef(fit2))
 }
 \references{
+Johnson, V. E. and Rossell, D. (2010). On the use of non-local
+prior densities in Bayesian hypothesis tests. \emph{Journal of the Royal
+Statistical Society: Series B}, 72(2), 143--170.
+
+Johnson, V. E. and Rossell, D. (2012). Bayesian model selection in
+high-dimensional settings. \emph{Journal of the American Statistical
+Association}, 107(498), 649--660.
+
 \enc{Juárez}{Juarez}, M. A. and Steel, M. F. J. (2010). Model-based
 clustering of non-Gaussian panel data based on skew-t distributions.
 \emph{Journal of Business & Economic Statistics}, 28(1), 52--66.

@@ -48,7 +48,9 @@ An object of class \code{"summary.mom_pt"}: a list with \code{coefficients}
 \code{terms} (the rows of \code{\link[=term_inclusion]{term_inclusion()}} shown, or \code{NULL}),
 \code{hierarchical} (the posterior probability of a hierarchical model when
 the formula has interactions, otherwise \code{NULL}), \code{unconverged} (names of
-the coefficients with R-hat above 1.05), \code{intercept}, \code{scale} and \code{nu}
+the coefficients with R-hat above 1.05), \code{intercept} (its posterior
+mean) and \code{intercept_interval} (its credible interval, \code{NULL} without
+coefficient draws), \code{scale} and \code{nu}
 (the error scale and the degrees of freedom: posterior mean and interval
 when learnt, the value when fixed), \code{models} (see
 \code{\link[=top_models]{top_models()}}), \code{chains} and \code{pairs} (data frames of sampler statistics
@@ -69,7 +71,8 @@ coda installed, R-hat across runs and the total effective sample size of
 the per-draw inclusion probabilities. Then the most probable models (see
 \code{\link[=top_models]{top_models()}}). Per chain: the acceptance rates of coordinate updates and
 of large jumps (and of the moves between twins and the predictor swaps,
-when made), and the adapted proposal scale; per neighbouring pair of
+when made, and of the intercept's updates), and the adapted proposal
+scale; per neighbouring pair of
 chains: the exchange rate.
 }
 \details{

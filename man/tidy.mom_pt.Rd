@@ -75,8 +75,7 @@ generics is installed (tevka does not depend on it), so
 }
 \details{
 \code{tidy()} has one row per coefficient, the intercept first (as
-\code{\link[=coef.mom_pt]{coef.mom_pt()}} reports it, its value in every draw following from the
-means): \code{term}, \code{estimate} (the posterior mean, \code{\link[=coef.mom_pt]{coef.mom_pt()}}),
+\code{\link[=coef.mom_pt]{coef.mom_pt()}} reports it): \code{term}, \code{estimate} (the posterior mean, \code{\link[=coef.mom_pt]{coef.mom_pt()}}),
 \code{std.error} (the posterior standard deviation, from the recorded draws:
 the square root of the diagonal of \code{\link[=vcov.mom_pt]{vcov.mom_pt()}}), with
 \code{conf.int = TRUE} \code{conf.low} and \code{conf.high} (the equal-tailed credible
@@ -84,9 +83,7 @@ interval of \code{\link[=confint.mom_pt]{confint.mom_pt()}} at \code{conf.level}
 posterior inclusion probability; \code{NA} for the intercept, which is always
 in). Estimates, standard errors and intervals average over models; read
 them with the inclusion probability (see "What the numbers mean" in
-\code{\link[=mom_pt]{mom_pt()}}). As in \code{\link[=vcov.mom_pt]{vcov.mom_pt()}}, the intercept's draws follow from the
-means, so \code{std.error} and the intervals leave out the uncertainty of the
-overall level. With \code{by = "term"} it has one row per term of the formula
+\code{\link[=mom_pt]{mom_pt()}}). With \code{by = "term"} it has one row per term of the formula
 instead (all the columns of a factor together) and one per group of
 \code{groups}, with the probability that at least one of its columns is in:
 the data frame of \code{\link[=term_inclusion]{term_inclusion()}}, whose columns it keeps.

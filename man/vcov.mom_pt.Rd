@@ -18,21 +18,12 @@ named as \code{\link[=coef.mom_pt]{coef.mom_pt()}} names them.
 }
 \description{
 The sample covariance of the recorded coefficient draws of all runs, on
-the original scale, intercept first: the intercept of every draw follows
-from the means, as for \code{\link[=coef.mom_pt]{coef.mom_pt()}} and \code{\link[=confint.mom_pt]{confint.mom_pt()}}. Its
+the original scale, intercept first (the intercept is a parameter of the
+model with a flat prior, sampled with the slopes). Its
 diagonal holds the squared posterior standard deviations, the
 \code{std.error} of \code{\link[=tidy.mom_pt]{tidy.mom_pt()}}. Like the posterior means, it averages
 over models: a predictor that is sometimes out contributes its draws from
 the spike as well as those from the slab.
-}
-\details{
-The level is fixed, as in every interval and standard deviation of the
-package's: the sampler's model has no intercept and is fitted to the
-centred response, so the intercept of every draw is the response's mean
-minus the predictors' means times the draw's slopes. The uncertainty of
-the overall level (about \eqn{\sigma/\sqrt{n}}) is therefore not in
-these figures: they reflect the slopes only, and at the predictors' means
-the interval of the mean response has no width.
 }
 \examples{
 set.seed(1)

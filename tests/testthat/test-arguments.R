@@ -15,6 +15,9 @@ lean <- quick_fit(y ~ big + g, data = known_answer_data(n = 40), n_iter = 200, b
                   keep_draws = FALSE)
 new <- data.frame(big = 50, g = "a")
 matrix_fit <- quick_fit(x, y, n_iter = 200, burn_in = 50)
+unnamed_fit <- quick_fit(unname(x), y, n_iter = 200, burn_in = 50)
+logical_fit <- quick_fit(y ~ log(big) + z, data = transform(d, z = n1 > 0), n_iter = 200,
+                         burn_in = 50)
 args <- native_args()
 
 type_error <- function(type, target) {
@@ -116,7 +119,8 @@ argument_errors <- list(
     list(quote(mom_pt(x, y, n_iters = 10)), "Unused argument: `n_iters`."),
     list(quote(mom_pt(mpg ~ ., data = mtcars, weights = cyl)),
          "`weights` is not supported: mom_pt() fits the model without observation weights."),
-    list(quote(mom_pt(mpg ~ ., data = mtcars, offset = log(wt))), "`offset` is not supported"),
+    list(quote(mom_pt(as.matrix(mtcars[-1]), mtcars$mpg, offset = "a")),
+         "`offset` must be a numeric vector with one value per observation (32)"),
     list(quote(mom_pt(x, y, twin_threshold = "a")),
          "`twin_threshold` must be a single finite number, not \"a\"."),
     list(quote(mom_pt(x, y, twin_threshold = c(0.2, 0.3))),
@@ -144,8 +148,23 @@ argument_errors <- list(
     list(quote(mom_pt(y ~ 1, data = d)),
          "`formula` has no predictors on its right-hand side to select from."),
     list(quote(predict(fit, new, pred.var = 1)),
-         "Unused argument: `pred.var`. The arguments are `object`, `newdata`, `interval`, `level`, `se.fit`."), # nolint: line_length_linter.
-    list(quote(predict(matrix_fit, matrix(1, 2, 3))), "`newdata` must have 2 columns"),
+         "Unused argument: `pred.var`. The arguments are `object`, `newdata`, `interval`, `level`, `se.fit`, `offset`."), # nolint: line_length_linter.
+    list(quote(predict(matrix_fit, matrix(1, 2, 2))),
+         "`newdata` has no column names, but the fit's predictors have: name its columns `big`, `n1`."), # nolint: line_length_linter.
+    list(quote(predict(matrix_fit, cbind(n1 = 0, bigger = 50))),
+         "`newdata` lacks the predictor `big`."),
+    list(quote(predict(matrix_fit, cbind(big = 50, n1 = 0, big = 60))),
+         "`newdata` has more than one column named `big`; keep one."),
+    list(quote(predict(unnamed_fit, matrix(1, 2, 3))),
+         "`newdata` must have 2 columns like the data of the fit, not 3."),
+    list(quote(predict(unnamed_fit, x)),
+         "`newdata` lacks the predictors `x1`, `x2`. The fit's `x` had no column names; `newdata` without names is taken in column order."), # nolint: line_length_linter.
+    list(quote(predict(logical_fit, data.frame(big = 50, z = 1))),
+         "`newdata`'s `z` is numeric, but it was logical in the fit: give it the same type."),
+    list(quote(predict(logical_fit, data.frame(big = "50", z = TRUE))),
+         "The formula's predictors cannot be computed from `newdata`: "),
+    list(quote(mom_pt(`colnames<-`(x, c("big", "big")), y)),
+         "`x` has duplicated column names: `big`; give every column a unique name."),
     list(quote(summary(fit, prob = 0.9)),
          "Unused argument: `prob`. The arguments are `object`, `level`, `disagreement`"),
     list(quote(confint(fit, "zz")), "`parm` must name or number coefficients of the fit"),
@@ -171,6 +190,23 @@ argument_errors <- list(
     list(quote(plot(fit, which = "running", coefs = "zz")), "`coefs` must name"),
     list(quote(plot(fit, which = "trace")), "'arg' should be one of"),
     list(quote(as.matrix(fit, what = "draws")), "'arg' should be one of")),
+    each_value(quote(mom_pt(`colnames<-`(value, c("big", "")), y)),
+               list(x, as.data.frame(x), `colnames<-`(x, c("big", NA))),
+               "`x` has 1 column without a name (column 2); give every column a unique name."),
+    # A type the fit did not have is refused, never turned into numbers, by
+    # the formula and the matrix fit alike.
+    unlist(recursive = FALSE, lapply(
+      list(list(as.Date("2022-07-01"), "a Date"), list(as.POSIXct("2022-07-01"), "a POSIXct"),
+           list(as.difftime(3, units = "days"), "a difftime"), list("50", "text"),
+           list(factor(50), "a factor")),
+      function(case) {
+        message <- sprintf("`newdata`'s `big` is %s, but it was numeric in the fit: give it the same type.", # nolint: line_length_linter.
+                           case[[2]])
+        list(list(bquote(predict(fit, data.frame(big = .(case[[1]]), g = "a"))), message),
+             list(bquote(predict(matrix_fit, data.frame(n1 = 0, big = .(case[[1]])))), message))
+      })),
+    list(list(quote(predict(fit, data.frame(big = TRUE, g = "a"))),
+              "`newdata`'s `big` is logical, but it was numeric in the fit: give it the same type.")), # nolint: line_length_linter.
     each_value(quote(mom_pt(x, y, twin_threshold = value)), list(0, 1, 2),
                "`twin_threshold` must lie strictly between 0 and 1, not"),
     each_value(quote(mom_pt(value, data = with_na)),

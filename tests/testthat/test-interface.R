@@ -21,10 +21,11 @@ test_that("true signals are found and noise is not, on the original scale", {
   b <- coef(fit)
   expect_equal(unname(b[c("big", "small", "gc")]), c(0.2, -15, 2), tolerance = 0.15)
   expect_equal(unname(b["(Intercept)"]), 3, tolerance = 0.4)
-  # The intercept is recovered from the means: the fit passes through them.
+  # The intercept is a parameter with an interval of its own.
   x <- model.matrix(y ~ ., d)[, -1]
-  expect_equal(mean(fitted(fit)), mean(d$y))
   expect_equal(fitted(fit), drop(b[1] + x %*% b[-1]), ignore_attr = TRUE)
+  interval <- confint(fit, "(Intercept)")
+  expect_true(interval[1] < 3 && 3 < interval[2])
 })
 
 test_that("without standardising, only the centring changes the data", {
@@ -34,7 +35,10 @@ test_that("without standardising, only the centring changes the data", {
   expect_identical(fit$scaling$y_scale, 1)
   expect_identical(fit$settings$sigma2, 2)
   standardised <- quick_fit(y ~ big + small, data = d, sigma2 = 2)
-  expect_equal(standardised$settings$sigma2, 2 / var(d$y))
+  # The response's scale is its standard deviation without outlying rows.
+  expect_equal(standardised$settings$sigma2, 2 / standardised$scaling$y_scale^2)
+  expect_true(standardised$scaling$y_scale <= sd(d$y) &&
+                standardised$scaling$y_scale > 0.9 * sd(d$y))
 })
 
 test_that("a fit is reproducible under set.seed", {
@@ -61,6 +65,41 @@ test_that("predict applies the posterior means to new data", {
   expect_identical(nobs(mfit), 80L)
 })
 
+test_that("predict finds a matrix fit's predictors in newdata by name", {
+  d <- known_answer_data(n = 40)
+  x <- as.matrix(d[c("big", "n1", "n2")])
+  fit <- quick_fit(x, d$y, n_iter = 200, burn_in = 50)
+  expected <- unname(fitted(fit)[1:3])
+  # In another order and among other columns, of any type, in a matrix or a
+  # data frame; logical values are 0 and 1, as they would be in `x`.
+  shuffled <- cbind(other = 1, x[1:3, c("n2", "big", "n1")])
+  expect_equal(unname(predict(fit, shuffled)), expected)
+  expect_equal(unname(predict(fit, data.frame(shuffled, g = d$g[1:3]))), expected)
+  expect_equal(predict(fit, data.frame(big = 50, n1 = TRUE, n2 = FALSE)),
+               sum(coef(fit) * c(1, 50, 1, 0)))
+
+  # Columns without names are taken in order, when the fit's had none either.
+  unnamed <- quick_fit(unname(x), d$y, n_iter = 200, burn_in = 50)
+  expect_named(coef(unnamed), c("(Intercept)", "x1", "x2", "x3"))
+  expect_equal(unname(predict(unnamed, unname(x[1:3, ]))), unname(fitted(unnamed)[1:3]))
+  expect_equal(unname(predict(unnamed, `colnames<-`(x[1:3, 3:1], c("x3", "x2", "x1")))),
+               unname(fitted(unnamed)[1:3]))
+})
+
+test_that("missing values in newdata give NA predictions, whatever the column's type", {
+  d <- known_answer_data(n = 60)
+  fit <- quick_fit(y ~ big + g, data = d, n_iter = 200, burn_in = 50)
+  complete <- predict(fit, data.frame(big = 50, g = "c"))
+  # data.frame(big = NA) makes a logical column: it stands for missing numbers.
+  new <- data.frame(big = c(NA, 50, 50, NA), g = c("c", NA, "c", NA))
+  expect_identical(unname(predict(fit, new)), c(NA, NA, unname(complete), NA))
+  expect_identical(unname(predict(fit, data.frame(big = NA, g = "c"))), NA_real_)
+  expect_identical(unname(predict(fit, data.frame(big = 50, g = NA))), NA_real_)
+  matrix_fit <- quick_fit(as.matrix(d[c("big", "n1")]), d$y, n_iter = 200, burn_in = 50)
+  expect_identical(unname(predict(matrix_fit, data.frame(big = c(50, NA), n1 = NA))),
+                   c(NA_real_, NA_real_))
+})
+
 test_that("rows with missing values are dropped when asked", {
   d <- known_answer_data(n = 30)
   d$big[c(3, 9)] <- NA
@@ -83,7 +122,7 @@ test_that("summary reports rates, agreement and hints; print and plot run", {
   expect_s3_class(s, "summary.mom_pt")
   expect_identical(rownames(s$coefficients), c("big", "small", "n1"))
   expect_equal(s$coefficients$inclusion, unname(fit$inclusion))
-  expect_identical(dim(s$chains), c(3L, 4L))
+  expect_identical(dim(s$chains), c(3L, 5L))
   expect_true(all(s$chains$acceptance > 0 & s$chains$acceptance < 1))
   expect_match(s$hints, "Exchange rates below 0.2", all = FALSE)
   out <- capture.output(print(s))
@@ -93,7 +132,7 @@ test_that("summary reports rates, agreement and hints; print and plot run", {
 
   # Runs that have barely started from different predictors disagree, and the
   # summary says so.
-  short <- quick_fit(y ~ big + small + n1, data = d, n_iter = 12, burn_in = 2, n_runs = 4,
+  short <- quick_fit(y ~ big + small + n1, data = d, n_iter = 6, burn_in = 2, n_runs = 4,
                      n_temps = 4, large_jump_prob = 0)
   s <- summary(short, disagreement = 0.01)
   expect_true(length(s$disagreeing) > 0)

@@ -96,11 +96,14 @@ test_that("loo() uses the runs as chains for the relative effective sample sizes
   # iterations x chains x observations, as loo's array method takes them.
   by_chain <- array(ll, c(nrow(ll) / runs, runs, ncol(ll)))
   r_eff <- loo::relative_eff(exp(by_chain))
-  result <- loo::loo(fit)
+  # A short fit, whose Pareto k diagnostics loo warns about; they are not
+  # what is checked here.
+  loo_quietly <- function(...) suppressWarnings(loo::loo(...))
+  result <- loo_quietly(fit)
   expect_s3_class(result, "psis_loo")
-  expect_equal(result$pointwise, loo::loo(ll, r_eff = r_eff)$pointwise, tolerance = 1e-8)
-  expect_identical(loo::loo(fit, r_eff = rep(1, ncol(ll)))$pointwise,
-                   loo::loo(ll, r_eff = rep(1, ncol(ll)))$pointwise)
+  expect_equal(result$pointwise, loo_quietly(ll, r_eff = r_eff)$pointwise, tolerance = 1e-8)
+  expect_identical(loo_quietly(fit, r_eff = rep(1, ncol(ll)))$pointwise,
+                   loo_quietly(ll, r_eff = rep(1, ncol(ll)))$pointwise)
 })
 
 test_that("rstantools' generic reaches the same method", {

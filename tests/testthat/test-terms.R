@@ -162,18 +162,20 @@ test_that("past the configurations' limit the hierarchical probabilities are NA,
   expect_match(tevka:::format_hierarchical(NA_real_), "was not computed")
 })
 
-# A fit whose recorded inclusion probabilities of `column` are replaced by
-# `levels[r]` plus small noise in run r: R-hat is then far above 1.05, and
-# the runs disagree only when the levels are more than 0.1 apart.
+# A fit whose inclusion probability draws of `column` (those its estimates
+# and diagnostics use) are replaced by `levels[r]` plus small noise in run r:
+# R-hat is then far above 1.05, and the runs disagree only when the levels
+# are more than 0.1 apart.
 with_run_levels <- function(fit, column, levels) {
   j <- match(column, names(fit$inclusion))
+  part <- if (is.null(fit$draws$conditional_pip_draws)) "pip_draws" else "conditional_pip_draws"
   withr::with_seed(1, {
     for (r in seq_along(levels)) {
-      draws <- nrow(fit$draws$pip_draws[[r]])
-      fit$draws$pip_draws[[r]][, j] <- levels[r] + runif(draws, -0.01, 0.01)
+      draws <- nrow(fit$draws[[part]][[r]])
+      fit$draws[[part]][[r]][, j] <- levels[r] + runif(draws, -0.01, 0.01)
     }
   })
-  fit$inclusion_by_run[, j] <- vapply(fit$draws$pip_draws, function(p) mean(p[, j]), 0)
+  fit$inclusion_by_run[, j] <- vapply(fit$draws[[part]], function(p) mean(p[, j]), 0)
   fit$inclusion <- colMeans(fit$inclusion_by_run)
   fit
 }
