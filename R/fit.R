@@ -19,15 +19,17 @@
 #' sampled with the slopes under the Student-t likelihood in every chain (see
 #' "The intercept"). The predictors are centred at their means and, with
 #' `standardize = TRUE` (the default), scaled to unit standard deviation; the
-#' response is divided by its median absolute deviation ([stats::mad()], which
-#' estimates the standard deviation of normal data, or its standard deviation
-#' when over half its values are equal), so that `spike_sd` and `tau` are on
-#' the scale of standardised effects (change in robust standard deviations of
-#' `y` per standard deviation of a predictor) and the defaults mean the same
-#' thing for every data set. Unlike the standard deviation, the median
-#' absolute deviation is not moved by a few outliers in the response, which
-#' would otherwise widen the scale and shrink every standardised effect
-#' against the slab. Coefficients are always reported on the original scale.
+#' response is divided by its standard deviation without its outliers: over
+#' the observations whose least-squares residuals lie within 5 median
+#' absolute deviations ([stats::mad()]) of their median (with more
+#' predictors than observations, whose values do), so that `spike_sd` and
+#' `tau` are on the scale of standardised effects (change in standard
+#' deviations of `y` per standard deviation of a predictor) and the defaults
+#' mean the same thing for every data set. Outliers in the response would
+#' otherwise widen the scale and shrink every standardised effect against
+#' the slab; for data without them this is the ordinary standard deviation
+#' (Student-t errors with 3 degrees of freedom leave about 1% of the rows
+#' out of it). Coefficients are always reported on the original scale.
 #'
 #' @section The intercept:
 #' Every chain updates the intercept once per iteration, after its other
@@ -96,9 +98,17 @@
 #' scales above 3% of the spread.
 #'
 #' @section Learnt tails:
-#' With `nu = NULL` the degrees of freedom \eqn{\nu} of the Student-t errors
-#' are a parameter of the model too: the data say how heavy the tails are,
-#' from nearly normal (large \eqn{\nu}) to Cauchy-like (\eqn{\nu} near 1).
+#' With `nu = NULL` (the default) the degrees of freedom \eqn{\nu} of the
+#' Student-t errors are a parameter of the model too: the data say how heavy
+#' the tails are, from nearly normal (large \eqn{\nu}) to Cauchy-like
+#' (\eqn{\nu} near 1). Learnt tails predicted better than the fixed
+#' \eqn{\nu = 4} of earlier versions on every design of `bench/robust.R`
+#' but one, where the two were level: by 14 in the expected log predictive
+#' density of leave-one-out cross-validation on the diabetes data (normal
+#' errors, learnt \eqn{\nu} about 35), 8 on Boston (\eqn{\nu} about 2.3)
+#' and 9 to 57 on data with 5-15% outliers in the response (\eqn{\nu} of
+#' 1.1 to 1.8), for 10-25% more time. Fix `nu` (4 is a common robust choice)
+#' to compare with an earlier fit or to save that time.
 #' Their prior is the Gamma(2, 0.1) of \enc{Juárez}{Juarez} and Steel (2010),
 #' brms's default for \eqn{\nu}: mean about 20, mode 10, about 9% of its
 #' mass below 5 and 9% above 40. A proper prior is needed: the likelihood
@@ -376,8 +386,9 @@
 #' *A predictor that is probably out still has a coefficient.* The spike is
 #' a narrow normal, not a point mass, so a coefficient in the spike is small
 #' but not zero. On the sampler's scale its width is `spike_sd`; on the
-#' original scale (with `standardize = TRUE`) it is `spike_sd * mad(y) /
-#' sd(x_j)`, which is large for a predictor measured in small units. The
+#' original scale (with `standardize = TRUE`) it is `spike_sd * sd(y) /
+#' sd(x_j)` (the response's sd without its outliers), which is large for a
+#' predictor measured in small units. The
 #' posterior mean and interval of such a predictor can therefore sit away
 #' from zero while its inclusion probability is low: the data prefer a small
 #' effect, and the prior says small effects count as none.
@@ -502,11 +513,11 @@
 #'   [log_lik()] include it; `predict()` with `newdata` takes it from
 #'   `newdata` (or its own `offset` argument for a matrix fit). Observation
 #'   `weights` are not supported.
-#' @param nu Degrees of freedom of the Student-t errors: a positive number,
-#'   fixed, or `NULL` to learn them from the data (see "Learnt tails"). The
-#'   default 4 has heavy tails (robust to outliers) but a finite variance.
-#'   `Inf` gives normal errors, computed as such (for comparisons with
-#'   normal-error methods).
+#' @param nu Degrees of freedom of the Student-t errors: `NULL` (the default)
+#'   learns them from the data (see "Learnt tails"); a positive number fixes
+#'   them (4, say, has heavy tails, robust to outliers, but a finite
+#'   variance). `Inf` gives normal errors, computed as such (for comparisons
+#'   with normal-error methods).
 #' @param nu_prior With `nu = NULL`: the `shape` and `rate` of the Gamma prior
 #'   of the degrees of freedom, truncated to \eqn{\nu > 1} (see "Learnt
 #'   tails"). Default `c(shape = 2, rate = 0.1)`.
@@ -613,8 +624,8 @@
 #' @param swap_every Iterations between exchange sweeps. The default 1
 #'   exchanges at every iteration; an exchange costs little.
 #' @param standardize Scale the predictors to unit standard deviation and
-#'   the response to unit median absolute deviation before fitting? Default
-#'   `TRUE`.
+#'   the response to unit standard deviation without its outliers (see
+#'   Details) before fitting? Default `TRUE`.
 #' @param rao_blackwell Estimate inclusion probabilities given the other
 #'   coefficients, each coefficient's value integrated out (see "What the
 #'   numbers mean")? Default `TRUE`: the same posterior probabilities from the
@@ -768,7 +779,7 @@ apply_na_action <- function(frame, na.action) {
 #' @rdname mom_pt
 #' @export
 mom_pt.default <- function(x, y, ..., offset = NULL,
-                           nu = 4, sigma2 = NULL, spike_sd = NULL, tau = 0.35,
+                           nu = NULL, sigma2 = NULL, spike_sd = NULL, tau = 0.35,
                            prior_inclusion = beta_binomial(1, 1), n_temps = NULL,
                            inverse_temperatures = NULL,
                            coef_scales = NULL, beta_init = NULL,

@@ -15,7 +15,7 @@ mom_pt(x, ...)
   y,
   ...,
   offset = NULL,
-  nu = 4,
+  nu = NULL,
   sigma2 = NULL,
   spike_sd = NULL,
   tau = 0.35,
@@ -77,11 +77,11 @@ added together, as \code{\link[=lm]{lm()}} does; rows where it is missing follow
 
 \item{y}{The numeric response, one value per row of \code{x}.}
 
-\item{nu}{Degrees of freedom of the Student-t errors: a positive number,
-fixed, or \code{NULL} to learn them from the data (see "Learnt tails"). The
-default 4 has heavy tails (robust to outliers) but a finite variance.
-\code{Inf} gives normal errors, computed as such (for comparisons with
-normal-error methods).}
+\item{nu}{Degrees of freedom of the Student-t errors: \code{NULL} (the default)
+learns them from the data (see "Learnt tails"); a positive number fixes
+them (4, say, has heavy tails, robust to outliers, but a finite
+variance). \code{Inf} gives normal errors, computed as such (for comparisons
+with normal-error methods).}
 
 \item{sigma2}{Squared scale of the Student-t errors, in squared units of
 \code{y}. \code{NULL} (the default) learns it with the coefficients (see "The error
@@ -173,8 +173,8 @@ blind step of the slab's scale. Default 0.5 (see "Informed jumps").}
 exchanges at every iteration; an exchange costs little.}
 
 \item{standardize}{Scale the predictors to unit standard deviation and
-the response to unit median absolute deviation before fitting? Default
-\code{TRUE}.}
+the response to unit standard deviation without its outliers (see
+Details) before fitting? Default \code{TRUE}.}
 
 \item{keep_draws}{Keep the recorded coefficient draws? Default \code{TRUE}.
 They give \code{\link[=confint.mom_pt]{confint.mom_pt()}}, \code{\link[=vcov.mom_pt]{vcov.mom_pt()}}, the intervals and
@@ -277,15 +277,17 @@ The intercept \eqn{\alpha} is a parameter of the model with a flat prior,
 sampled with the slopes under the Student-t likelihood in every chain (see
 "The intercept"). The predictors are centred at their means and, with
 \code{standardize = TRUE} (the default), scaled to unit standard deviation; the
-response is divided by its median absolute deviation (\code{\link[stats:mad]{stats::mad()}}, which
-estimates the standard deviation of normal data, or its standard deviation
-when over half its values are equal), so that \code{spike_sd} and \code{tau} are on
-the scale of standardised effects (change in robust standard deviations of
-\code{y} per standard deviation of a predictor) and the defaults mean the same
-thing for every data set. Unlike the standard deviation, the median
-absolute deviation is not moved by a few outliers in the response, which
-would otherwise widen the scale and shrink every standardised effect
-against the slab. Coefficients are always reported on the original scale.
+response is divided by its standard deviation without its outliers: over
+the observations whose least-squares residuals lie within 5 median
+absolute deviations (\code{\link[stats:mad]{stats::mad()}}) of their median (with more
+predictors than observations, whose values do), so that \code{spike_sd} and
+\code{tau} are on the scale of standardised effects (change in standard
+deviations of \code{y} per standard deviation of a predictor) and the defaults
+mean the same thing for every data set. Outliers in the response would
+otherwise widen the scale and shrink every standardised effect against
+the slab; for data without them this is the ordinary standard deviation
+(Student-t errors with 3 degrees of freedom leave about 1\% of the rows
+out of it). Coefficients are always reported on the original scale.
 }
 \section{The intercept}{
 
@@ -361,9 +363,17 @@ scales above 3\% of the spread.
 
 \section{Learnt tails}{
 
-With \code{nu = NULL} the degrees of freedom \eqn{\nu} of the Student-t errors
-are a parameter of the model too: the data say how heavy the tails are,
-from nearly normal (large \eqn{\nu}) to Cauchy-like (\eqn{\nu} near 1).
+With \code{nu = NULL} (the default) the degrees of freedom \eqn{\nu} of the
+Student-t errors are a parameter of the model too: the data say how heavy
+the tails are, from nearly normal (large \eqn{\nu}) to Cauchy-like
+(\eqn{\nu} near 1). Learnt tails predicted better than the fixed
+\eqn{\nu = 4} of earlier versions on every design of \code{bench/robust.R}
+but one, where the two were level: by 14 in the expected log predictive
+density of leave-one-out cross-validation on the diabetes data (normal
+errors, learnt \eqn{\nu} about 35), 8 on Boston (\eqn{\nu} about 2.3)
+and 9 to 57 on data with 5-15\% outliers in the response (\eqn{\nu} of
+1.1 to 1.8), for 10-25\% more time. Fix \code{nu} (4 is a common robust choice)
+to compare with an earlier fit or to save that time.
 Their prior is the Gamma(2, 0.1) of \enc{Juárez}{Juarez} and Steel (2010),
 brms's default for \eqn{\nu}: mean about 20, mode 10, about 9\% of its
 mass below 5 and 9\% above 40. A proper prior is needed: the likelihood
@@ -654,7 +664,8 @@ probabilities of the top models need not add up to \code{inclusion} exactly.
 \emph{A predictor that is probably out still has a coefficient.} The spike is
 a narrow normal, not a point mass, so a coefficient in the spike is small
 but not zero. On the sampler's scale its width is \code{spike_sd}; on the
-original scale (with \code{standardize = TRUE}) it is \code{spike_sd * mad(y) / sd(x_j)}, which is large for a predictor measured in small units. The
+original scale (with \code{standardize = TRUE}) it is \code{spike_sd * sd(y) / sd(x_j)} (the response's sd without its outliers), which is large for a
+predictor measured in small units. The
 posterior mean and interval of such a predictor can therefore sit away
 from zero while its inclusion probability is low: the data prefer a small
 effect, and the prior says small effects count as none.

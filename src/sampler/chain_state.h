@@ -47,10 +47,10 @@ struct ChainState {
     std::vector<double> inclusion_logprior;  // K, log prior of logit_w (0 when fixed)
     // The chain's intercept, which its residuals include: 0 unless it is
     // learnt (its prior is flat, so it adds nothing to the log prior).
-    std::vector<double> intercept;  // K
-    double* proposed_resid;                  // n residuals of the last dense evaluation
-    double* proposed_terms;                  // n terms of the last evaluation
-    double* proposed_coef_logprior;          // p log priors of the last inclusion evaluation
+    std::vector<double> intercept;   // K
+    double* proposed_resid;          // n residuals of the last dense evaluation
+    double* proposed_terms;          // n terms of the last evaluation
+    double* proposed_coef_logprior;  // p log priors of the last inclusion evaluation
 
     explicit ChainState(const SamplerConfig& cfg);
 

@@ -32,9 +32,9 @@ bool InterceptMove::test_and_commit(MoveContext& ctx, int k, double proposed) {
     ChainState& chains = ctx.chains;
     const InterceptProposal proposal =
         evaluate_intercept_change(ctx.cfg, chains, ctx.workers, k, proposed);
-    const bool accepted = tempered_accept(ctx.host, chain_tempering(ctx.cfg, k),
-                                          {proposal.logpost, proposal.loglik},
-                                          {chains.logpost[k], chains.loglik[k]});
+    const bool accepted =
+        tempered_accept(ctx.host, chain_tempering(ctx.cfg, k), {proposal.logpost, proposal.loglik},
+                        {chains.logpost[k], chains.loglik[k]});
     if (accepted) commit_intercept_change(chains, k, proposal);
     return accepted;
 }

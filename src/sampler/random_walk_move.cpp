@@ -7,9 +7,7 @@
 
 RandomWalkMove::RandomWalkMove(const SamplerConfig& cfg, MoveResults results, double initial_step,
                                MoveStage stage)
-    : Move(cfg, stage, std::move(results)),
-      chains_(cfg.n_temps),
-      initial_step_(initial_step) {}
+    : Move(cfg, stage, std::move(results)), chains_(cfg.n_temps), initial_step_(initial_step) {}
 
 void RandomWalkMove::start_run() {
     steps_.reset(chains_, initial_step_);

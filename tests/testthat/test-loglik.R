@@ -13,7 +13,9 @@ loglik_data <- function(n = 30, seed = 5) {
 # Fits of the same data with a learnt scale, a fixed one and normal errors,
 # and without standardising.
 loglik_fits <- list(
-  learnt = quick_fit(y ~ x + z + g, data = loglik_data(), n_iter = 200, burn_in = 50, n_runs = 3),
+  learnt = quick_fit(y ~ x + z + g, data = loglik_data(), nu = 4, n_iter = 200, burn_in = 50,
+                     n_runs = 3),
+  learnt_nu = quick_fit(y ~ x + z + g, data = loglik_data(), n_iter = 200, burn_in = 50),
   normal_fixed = quick_fit(y ~ x + z + g, data = loglik_data(), n_iter = 200, burn_in = 50,
                            nu = Inf, sigma2 = 16),
   unstandardised = quick_fit(y ~ x + z + g, data = loglik_data(), n_iter = 200, burn_in = 50,
@@ -39,7 +41,7 @@ test_that("log_lik() is dt() of the original-scale residuals of every draw, runs
     draws <- nrow(as.matrix(fit))
     ll <- log_lik(fit)
     expect_identical(dim(ll), c(draws, length(y)), info = case)
-    expect_equal(unname(ll), dt_log_lik(fit, y, rep(fit$settings$nu, draws)), tolerance = 1e-10,
+    expect_equal(unname(ll), dt_log_lik(fit, y, tevka:::nu_draws(fit)), tolerance = 1e-10,
                  info = case)
   }
 })
@@ -53,10 +55,11 @@ test_that("log_lik() sums, per draw, to the sampler's log-likelihood of the scal
       rep(s$sigma2, nrow(as.matrix(fit)))
     beta <- do.call(rbind, fit$draws$beta_draws)
     level <- unlist(fit$draws$intercept_draws)
-    cfg <- list(nu = s$nu, normal_errors = is.infinite(s$nu), t_exponent = (s$nu + 1) / 2,
-                t_lgamma_diff = lgamma((s$nu + 1) / 2) - lgamma(s$nu / 2))
-    if (is.infinite(s$nu)) cfg$t_exponent <- 1
+    nu <- tevka:::nu_draws(fit)
     sampler <- vapply(seq_len(nrow(beta)), function(k) {
+      cfg <- list(nu = nu[k], normal_errors = is.infinite(nu[k]), t_exponent = (nu[k] + 1) / 2,
+                  t_lgamma_diff = lgamma((nu[k] + 1) / 2) - lgamma(nu[k] / 2))
+      if (is.infinite(nu[k])) cfg$t_exponent <- 1
       cfg <- c(cfg, oracle_scale_constants(log(sigma2[k]), cfg))
       oracle_loglik_sum((scaled$y - level[k]) - drop(scaled$x %*% beta[k, ]), cfg)
     }, 0)

@@ -34,7 +34,7 @@ test_that("an offset enters the fit, its fitted values, predictions and log_lik(
   draws <- as.matrix(fit)
   sigma <- draws[, "sigma"]
   mean <- draws[, 1:3] %*% t(cbind(1, d$x, d$w))
-  expected <- dt(sweep(-mean, 2, d$y - d$z, "+") / sigma, 4, log = TRUE) - log(sigma)
+  expected <- dt(sweep(-mean, 2, d$y - d$z, "+") / sigma, draws[, "nu"], log = TRUE) - log(sigma)
   expect_equal(unname(log_lik(fit)), unname(expected))
 })
 

@@ -3,7 +3,7 @@
 # and the draws of the mean response, x'beta + intercept, at given rows.
 
 d <- known_answer_data(n = 40)
-fit <- quick_fit(y ~ big + g, data = d, n_iter = 300, burn_in = 100)
+fit <- quick_fit(y ~ big + g, data = d, nu = 4, n_iter = 300, burn_in = 100)
 draws <- as.matrix(fit, what = "coefficients")
 design <- model.matrix(y ~ big + g, d)
 new <- data.frame(big = c(40, 60), g = c("c", "a"), y = c(11, 14))
