@@ -300,6 +300,7 @@ check_top <- function(top) {
 # method's missing values have been dealt with by `na.action` already).
 check_offset <- function(offset, n) {
   if (is.null(offset)) return(NULL)
+  if (inherits(offset, "AsIs")) offset <- unclass(offset)
   if (!is.numeric(offset) || is.object(offset) || length(offset) != n) {
     stop_arg("`offset` must be a numeric vector with one value per observation (%d), not %s.", n,
              describe(offset))

@@ -26,13 +26,14 @@ design_eigenvalues <- function(xs, max_flops = 2e9) {
 
 # The widest spike, at most `widest`, whose effective degrees of freedom stay
 # within `share` of the observations when the model leaves `unexplained` of
-# the response's variance to the errors. With few predictors against the
+# the response's variance `y_variance` (without its outliers:
+# response_scale()) to the errors. With few predictors against the
 # observations (p <= share * n) every spike qualifies and `widest` is kept.
-default_spike_sd <- function(xs, ys, widest = 0.05, share = 0.1, unexplained = 0.1) {
+default_spike_sd <- function(xs, y_variance, widest = 0.05, share = 0.1, unexplained = 0.1) {
   n <- nrow(xs)
   if (ncol(xs) <= share * n) return(widest)
   d2 <- design_eigenvalues(xs)
-  sigma2 <- unexplained * robust_spread(ys)^2
+  sigma2 <- unexplained * y_variance
   excess <- function(log_sd) spike_degrees_of_freedom(d2, exp(log_sd), sigma2) - share * n
   if (excess(log(widest)) <= 0) return(widest)
   lowest <- log(widest) - 30

@@ -1,7 +1,8 @@
 # Agreement between runs: the spread of each coefficient's inclusion
 # probability across runs against the spread their Monte Carlo error (batch
-# means, also the ladder's measure) allows, and, with coda installed, R-hat
-# and effective sample sizes of the per-draw inclusion probabilities.
+# means, also the ladder's measure) allows, with coda installed R-hat and
+# effective sample sizes of the per-draw inclusion probabilities, and how
+# often each run moved between the sets of predictors it holds.
 
 #' Convert recorded draws to a coda `mcmc.list`
 #'
@@ -69,6 +70,32 @@ convergence_statistics <- function(fit, columns = seq_along(fit$inclusion), stil
     out$ess[j] <- tryCatch(sum(coda::effectiveSize(column)), error = function(e) NA_real_)
   }
   out$rhat[!is.finite(out$rhat)] <- NA_real_
+  out
+}
+
+# Per run (rows): `changes`, how often the run moved from one of its frequent
+# sets of predictors to another; `sets`, how many it has; and `shared`, the
+# share of its recorded iterations in a set that another run holds
+# frequently too. A recorded iteration's set is its rounded one (the
+# predictors whose inclusion probability given their value is above 1/2); a
+# frequent set holds at least `share` of the run's recorded iterations, and
+# the changes are counted along the run's iterations in frequent sets, the
+# rest left out, so that brief excursions do not count. Runs that each hold
+# one set, or sets the others never visit, have not explored the
+# alternatives, and their agreement says little.
+set_moves <- function(fit, share = 0.01) {
+  keys <- lapply(fit$draws$pip_draws, rounded_model_keys)
+  frequent_sets <- lapply(keys, function(k) {
+    counts <- table(k)
+    names(counts)[counts >= share * length(k)]
+  })
+  out <- t(vapply(seq_along(keys), function(r) {
+    frequent <- keys[[r]][keys[[r]] %in% frequent_sets[[r]]]
+    others <- unlist(frequent_sets[-r])
+    c(changes = sum(frequent[-1L] != frequent[-length(frequent)]),
+      sets = length(frequent_sets[[r]]), shared = mean(keys[[r]] %in% others))
+  }, numeric(3)))
+  rownames(out) <- paste0("run", seq_len(nrow(out)))
   out
 }
 

@@ -73,7 +73,9 @@ sampler_options <- function(s) {
     if (isTRUE(s$twins_when_out)) options$twins_when_out <- TRUE
   }
   if (!is.null(s$run_starts)) options$run_starts <- s$run_starts
-  if (isTRUE(s$learn_intercept)) options$learn_intercept <- TRUE
+  if (isTRUE(s$learn_intercept)) {
+    options <- c(options, list(learn_intercept = TRUE, intercept_prior_sd = s$intercept_prior_sd))
+  }
   if (isTRUE(s$informed_jumps)) options$informed_moves <- TRUE
   # Only when on, so that fits without swaps make the calls they always made.
   if (isTRUE(s$predictor_swaps > 0L)) options$predictor_swaps <- s$predictor_swaps

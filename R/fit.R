@@ -393,8 +393,9 @@
 #' from zero while its inclusion probability is low: the data prefer a small
 #' effect, and the prior says small effects count as none.
 #'
-#' *`standardize = FALSE`.* Then only the predictors are centred, and `spike_sd` and
-#' `tau` are in units of `y` per unit of each predictor: the same prior
+#' *`standardize = FALSE`.* Then the predictors are centred and the
+#' response is shifted to where the intercept starts, but nothing is scaled:
+#' `spike_sd` and `tau` are in units of `y` per unit of each predictor: the same prior
 #' for every predictor whatever its units, which is sensible only when the
 #' predictors share a scale (indicators, or measurements in one unit). The
 #' defaults are meant for standardised effects; rescale them with your
@@ -674,7 +675,9 @@
 #'   (with `rao_blackwell`), and whose
 #'   `beta_draws` list the recorded coefficients on the sampler's scale (and,
 #'   when they are learnt, `sigma2_draws` the error scale's square on that
-#'   scale and `nu_draws` the degrees of freedom). The formula method adds
+#'   scale and `nu_draws` the degrees of freedom), and whose `intercept_draws`
+#'   list the intercept of every recorded draw on the sampler's scale;
+#'   `offset` (the offset, `NULL` without one). The formula method adds
 #'   `terms`, `assign`, the term of each column (as [model.matrix()] gives
 #'   it), and `model`, its model frame, as [lm()] does.
 #'
@@ -722,7 +725,7 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, of
   frame <- eval(frame_call, parent.frame())
   terms <- attr(frame, "terms")
   if (attr(terms, "intercept") == 0) {
-    stop_arg("`formula` removes the intercept (`0 +` or `- 1`), but the model always has one: the response and the predictors are centred before sampling. Drop the `0 +` or `- 1`.") # nolint: line_length_linter.
+    stop_arg("`formula` removes the intercept (`0 +` or `- 1`), but the model always has one, learnt with the slopes. Drop the `0 +` or `- 1`.") # nolint: line_length_linter.
   }
   frame <- drop_unused_levels(apply_na_action(frame, na.action))
 
@@ -797,6 +800,9 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   x <- as_design_matrix(x)
   y <- as_response(y, nrow(x))
   offset <- check_offset(offset, nrow(x))
+  if (!is.null(offset) && !(stats::sd(y - offset) > 0)) {
+    stop_arg("`y` less `offset` is constant; there is nothing to explain.")
+  }
   check_enough_observations(nrow(x), ncol(x))
   model <- check_model_arguments(standardize, keep_draws, threads, nu, nu_prior, spike_sd, tau,
                                  prior_inclusion, twin_threshold, informed_jumps, predictor_swaps,
@@ -812,8 +818,13 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   ys <- scaling$y
   residuals <- scaling$residuals
   scaling$x <- scaling$y <- scaling$residuals <- NULL
+  # The response's sd without its outliers on the sampler's scale (1 when
+  # standardised), which the default spike and the intercept's prior take.
+  y_spread <- response_scale(ys, residuals)
   warn_about_collinearity(xs)
-  if (is.null(model$spike_sd)) model$spike_sd <- default_spike_sd(xs, ys)
+  if (is.null(model$spike_sd)) {
+    model$spike_sd <- default_spike_sd(xs, y_spread^2)
+  }
   if (is.null(model$predictor_swaps)) {
     model$predictor_swaps <- default_predictor_swaps(nrow(x), ncol(x))
   }
@@ -821,6 +832,7 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   model$twins_when_out <- default_twins_when_out(nrow(x), ncol(x))
 
   scale <- resolve_error_scale(sigma2, sigma_prior, residuals, ys, model$nu, scaling$y_scale)
+  scale$intercept_prior_sd <- intercept_prior_spread * y_spread
   coef_scales <- resolve_proposal_scales(coef_scales, scale$sigma2_internal, xs)
   given_start <- !is.null(beta_init)
   beta_init <- if (!given_start) rep(0, ncol(xs)) else
@@ -836,8 +848,13 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   fit
 }
 
-# Where learnt degrees of freedom start: the fixed default's heavy tails.
+# Where learnt degrees of freedom start: heavy tails, a common robust choice.
 learnt_nu_start <- 4
+
+# The sd of the intercept's normal prior, in standard deviations of the
+# response: flat wherever a likelihood can put the intercept, and proper, so
+# that chains that temper the likelihood far down have a proper target too.
+intercept_prior_spread <- 1000
 
 # The settings of the model that need no data, checked in this order. Learnt
 # degrees of freedom (nu = NULL) become `learn_nu` and the starting `nu`.
@@ -941,7 +958,8 @@ build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
     twin_threshold = model$twin_threshold, informed_jumps = model$informed_jumps,
     predictor_swaps = model$predictor_swaps, adaptive_scan = model$adaptive_scan,
     twins_when_out = model$twins_when_out, rao_blackwell = model$rao_blackwell,
-    sigma_floor = scale$sigma_floor, sigma_scale = scale$sigma_scale, learn_intercept = TRUE)
+    sigma_floor = scale$sigma_floor, sigma_scale = scale$sigma_scale, learn_intercept = TRUE,
+    intercept_prior_sd = scale$intercept_prior_sd)
 }
 
 # Samples the runs; when the run length is the package's to choose, doubles

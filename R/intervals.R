@@ -28,8 +28,9 @@ interval_probs <- function(level, name = "level") {
 #' intercept's included. A predictor that is
 #' sometimes out contributes draws from the spike as well as draws of its
 #' effect when in (the slab). The spike is a narrow normal, not a point mass:
-#' on the original scale its width is `spike_sd * sd(y) / sd(x)`, which is
-#' wide for a predictor measured in small units, and the likelihood moves the
+#' on the original scale its width is `spike_sd * s / sd(x)`, with `s` the
+#' response's standard deviation without its outliers (see [mom_pt()]), which
+#' is wide for a predictor measured in small units, and the likelihood moves the
 #' coefficient within it. So an interval that excludes zero does not by
 #' itself mean the predictor is in: read it with the inclusion probability
 #' (see "What the numbers mean" in [mom_pt()]).

@@ -31,15 +31,15 @@ vcov.mom_pt <- function(object, ...) {
 
 # Posterior standard deviation of the mean response at the rows of `x`. The
 # mean of draw d is level_d + (x - x_center)' slopes_d, level_d being the
-# draw's mean response at the predictors' means, so its variance is that of a
-# linear combination of the draws of the level and the slopes, computed
-# without the intercept's cancellation. With more rows than predictors their
-# covariance is formed once (cheap in rows); otherwise each draw's
-# combination is (cheap in predictors).
+# draw's mean response at the predictors' means (y_center + y_scale times its
+# intercept on the sampler's scale), so its variance is that of a linear
+# combination of the draws of the level and the slopes, computed without the
+# intercept's cancellation. With more rows than predictors their covariance
+# is formed once (cheap in rows); otherwise each draw's combination is (cheap
+# in predictors).
 mean_sd <- function(fit, x) {
-  coefficients <- coefficient_draws_at(fit, seq_len(ncol(x) + 1L))
-  slopes <- coefficients[, -1L, drop = FALSE]
-  level <- coefficients[, 1L] + drop(slopes %*% fit$scaling$x_center)
+  slopes <- coefficient_draws_at(fit, seq_len(ncol(x)) + 1L)
+  level <- fit$scaling$y_scale * unlist(fit$draws$intercept_draws)
   parts <- cbind(level, slopes)
   parts <- sweep(parts, 2L, colMeans(parts), check.margin = FALSE)
   design <- cbind(1, sweep(x, 2L, fit$scaling$x_center, check.margin = FALSE))

@@ -115,14 +115,23 @@ plot_inclusion <- function(fit, shown, ...) {
 
 # Posterior means and intervals of the predictors at `shown`, one row each,
 # coloured by inclusion, most probable at the top.
+# The response's spread that standardised effects are measured in: the
+# prior's (its sd without outliers) when the fit standardised, else the sd of
+# the response less its offset.
+response_spread <- function(fit) {
+  if (fit$settings$standardize) return(fit$scaling$y_scale)
+  y <- fit$fitted.values + fit$residuals
+  if (!is.null(fit$offset)) y <- y - fit$offset
+  stats::sd(y)
+}
+
 plot_coefficients <- function(fit, shown, level, scale, ...) {
   require_draws(fit, "The coefficient plot")
   shown <- shown[order(-fit$inclusion[shown])]
   interval <- confint.mom_pt(fit, parm = shown + 1L, level = level)
   means <- fit$coefficients[shown + 1L]
   if (scale == "standardised") {
-    y <- fit$fitted.values + fit$residuals
-    per_sd <- apply(fit$x[, shown, drop = FALSE], 2, stats::sd) / stats::sd(y)
+    per_sd <- apply(fit$x[, shown, drop = FALSE], 2, stats::sd) / response_spread(fit)
     interval <- interval * per_sd
     means <- means * per_sd
   }

@@ -99,9 +99,7 @@ predict.mom_pt <- function(object, newdata = NULL,
   interval_probs(level)
   if (interval != "none") require_draws(object, "Intervals")
   if (se.fit) require_draws(object, "Standard errors")
-  if (is.null(newdata) && !is.null(offset)) {
-    stop_arg("`offset` is for the rows of `newdata`; the fit's own rows have their offset.")
-  }
+  check_offset_use(newdata, offset)
   new <- if (is.null(newdata)) list(x = object$x, offset = object$offset) else
     new_design(object, newdata, offset)
   x <- new$x
@@ -172,6 +170,13 @@ new_formula_offset <- function(object, frame, newdata) {
   check_new_offset(offset, nrow(frame), "The offset computed from `newdata`")
 }
 
+# An offset is given only with newdata.
+check_offset_use <- function(newdata, offset) {
+  if (is.null(newdata) && !is.null(offset)) {
+    stop_arg("`offset` is for the rows of `newdata`; the fit's own rows have their offset.")
+  }
+}
+
 # A matrix fit's offset for `rows` new rows: needed when the fit has one.
 new_matrix_offset <- function(object, offset, rows) {
   if (is.null(object$offset)) {
@@ -186,6 +191,7 @@ new_matrix_offset <- function(object, offset, rows) {
 
 # Numbers, one per row, NA allowed (its prediction is NA).
 check_new_offset <- function(offset, rows, what) {
+  if (inherits(offset, "AsIs")) offset <- unclass(offset)
   if (!is.numeric(offset) || is.object(offset) || !length(offset) %in% c(1L, rows)) {
     stop_arg("%s must be numeric with one value per row of `newdata` (%d), not %s.", what, rows,
              describe(offset))
@@ -198,6 +204,12 @@ check_new_offset <- function(offset, rows, what) {
 # fit's `x` nor newdata has names (the fit's are then positional_names()).
 new_matrix_design <- function(predictors, newdata) {
   columns <- if (is.matrix(newdata) || is.data.frame(newdata)) colnames(newdata)
+  # A plain vector of numbers is the one column of a one-predictor fit.
+  if (length(predictors) == 1L && is.null(dim(newdata)) && !is.object(newdata) &&
+      (is.numeric(newdata) || is.logical(newdata))) {
+    newdata <- matrix(newdata, ncol = 1L, dimnames = list(names(newdata), predictors))
+    columns <- predictors
+  }
   positional <- identical(predictors, positional_names(length(predictors)))
   if (is.null(columns)) {
     x <- as_design_matrix(newdata, "newdata", allow_missing = TRUE)

@@ -54,7 +54,13 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #' of large jumps (and of the moves between twins and the predictor swaps,
 #' when made, and of the intercept's updates), and the adapted proposal
 #' scale; per neighbouring pair of
-#' chains: the exchange rate.
+#' chains: the exchange rate. Per run: how often it moved between the sets of
+#' predictors it held for at least 1% of its recorded draws (the predictors
+#' whose inclusion probability given their value is above 1/2), and how many
+#' such sets it held, and the share of its draws in sets that another run
+#' held as often. Runs that agree having each held one set, or runs that
+#' never cross into the sets the others hold, have not shown that the answer
+#' is unique: their agreement is only a check when they move.
 #'
 #' The posterior mean given inclusion is Rao-Blackwellised: each recorded
 #' draw of a coefficient is weighted by its recorded inclusion probability,
@@ -115,7 +121,12 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #'   when learnt, the value when fixed), `models` (see
 #'   [top_models()]), `chains` and `pairs` (data frames of sampler statistics
 #'   averaged over runs), `twins` (the pairs of predictors with moves between
-#'   them and their correlations, or `NULL`), `visited` (with
+#'   them and their correlations, or `NULL`), `set_moves` (per run, how
+#'   often it moved between the sets of predictors it held for at least 1% of
+#'   its recorded draws, `changes`, how many such sets it held, `sets`, and
+#'   the share of its draws in a set that another run held as often,
+#'   `shared`),
+#'   `visited` (with
 #'   `adaptive_scan`, the mean share of coefficients updated per iteration
 #'   after burn-in, otherwise `NULL`), `ladder` (for
 #'   `inverse_temperatures = "auto"`: the pilots' rejection rates, barrier
@@ -194,7 +205,7 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
     intercept = object$coefficients[[1]], intercept_interval = intercept_interval(object, probs),
     models = top_models(object, models),
     chains = chains, pairs = pairs, twins = twin_pair_table(object),
-    visited = visited_share(object),
+    visited = visited_share(object), set_moves = set_moves(object),
     ladder = s$ladder, disagreeing = disagreeing, disagreement = disagreement, hints = hints,
     nobs = object$nobs, settings = s, n_saved = nrow(d$pip_draws[[1]]), top = top
   ), class = "summary.mom_pt")
@@ -440,6 +451,17 @@ format_scale <- function(scale, level, digits) {
           format(signif(scale$interval[1], digits)), format(signif(scale$interval[2], digits)))
 }
 
+# One line on how often the runs moved between their frequent sets of
+# predictors, per run, over the `iterations` after burn-in.
+format_set_moves <- function(moves, iterations) {
+  out <- sprintf("\nMoves between sets of predictors (each held for 1%% of a run or more), per run of %d iterations: %s (%s sets)", # nolint: line_length_linter.
+                 iterations, paste(moves[, "changes"], collapse = ", "),
+                 paste(moves[, "sets"], collapse = ", "))
+  if (nrow(moves) < 2) return(out)
+  sprintf("%s; share of each run's draws in a set another run holds as often: %s", out,
+          paste0(format(round(100 * moves[, "shared"])), "%", collapse = ", "))
+}
+
 format_intercept <- function(intercept, interval, level, digits) {
   out <- sprintf("Intercept: %s", format(signif(intercept, digits + 2)))
   if (is.null(interval)) return(out)
@@ -506,6 +528,7 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
     cat(sprintf("\nAdaptive scan: %s%% of the coefficients updated per iteration after burn-in\n",
                 format(signif(100 * x$visited, 2))))
   }
+  cat(format_set_moves(x$set_moves, x$settings$n_iter - x$settings$burn_in), "\n", sep = "")
   cat("\nChains (averaged over runs):\n")
   print(round(as.matrix(x$chains), digits), na.print = "NA")
   if (nrow(x$pairs)) {

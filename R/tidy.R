@@ -72,6 +72,8 @@
 #'   the mean response, `"prediction"` for that of a new observation (see
 #'   [predict.mom_pt()]), or `"none"` for no interval columns.
 #' @param se_fit Add the column `.se.fit`? Default `FALSE`.
+#' @param offset With `newdata` and a matrix fit with an offset: the offset of
+#'   each row of `newdata`, as in [predict.mom_pt()].
 #' @param ... Unused.
 #' @return A data frame. `tidy()`: one row per coefficient (or term). `glance()`: one
 #'   row. `augment()`: `data` (or `newdata`) with the columns above added.
@@ -129,7 +131,7 @@ glance.mom_pt <- function(x, disagreement = 0.1, ...) { # nolint: object_name_li
 #' @exportS3Method generics::augment
 augment.mom_pt <- function(x, data = NULL, newdata = NULL, # nolint: object_name_linter.
                            interval = c("confidence", "prediction", "none"), conf.level = 0.95,
-                           se_fit = FALSE, ...) {
+                           se_fit = FALSE, offset = NULL, ...) {
   check_no_dots(...)
   interval <- check_choice(interval, c("confidence", "prediction", "none"), "interval")
   if (interval != "none") interval_probs(conf.level, "conf.level")
@@ -137,12 +139,13 @@ augment.mom_pt <- function(x, data = NULL, newdata = NULL, # nolint: object_name
   if (!is.null(data) && !is.null(newdata)) {
     stop_arg("Give `data` (the rows of the fit) or `newdata` (new rows), not both.")
   }
+  check_offset_use(newdata, offset)
   if ((interval != "none" || se_fit) && is.null(x$draws$beta_draws)) {
     stop_arg("Intervals and `se_fit` need the coefficient draws, which this fit did not keep. Pass `interval = \"none\"`, or refit with `keep_draws = TRUE` (the default).") # nolint: line_length_linter.
   }
   if (!is.null(newdata)) {
     out <- as.data.frame(newdata, optional = TRUE)
-    new <- new_design(x, newdata)
+    new <- new_design(x, newdata, offset)
     design <- new$x
     offset <- new$offset
     fitted <- mean_fit(x, design, offset)

@@ -26,7 +26,8 @@ replicate_fit <- function(seed, d, prior) {
   fit_cpu <- cpu(fit <- suppressWarnings(tevka::mom_pt(
     d$x, d$y, n_iter = 3000, n_runs = 1, prior_inclusion = prior, rao_blackwell = FALSE)))
   scaled <- tevka:::scale_data(d$x, d$y, TRUE)
-  run <- fit$draws[c("beta_draws", "sigma2_draws", "prior_inclusion_draws", "nu_draws")]
+  run <- fit$draws[c("beta_draws", "intercept_draws", "sigma2_draws", "prior_inclusion_draws",
+                     "nu_draws")]
   rb_cpu <- cpu(rb <- tevka:::conditional_inclusion_draws(run, scaled$x, scaled$y,
                                                           fit$settings))
   list(value = fit$inclusion, conditional = colMeans(rb), fit_cpu = fit_cpu, rb_cpu = rb_cpu)

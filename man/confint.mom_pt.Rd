@@ -27,8 +27,9 @@ coefficient's recorded draws on the original scale, over all runs, the
 intercept's included. A predictor that is
 sometimes out contributes draws from the spike as well as draws of its
 effect when in (the slab). The spike is a narrow normal, not a point mass:
-on the original scale its width is \code{spike_sd * sd(y) / sd(x)}, which is
-wide for a predictor measured in small units, and the likelihood moves the
+on the original scale its width is \code{spike_sd * s / sd(x)}, with \code{s} the
+response's standard deviation without its outliers (see \code{\link[=mom_pt]{mom_pt()}}), which
+is wide for a predictor measured in small units, and the likelihood moves the
 coefficient within it. So an interval that excludes zero does not by
 itself mean the predictor is in: read it with the inclusion probability
 (see "What the numbers mean" in \code{\link[=mom_pt]{mom_pt()}}).

@@ -258,7 +258,9 @@ coefficients), whose \code{conditional_pip_draws} list those given the rest
 (with \code{rao_blackwell}), and whose
 \code{beta_draws} list the recorded coefficients on the sampler's scale (and,
 when they are learnt, \code{sigma2_draws} the error scale's square on that
-scale and \code{nu_draws} the degrees of freedom). The formula method adds
+scale and \code{nu_draws} the degrees of freedom), and whose \code{intercept_draws}
+list the intercept of every recorded draw on the sampler's scale;
+\code{offset} (the offset, \code{NULL} without one). The formula method adds
 \code{terms}, \code{assign}, the term of each column (as \code{\link[=model.matrix]{model.matrix()}} gives
 it), and \code{model}, its model frame, as \code{\link[=lm]{lm()}} does.
 }
@@ -670,8 +672,9 @@ posterior mean and interval of such a predictor can therefore sit away
 from zero while its inclusion probability is low: the data prefer a small
 effect, and the prior says small effects count as none.
 
-\emph{\code{standardize = FALSE}.} Then only the predictors are centred, and \code{spike_sd} and
-\code{tau} are in units of \code{y} per unit of each predictor: the same prior
+\emph{\code{standardize = FALSE}.} Then the predictors are centred and the
+response is shifted to where the intercept starts, but nothing is scaled:
+\code{spike_sd} and \code{tau} are in units of \code{y} per unit of each predictor: the same prior
 for every predictor whatever its units, which is sensible only when the
 predictors share a scale (indicators, or measurements in one unit). The
 defaults are meant for standardised effects; rescale them with your

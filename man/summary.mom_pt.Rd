@@ -55,7 +55,12 @@ coefficient draws), \code{scale} and \code{nu}
 when learnt, the value when fixed), \code{models} (see
 \code{\link[=top_models]{top_models()}}), \code{chains} and \code{pairs} (data frames of sampler statistics
 averaged over runs), \code{twins} (the pairs of predictors with moves between
-them and their correlations, or \code{NULL}), \code{visited} (with
+them and their correlations, or \code{NULL}), \code{set_moves} (per run, how
+often it moved between the sets of predictors it held for at least 1\% of
+its recorded draws, \code{changes}, how many such sets it held, \code{sets}, and
+the share of its draws in a set that another run held as often,
+\code{shared}),
+\code{visited} (with
 \code{adaptive_scan}, the mean share of coefficients updated per iteration
 after burn-in, otherwise \code{NULL}), \code{ladder} (for
 \code{inverse_temperatures = "auto"}: the pilots' rejection rates, barrier
@@ -73,7 +78,13 @@ the per-draw inclusion probabilities. Then the most probable models (see
 of large jumps (and of the moves between twins and the predictor swaps,
 when made, and of the intercept's updates), and the adapted proposal
 scale; per neighbouring pair of
-chains: the exchange rate.
+chains: the exchange rate. Per run: how often it moved between the sets of
+predictors it held for at least 1\% of its recorded draws (the predictors
+whose inclusion probability given their value is above 1/2), and how many
+such sets it held, and the share of its draws in sets that another run
+held as often. Runs that agree having each held one set, or runs that
+never cross into the sets the others hold, have not shown that the answer
+is unique: their agreement is only a check when they move.
 }
 \details{
 The posterior mean given inclusion is Rao-Blackwellised: each recorded

@@ -24,6 +24,7 @@ augment.mom_pt(
   interval = c("confidence", "prediction", "none"),
   conf.level = 0.95,
   se_fit = FALSE,
+  offset = NULL,
   ...
 )
 }
@@ -62,6 +63,9 @@ the mean response, \code{"prediction"} for that of a new observation (see
 \code{\link[=predict.mom_pt]{predict.mom_pt()}}), or \code{"none"} for no interval columns.}
 
 \item{se_fit}{Add the column \code{.se.fit}? Default \code{FALSE}.}
+
+\item{offset}{With \code{newdata} and a matrix fit with an offset: the offset of
+each row of \code{newdata}, as in \code{\link[=predict.mom_pt]{predict.mom_pt()}}.}
 }
 \value{
 A data frame. \code{tidy()}: one row per coefficient (or term). \code{glance()}: one

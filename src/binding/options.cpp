@@ -124,6 +124,8 @@ RoutineOptions as_routine_options(SEXP options) {
             out.inclusion_prior_b = as_number(value, name, 0.0, true);
         } else if (std::strcmp(name, "learn_intercept") == 0) {
             out.learn_intercept = as_flag(value, name);
+        } else if (std::strcmp(name, "intercept_prior_sd") == 0) {
+            out.intercept_prior_sd = as_number(value, name, 0.0, true);
         } else if (std::strcmp(name, "threads") == 0) {
             out.threads = as_whole_number(value, name, 1);
         } else if (std::strcmp(name, "twin_threshold") == 0) {

@@ -18,27 +18,29 @@ ObsLoglik chain_obs_loglik(const SamplerConfig& cfg, const ChainState& chains, i
                      chains.t_inv_nu_sigma2[k]);
 }
 
-// The priors of a chain's learnt hyperparameters.
+// The priors of a chain's learnt hyperparameters and intercept.
 struct HyperLogPriors {
     double sigma;
     double inclusion;
     double nu;
+    double intercept;
 };
 
 HyperLogPriors chain_hyper_logpriors(const ChainState& chains, int k) {
     return HyperLogPriors{chains.sigma_logprior[k], chains.inclusion_logprior[k],
-                          chains.nu_logprior[k]};
+                          chains.nu_logprior[k], chains.intercept_logprior[k]};
 }
 
-// The log posterior from its parts; each hyperparameter's prior enters only
-// when it is learnt, in the order error scale, inclusion probability, degrees
-// of freedom.
+// The log posterior from its parts; each prior enters only when its parameter
+// is learnt, in the order error scale, inclusion probability, degrees of
+// freedom, intercept.
 double chain_logpost(const SamplerConfig& cfg, double loglik, double logprior,
                      const HyperLogPriors& hyper) {
     double logpost = loglik + logprior;
     if (cfg.scale.learn) logpost = logpost + hyper.sigma;
     if (cfg.inclusion.learn) logpost = logpost + hyper.inclusion;
     if (cfg.degrees_of_freedom.learn) logpost = logpost + hyper.nu;
+    if (cfg.intercept.learn) logpost = logpost + hyper.intercept;
     return logpost;
 }
 
@@ -78,6 +80,7 @@ ChainState::ChainState(const SamplerConfig& cfg)
       logit_w(K),
       inclusion_logprior(K, 0.0),
       intercept(K, 0.0),
+      intercept_logprior(K, 0.0),
       resid_buffers_(static_cast<std::size_t>(K + 1) * n),
       term_buffers_(static_cast<std::size_t>(K + 1) * n),
       coef_logprior_buffers_(static_cast<std::size_t>(K + 1) * p) {
@@ -139,6 +142,10 @@ void init_chain_caches(const SamplerConfig& cfg, const Host& host, ChainState& c
             chains.nu_logprior[k] =
                 nu_log_prior(cfg.degrees_of_freedom.prior, chains.log_nu_excess[k], cfg.nu);
             chains.logpost[k] = chains.logpost[k] + chains.nu_logprior[k];
+        }
+        if (cfg.intercept.learn) {
+            chains.intercept_logprior[k] = cfg.intercept.log_prior(chains.intercept[k]);
+            chains.logpost[k] = chains.logpost[k] + chains.intercept_logprior[k];
         }
     }
 }
@@ -365,12 +372,16 @@ InterceptProposal evaluate_intercept_change(const SamplerConfig& cfg, const Chai
                                   cfg.intercept.ones.data(), intercept - chains.intercept[k]};
     proposal.loglik =
         shifted_loglik(workers, shifted, chains.proposed_resid, chains.proposed_terms);
-    proposal.logpost = chain_logpost(cfg, chains, k, proposal.loglik, chains.logprior[k]);
+    proposal.intercept_logprior = cfg.intercept.log_prior(intercept);
+    HyperLogPriors hyper = chain_hyper_logpriors(chains, k);
+    hyper.intercept = proposal.intercept_logprior;
+    proposal.logpost = chain_logpost(cfg, proposal.loglik, chains.logprior[k], hyper);
     return proposal;
 }
 
 void commit_intercept_change(ChainState& chains, int k, const InterceptProposal& proposal) {
     chains.intercept[k] = proposal.intercept;
+    chains.intercept_logprior[k] = proposal.intercept_logprior;
     std::swap(chains.resid[k], chains.proposed_resid);
     std::swap(chains.terms[k], chains.proposed_terms);
     chains.loglik[k] = proposal.loglik;
@@ -396,4 +407,5 @@ void swap_chains(ChainState& chains, int a, int b) {
     std::swap(chains.logit_w[a], chains.logit_w[b]);
     std::swap(chains.inclusion_logprior[a], chains.inclusion_logprior[b]);
     std::swap(chains.intercept[a], chains.intercept[b]);
+    std::swap(chains.intercept_logprior[a], chains.intercept_logprior[b]);
 }

@@ -45,12 +45,13 @@ struct ChainState {
     std::vector<InclusionOdds> odds;         // K
     std::vector<double> logit_w;             // K
     std::vector<double> inclusion_logprior;  // K, log prior of logit_w (0 when fixed)
-    // The chain's intercept, which its residuals include: 0 unless it is
-    // learnt (its prior is flat, so it adds nothing to the log prior).
-    std::vector<double> intercept;   // K
-    double* proposed_resid;          // n residuals of the last dense evaluation
-    double* proposed_terms;          // n terms of the last evaluation
-    double* proposed_coef_logprior;  // p log priors of the last inclusion evaluation
+    // The chain's intercept, which its residuals include, and its log prior:
+    // 0 and 0 unless it is learnt.
+    std::vector<double> intercept;           // K
+    std::vector<double> intercept_logprior;  // K
+    double* proposed_resid;                  // n residuals of the last dense evaluation
+    double* proposed_terms;                  // n terms of the last evaluation
+    double* proposed_coef_logprior;          // p log priors of the last inclusion evaluation
 
     explicit ChainState(const SamplerConfig& cfg);
 
@@ -185,6 +186,7 @@ void commit_inclusion_change(ChainState& chains, int k, const InclusionProposal&
 struct InterceptProposal {
     double intercept;
     double loglik;
+    double intercept_logprior;
     double logpost;
 };
 

@@ -104,11 +104,20 @@ struct InclusionLearning {
 };
 
 // Learning the intercept: one update per chain and iteration (intercept.h),
-// under a flat prior; its change shifts every residual, as a coefficient of
-// the column `ones` would.
+// under a normal prior of mean 0 and sd prior_sd, wide enough to be flat
+// where the likelihood is, and proper so that a chain that tempers the
+// likelihood far down still has a proper target; its change shifts every
+// residual, as a coefficient of the column `ones` would.
 struct InterceptLearning {
     bool learn = false;
     std::vector<double> ones;  // n ones while learnt, else empty
+    double prior_sd = 1.0;
+    double log_norm = 0.0;  // log(prior_sd) + log(2 pi) / 2
+
+    double log_prior(double a) const {
+        const double z = a / prior_sd;
+        return -((0.5 * z) * z) - log_norm;
+    }
 };
 
 // Moves between twins (twins.h): on when asked for, over the pairs found.

@@ -1,5 +1,5 @@
 // Learning the intercept: a random-walk move of a chain's intercept after its
-// other coefficient moves, under a flat prior. Results: "intercept_draws"
+// other coefficient moves, under a wide normal prior (config.h). Results: "intercept_draws"
 // (chain 0's intercept at every recording) and "intercept_acceptance".
 #ifndef TEVKA_INTERCEPT_H
 #define TEVKA_INTERCEPT_H

@@ -38,10 +38,11 @@ struct SamplerOptions {
     bool learn_nu = false;
     double nu_prior_shape = 2.0;
     double nu_prior_rate = 0.1;
-    // Learn an intercept under a flat prior: after each chain's other
-    // coefficient moves, one random-walk Metropolis update of a level added
-    // to every fitted value, which starts at 0 in every run.
+    // Learn an intercept under a normal prior of sd intercept_prior_sd: after
+    // each chain's other coefficient moves, one random-walk Metropolis update
+    // of a level added to every fitted value, which starts at 0 in every run.
     bool learn_intercept = false;
+    double intercept_prior_sd = 1000.0;
     // Threads that compute the per-observation terms of a proposal (see
     // row_workers.h) and share the twin search; results do not depend on it. The plain routine
     // uses 1.

@@ -48,11 +48,13 @@ oracle_evaluate_coordinate_change <- function(st, cfg, k, j, new_value) {
 oracle_chain_logpost <- function(st, cfg, k, loglik, logprior,
                                  sigma_logprior = st$sigma_logprior[k],
                                  inclusion_logprior = st$inclusion_logprior[k],
-                                 nu_logprior = st$nu_logprior[k]) {
+                                 nu_logprior = st$nu_logprior[k],
+                                 intercept_logprior = st$intercept_logprior[k]) {
   logpost <- loglik + logprior
   if (isTRUE(cfg$learn_sigma2)) logpost <- logpost + sigma_logprior
   if (isTRUE(cfg$learn_inclusion)) logpost <- logpost + inclusion_logprior
   if (isTRUE(cfg$learn_nu)) logpost <- logpost + nu_logprior
+  if (isTRUE(cfg$learn_intercept)) logpost <- logpost + intercept_logprior
   logpost
 }
 

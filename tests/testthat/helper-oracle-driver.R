@@ -91,7 +91,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           inclusion_prior_a = NULL, inclusion_prior_b = NULL,
                           predictor_swaps = 0L, adaptive_scan = FALSE,
                           learn_nu = FALSE, nu_prior_shape = 2, nu_prior_rate = 0.1,
-                          temper_likelihood = FALSE, learn_intercept = FALSE) {
+                          temper_likelihood = FALSE, learn_intercept = FALSE,
+                          intercept_prior_sd = 1000) {
   storage.mode(X) <- "double"
   cfg <- list(
     beta_init = as.double(beta_init),
@@ -126,6 +127,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   cfg$twins_when_out <- twins_when_out
   cfg$temper_likelihood <- temper_likelihood
   cfg$learn_intercept <- learn_intercept
+  cfg$intercept_prior_sd <- intercept_prior_sd
+  cfg$intercept_log_norm <- 0.9189385332046727 + log(intercept_prior_sd)
   cfg$twin_pairs <- oracle_find_twin_pairs(X, twin_threshold, as.double(y), twin_search_columns)
   cfg$learn_inclusion <- !is.null(inclusion_prior_a)
   cfg$inclusion_prior_a <- inclusion_prior_a

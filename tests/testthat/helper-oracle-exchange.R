@@ -43,7 +43,7 @@ oracle_exchange_sweep <- function(st, cfg, parity) {
       fields <- unique(c(if (isTRUE(cfg$learn_sigma2)) scale_fields,
                          if (isTRUE(cfg$learn_inclusion)) inclusion_fields,
                          if (isTRUE(cfg$learn_nu)) nu_fields))
-      if (isTRUE(cfg$learn_intercept)) fields <- c(fields, "intercept")
+      if (isTRUE(cfg$learn_intercept)) fields <- c(fields, "intercept", "intercept_logprior")
       for (field in fields) {
         tmp <- st[[field]][a]
         st[[field]][a] <- st[[field]][b]

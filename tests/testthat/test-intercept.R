@@ -1,6 +1,6 @@
 # The learnt intercept: the compiled move against the R transcription, alone and
-# with every other move, and its posterior, with Student-t errors and a learnt
-# scale, against numerical integration.
+# with every other move, and its posterior, with Student-t errors, a learnt
+# scale and its normal prior, against numerical integration.
 
 test_that("the intercept update matches the R transcription bit for bit", {
   everything <- list(learn_intercept = TRUE, learn_sigma2 = TRUE, sigma_floor = 0.05,
@@ -8,8 +8,9 @@ test_that("the intercept update matches the R transcription bit for bit", {
                      inclusion_prior_b = 2, twin_threshold = 0.5, informed_moves = TRUE,
                      predictor_swaps = 2L, temper_likelihood = TRUE, record_coefficients = TRUE)
   cases <- list(
-    "alone" = list(args = list(n = 12, p = 3, K = 2, n_runs = 2L),
-                   options = list(learn_intercept = TRUE)),
+    "alone, a narrow prior" = list(args = list(n = 12, p = 3, K = 2, n_runs = 2L),
+                                   options = list(learn_intercept = TRUE,
+                                                  intercept_prior_sd = 0.5)),
     "burn-in adapts the step" = list(args = list(n = 8, p = 2, K = 3, n_iter = 130L,
                                                  burn_in = 110L),
                                      options = list(learn_intercept = TRUE)),
@@ -41,6 +42,7 @@ test_that("the intercept's posterior with t errors and a learnt scale matches in
   floor <- 0.05
   scale <- 1
   nu <- 3
+  prior_sd <- 1.5
   alpha <- seq(-1, 4, length.out = 801)
   theta <- seq(log(0.005), log(20), length.out = 700)
   log_joint <- vapply(theta, function(th) {
@@ -48,7 +50,8 @@ test_that("the intercept's posterior with t errors and a learnt scale matches in
     resid <- outer(y, alpha, "-")
     const <- lgamma((1 + nu) / 2) - lgamma(nu / 2) - 0.5 * log(nu * pi * sigma2)
     colSums(const - (1 + nu) / 2 * log1p(resid^2 / (nu * sigma2))) +
-      (0.5 * th - floor^2 * exp(-th)) - log1p(exp(th) / scale^2)
+      (0.5 * th - floor^2 * exp(-th)) - log1p(exp(th) / scale^2) +
+      dnorm(alpha, 0, prior_sd, log = TRUE)
   }, numeric(length(alpha)))
   density <- exp(log_joint - max(log_joint))
   density <- density / sum(density)
@@ -63,8 +66,8 @@ test_that("the intercept's posterior with t errors and a learnt scale matches in
     coef_scales = numeric(0), nu = nu, sigma2 = 0.5, spike_sd = 0.05, tau = 0.35,
     prior_inclusion = 0.5, n_iter = 6000L, burn_in = 1000L, thin = 1L, n_runs = 8L,
     n_temps = 2L, large_jump_prob = 0.2, swap_every = 1L,
-    options = list(learn_intercept = TRUE, learn_sigma2 = TRUE, sigma_floor = floor,
-                   sigma_scale = scale, temper_likelihood = TRUE))
+    options = list(learn_intercept = TRUE, intercept_prior_sd = prior_sd, learn_sigma2 = TRUE,
+                   sigma_floor = floor, sigma_scale = scale, temper_likelihood = TRUE))
   by_run <- cbind(mean = vapply(res$intercept_draws, mean, 0),
                   sd = vapply(res$intercept_draws, sd, 0),
                   sigma2 = vapply(res$sigma2_draws, mean, 0))

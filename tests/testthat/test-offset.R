@@ -43,12 +43,19 @@ test_that("a matrix fit's offset is given to predict(); missing offsets follow n
   x <- as.matrix(d[c("x", "w")])
   fit <- quick_fit(x, d$y, offset = d$z, n_iter = 400, burn_in = 100)
   b <- coef(fit)
-  expect_equal(unname(predict(fit, x[1:2, ], offset = c(1, 2))),
-               unname(b[1] + drop(x[1:2, ] %*% b[-1]) + c(1, 2)))
+  expected <- unname(b[1] + drop(x[1:2, ] %*% b[-1]) + c(1, 2))
+  expect_equal(unname(predict(fit, x[1:2, ], offset = c(1, 2))), expected)
+  expect_equal(broom::augment(fit, newdata = x[1:2, ], offset = I(c(1, 2)))$.fitted, expected)
+  # An offset in I(), as lm() takes it; and the original-scale intercept
+  # without standardising, where the fit's level is the residuals' centre.
+  raw <- quick_fit(x, d$y, offset = I(d$z), standardize = FALSE, n_iter = 400, burn_in = 100)
+  expect_equal(unname(coef(raw)[1]), median(d$y - d$z - drop(x %*% coef(raw)[-1])),
+               tolerance = 0.05)
   errors <- list(
     list(quote(predict(fit, x[1:2, ])), "The fit has an offset: give `offset`"),
     list(quote(predict(fit, x[1:2, ], offset = "a")), "`offset` must be numeric"),
     list(quote(predict(fit, offset = 1)), "`offset` is for the rows of `newdata`"),
+    list(quote(broom::augment(fit, offset = 1)), "`offset` is for the rows of `newdata`"),
     list(quote(mom_pt(x, d$y, offset = 1:3)), "`offset` must be a numeric vector with one value"),
     list(quote(mom_pt(x, d$y, offset = replace(d$z, 2, NA))), "`offset` has 1 missing"),
     list(quote(mom_pt(x, d$y, weights = d$z)), "`weights` is not supported"),
@@ -65,4 +72,10 @@ test_that("a matrix fit's offset is given to predict(); missing offsets follow n
                        burn_in = 100)
   expect_identical(nobs(omitted), 59L)
   expect_length(fitted(omitted), 59L)
+  set.seed(1)
+  excluded <- mom_pt(y ~ x + offset(z), data = d, na.action = na.exclude, n_iter = 400,
+                     burn_in = 100, n_runs = 2)
+  expect_identical(unname(is.na(fitted(excluded))), is.na(d$z))
+  expect_identical(unname(fitted(excluded)[-3]), unname(fitted(omitted)))
+  expect_identical(unname(residuals(excluded)[-3]), unname(residuals(omitted)))
 })

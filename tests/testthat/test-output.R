@@ -93,3 +93,23 @@ test_that("plots show the top predictors, or those in `coefs` in every panel", {
   plot(fit, which = "inclusion", coefs = 3:4)
   expect_setequal(axis_labels(), names(fit$inclusion)[3:4])
 })
+
+test_that("moves between sets count the changes among each run's frequent sets", {
+  fit <- quick_fit(y ~ big + small + n1, data = known_answer_data(n = 60), n_iter = 300,
+                   burn_in = 100)
+  # Rows as sets: {1}, {1, 2} alternate in blocks in run 1 (with one draw in
+  # {3}, too rare to count); run 2 holds {1} throughout.
+  a <- c(0.9, 0.1, 0.1)
+  b <- c(0.9, 0.8, 0.2)
+  rare <- c(0.2, 0.1, 0.7)
+  blocks <- rep(c(1, 2, 1, 2), each = 50)
+  run1 <- t(sapply(blocks, function(k) if (k == 1) a else b))
+  run1[120, ] <- rare
+  fit$draws$pip_draws <- list(run1, t(replicate(200, a)))
+  moves <- tevka:::set_moves(fit)
+  # Run 1 holds {1} for 99 of its 200 draws, the one set run 2 holds.
+  expect_identical(unname(moves), rbind(c(3, 2, 99 / 200), c(0, 1, 1)))
+  out <- capture.output(print(summary(fit)))
+  expect_match(out, "per run of 200 iterations: 3, 0 (2, 1 sets); share of each run's draws in a set another run holds as often:  50%, 100%", # nolint: line_length_linter.
+               fixed = TRUE, all = FALSE)
+})
