@@ -275,7 +275,8 @@ explores the posterior and records, for every coefficient, the posterior
 probability that it belongs to the slab: its \emph{inclusion probability}.
 }
 \details{
-The intercept \eqn{\alpha} is a parameter of the model with a flat prior,
+The intercept \eqn{\alpha} is a parameter of the model with a flat prior
+(see "The intercept"),
 sampled with the slopes under the Student-t likelihood in every chain (see
 "The intercept"). The predictors are centred at their means and, with
 \code{standardize = TRUE} (the default), scaled to unit standard deviation; the
@@ -296,8 +297,12 @@ out of it). Coefficients are always reported on the original scale.
 Every chain updates the intercept once per iteration, after its other
 coefficient moves and before the error scale, by a random-walk Metropolis
 step (adapted during burn-in, tempered like the rest) that shifts every
-residual; its prior is flat, so it adds nothing to the prior of a model and
-the answer does not depend on where the response is centred. Each run
+residual. Its prior is normal, centred where the response is, with a
+standard deviation of 1000 times the response's (without outliers): flat
+wherever a likelihood can put the intercept, so the answer does not
+depend on where the response is centred, and proper, so that a chain that
+tempers the likelihood far down (see "Tempering") still samples a proper
+distribution rather than drifting off with the intercept. Each run
 starts it at the median of the least-squares residuals (at the response's
 median when there are too many predictors for least squares), a level
 that outliers in the response hardly move. Its draws are in
