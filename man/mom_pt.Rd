@@ -275,8 +275,7 @@ explores the posterior and records, for every coefficient, the posterior
 probability that it belongs to the slab: its \emph{inclusion probability}.
 }
 \details{
-The intercept \eqn{\alpha} is a parameter of the model with a flat prior
-(see "The intercept"),
+The intercept \eqn{\alpha} is a parameter of the model with a flat prior,
 sampled with the slopes under the Student-t likelihood in every chain (see
 "The intercept"). The predictors are centred at their means and, with
 \code{standardize = TRUE} (the default), scaled to unit standard deviation; the
