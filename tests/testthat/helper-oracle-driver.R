@@ -277,7 +277,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
           if (cfg$learn_sigma2) oracle_adapt_scale_steps(st, cfg)
           if (cfg$learn_inclusion) oracle_adapt_inclusion_steps(st, cfg)
           if (cfg$learn_nu) oracle_adapt_nu_steps(st, cfg)
-          if (cfg$learn_intercept) oracle_adapt_intercept_steps(st, cfg)
+          if (cfg$learn_intercept) oracle_adapt_random_walk_steps(st, "intercept")
         }
         # exchange schedule: zero remainder (negative intervals schedule at
         # multiples of their magnitude); the parity flips even when no pair

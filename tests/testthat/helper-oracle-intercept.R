@@ -48,14 +48,6 @@ oracle_update_intercept <- function(st, cfg, k) {
   invisible(st)
 }
 
-oracle_adapt_intercept_steps <- function(st, cfg) {
-  st$intercept_step <- oracle_adapted_steps(st$intercept_step, st$intercept_batch_accepts,
-                                            st$intercept_batch_attempts)
-  st$intercept_batch_attempts[] <- 0
-  st$intercept_batch_accepts[] <- 0
-  invisible(st)
-}
-
 oracle_summarise_intercept <- function(st, cfg, res, r) {
   for (k in seq_len(cfg$K)) {
     res$intercept_acceptance[r, k] <-
