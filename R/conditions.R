@@ -1,6 +1,7 @@
 # The package's conditions: every error it raises has class `tevka_error`,
-# bad arguments also `tevka_error_argument`, warnings `tevka_warning`; and the
-# helpers that word their messages (plurals, quoted names).
+# bad arguments also `tevka_error_argument`, a failed run `tevka_error_run`;
+# every warning `tevka_warning` after a class of its own; and the helpers that
+# word their messages (plurals, quoted names).
 
 # An error condition of class `class` (most specific first) and `tevka_error`;
 # `fields` become further elements of the condition.
@@ -20,8 +21,10 @@ stop_arg <- function(format, ...) {
   stop_tevka(format, ..., class = "tevka_error_argument")
 }
 
-warn_tevka <- function(format, ...) {
-  warning(structure(class = c("tevka_warning", "warning", "condition"),
+# A warning of class `class` (its kind, e.g. "tevka_warning_overfit") and
+# `tevka_warning`.
+warn_tevka <- function(class, format, ...) {
+  warning(structure(class = c(class, "tevka_warning", "warning", "condition"),
                     list(message = sprintf(format, ...), call = NULL)))
 }
 

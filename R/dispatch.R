@@ -23,7 +23,7 @@ dispatch_runs <- function(x, y, settings, label = character(0)) {
     FutureError = function(e) {
       run <- labelled_run(attr(e, "future"))
       if (is.na(run)) stop(e)
-      run_failed(run, n_runs, conditionMessage(e))
+      run_failed(run, n_runs, e)
     })
   bind_runs(runs)
 }
@@ -38,7 +38,7 @@ sample_run <- function(run, x, y, settings, progress) {
   # The inclusion probabilities given the rest need the coefficients.
   options$record_coefficients <- s$keep_draws || isTRUE(s$rao_blackwell)
   result <- tryCatch(call_sampler_routine(x, y, s, options),
-                     error = function(e) run_failed(run, s$n_runs, conditionMessage(e)))
+                     error = function(e) run_failed(run, s$n_runs, e))
   # In the run's own worker and random-number stream, so that the fit is the
   # same under every plan; the coefficients it needs leave with the result
   # only when kept.
@@ -97,8 +97,13 @@ labelled_run <- function(future) {
   as.integer(substring(label, nchar(run_label) + 1L))
 }
 
+# The error of a failed run: class `tevka_error_run`, the run's number in
+# `run`, and the condition that ended it in `parent`.
 run_failed <- function(run, n_runs, cause) {
-  stop_tevka("Run %d of %d failed: %s", run, n_runs, cause)
+  stop(tevka_error_condition(sprintf("Run %d of %d failed: %s", run, n_runs,
+                                     conditionMessage(cause)),
+                             class = "tevka_error_run",
+                             fields = list(run = run, parent = cause)))
 }
 
 # The one-run results bound into the list one call making all runs returns:

@@ -23,6 +23,7 @@ warn_if_runs_disagree <- function(fit) {
     "Raise `max_iter`, add chains (`n_temps`, or `inverse_temperatures = \"auto\"`) or raise `large_jump_prob`" # nolint: line_length_linter.
   }
   warn_tevka(
+    "tevka_warning_disagreement",
     "The runs still disagree, after %d iterations each (the longest `max_iter` allows), on the inclusion probability of %s: the sampler has not converged there.%s %s; summary() shows each run's probabilities.", # nolint: line_length_linter.
     fit$settings$n_iter, quote_some_names(disagreeing),
     length_to_agree_sentence(fit, disagreeing), advice)
@@ -92,6 +93,7 @@ warn_if_fitting_noise <- function(fit, near = 2, r2 = 0.99) {
   }
   if (!length(found)) return(invisible())
   warn_tevka(
+    "tevka_warning_overfit",
     "The fit may be fitting the noise: %s. The predictors that are out can fit the data between them when their spikes are wide and there are many of them. Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial(1, ncol(x))`, or a fixed `sigma2`.", # nolint: line_length_linter.
     paste(found, collapse = ", and "))
 }

@@ -471,7 +471,8 @@
 #' in seconds with `options(tevka.long_fit = )` (0 announces every timed
 #' fit).
 #'
-#' The fit warns, with class `tevka_warning`, when its answer should not be
+#' The fit warns, with class `tevka_warning` (and `tevka_warning_disagreement`
+#' or `tevka_warning_overfit`), when its answer should not be
 #' trusted as it stands: when, with `n_iter = NULL`, the runs still disagree
 #' on some inclusion probabilities at the longest length `max_iter` allows
 #' (the warning names at most 10 of them, and says what to change: with at
@@ -1098,6 +1099,7 @@ warn_about_collinearity <- function(xs) {
   }
   if (length(found)) {
     warn_tevka(
+      "tevka_warning_collinear",
       "Collinear predictors: %s. The data cannot tell them apart, so the evidence for their effects is split between them; remove the redundant ones.", # nolint: line_length_linter.
       paste(found, collapse = "; "))
   }

@@ -11,9 +11,13 @@
 #' an argument (raised before anything is drawn, so `.Random.seed` is as it
 #' was) also has class `tevka_error_argument`, so that it can be told from
 #' a failure during sampling, for example with
-#' `tryCatch(mom_pt(...), tevka_error_argument = function(e) ...)`. Warnings
-#' have class `tevka_warning`, and the message that announces a long fit
-#' has class `tevka_message`.
+#' `tryCatch(mom_pt(...), tevka_error_argument = function(e) ...)`; a run
+#' that failed, `tevka_error_run`, with the run's number in `run` and the
+#' condition that ended it in `parent`. Warnings have class `tevka_warning`
+#' after one of their own: `tevka_warning_disagreement` (runs that still
+#' disagree), `tevka_warning_overfit` (a fit that may be fitting the noise)
+#' and `tevka_warning_collinear` (predictors the data cannot tell apart). The
+#' message that announces a long fit has class `tevka_message`.
 #'
 #' @keywords internal
 #' @useDynLib tevka, .registration = TRUE

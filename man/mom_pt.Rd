@@ -756,7 +756,8 @@ class \code{tevka_message} says so, e.g. "This fit will take about 4 minutes
 in seconds with \code{options(tevka.long_fit = )} (0 announces every timed
 fit).
 
-The fit warns, with class \code{tevka_warning}, when its answer should not be
+The fit warns, with class \code{tevka_warning} (and \code{tevka_warning_disagreement}
+or \code{tevka_warning_overfit}), when its answer should not be
 trusted as it stands: when, with \code{n_iter = NULL}, the runs still disagree
 on some inclusion probabilities at the longest length \code{max_iter} allows
 (the warning names at most 10 of them, and says what to change: with at

@@ -18,9 +18,13 @@ Every error the package raises has class \code{tevka_error}; an error about
 an argument (raised before anything is drawn, so \code{.Random.seed} is as it
 was) also has class \code{tevka_error_argument}, so that it can be told from
 a failure during sampling, for example with
-\code{tryCatch(mom_pt(...), tevka_error_argument = function(e) ...)}. Warnings
-have class \code{tevka_warning}, and the message that announces a long fit
-has class \code{tevka_message}.
+\code{tryCatch(mom_pt(...), tevka_error_argument = function(e) ...)}; a run
+that failed, \code{tevka_error_run}, with the run's number in \code{run} and the
+condition that ended it in \code{parent}. Warnings have class \code{tevka_warning}
+after one of their own: \code{tevka_warning_disagreement} (runs that still
+disagree), \code{tevka_warning_overfit} (a fit that may be fitting the noise)
+and \code{tevka_warning_collinear} (predictors the data cannot tell apart). The
+message that announces a long fit has class \code{tevka_message}.
 }
 
 \seealso{

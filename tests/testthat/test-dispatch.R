@@ -105,8 +105,10 @@ test_that("a run that fails in its worker, or whose worker dies, ends the fit by
   }
 
   break_worker_sample_int("error")
-  expect_error(dispatch_fit(), "^Run 2 of 3 failed: no coordinate order today$",
-               class = "tevka_error")
+  failure <- expect_error(dispatch_fit(), "^Run 2 of 3 failed: no coordinate order today$",
+                          class = "tevka_error_run")
+  expect_identical(failure$run, 2L)
+  expect_identical(conditionMessage(failure$parent), "no coordinate order today")
   break_worker_sample_int("death")
   expect_error(dispatch_fit(), "^Run 2 of 3 failed: .*mom_pt run 2.*cluster", class = "tevka_error")
 })

@@ -20,7 +20,7 @@ test_that("runs that still disagree at max_iter warn, and progress names each pa
       fit <- mom_pt(d$x, d$y, max_iter = 6000, twin_threshold = NULL, large_jump_prob = 0),
       progression = function(p) labels <<- c(labels, p$message)),
     "The runs still disagree, after 6000 iterations each (the longest `max_iter` allows), on the inclusion probability of `a`", # nolint: line_length_linter.
-    fixed = TRUE, class = "tevka_warning")
+    fixed = TRUE, class = "tevka_warning_disagreement")
   expect_identical(fit$settings$n_iter, 6000L)
   expect_match(conditionMessage(tryCatch(tevka:::warn_if_runs_disagree(fit), warning = identity)),
                "runs this far apart would need of the order of [0-9,]+ iterations each")
@@ -100,7 +100,7 @@ test_that("a fit that explains the noise warns and says what to change", {
     set.seed(1)
     w <- tryCatch(eval(as.call(c(as.list(case[[1]]), n_iter = 1500, burn_in = 500, n_runs = 2))),
                   warning = identity)
-    expect_s3_class(w, "tevka_warning")
+    expect_true(inherits(w, "tevka_warning_overfit") && inherits(w, "tevka_warning"))
     expect_match(conditionMessage(w), case[[2]], fixed = TRUE)
     expect_match(conditionMessage(w), advice, fixed = TRUE)
   }

@@ -178,7 +178,7 @@ test_that("rough edges a new user meets are smoothed", {
   twins <- transform(mtcars, cyl2 = 2 * cyl, total = wt + qsec)
   expect_warning(quick_fit(mpg ~ cyl + wt + cyl2, data = twins),
                  "Collinear predictors: `cyl` and `cyl2` are perfectly correlated.", fixed = TRUE,
-                 class = "tevka_warning")
+                 class = "tevka_warning_collinear")
   expect_warning(quick_fit(mpg ~ wt + qsec + total + hp, data = twins),
                  "`total` is a linear combination of `wt`, `qsec`", fixed = TRUE,
                  class = "tevka_warning")
