@@ -116,6 +116,22 @@ exact_check_runs <- function(X, y, s, large_jump_prob, options, n_iter = 6000L, 
   by_run
 }
 
+# Runs with `options`, at each of `large_jump_probs` and from `seed`, against
+# the exact posterior of each of correlated_pair_designs().
+expect_pair_designs_near_exact <- function(options, large_jump_probs, seed = 11) {
+  designs <- correlated_pair_designs()
+  for (name in names(designs)) {
+    d <- designs[[name]]
+    exact <- exact_posterior(d$X, d$y, d$s, step = 0.02)
+    for (large_jump_prob in large_jump_probs) {
+      set.seed(seed)
+      by_run <- exact_check_runs(d$X, d$y, d$s, large_jump_prob, options)
+      expect_runs_near_exact(by_run, exact, sprintf("%s errors, large_jump_prob %s", name,
+                                                    large_jump_prob))
+    }
+  }
+}
+
 # Two predictors correlated about 0.9 with an effect split between them, under
 # Student-t and under normal errors: per kind of error, the design, the
 # response and the model's settings.

@@ -70,19 +70,12 @@ test_that("without data the informed jumps draw from the prior", {
 })
 
 test_that("two correlated predictors' posterior matches integration", {
-  # Correlation about 0.9 and an effect split between the two.
-  designs <- correlated_pair_designs()
-  for (name in names(designs)) {
-    X <- designs[[name]]$X
-    y <- designs[[name]]$y
-    s <- designs[[name]]$s
-    exact <- exact_posterior(X, y, s, step = 0.02)
-    expect_lt(max(abs(exact - exact_posterior(X, y, s, step = 0.04, limit = 2.5))), 1e-3)
-    for (large_jump_prob in c(1, 0.3)) {
-      set.seed(11)
-      by_run <- exact_check_runs(X, y, s, large_jump_prob, informed)
-      expect_runs_near_exact(by_run, exact, sprintf("%s errors, large_jump_prob %s", name,
-                                                    large_jump_prob))
-    }
+  # Correlation about 0.9 and an effect split between the two. The grid is
+  # fine enough: coarser and narrower, it moves the values by far less than
+  # the slack allowed for them.
+  for (d in correlated_pair_designs()) {
+    expect_lt(max(abs(exact_posterior(d$X, d$y, d$s, step = 0.02) -
+                        exact_posterior(d$X, d$y, d$s, step = 0.04, limit = 2.5))), 1e-3)
   }
+  expect_pair_designs_near_exact(informed, c(1, 0.3))
 })

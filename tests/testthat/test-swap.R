@@ -63,16 +63,7 @@ swaps <- list(informed_moves = TRUE, predictor_swaps = 3L)
 test_that("two correlated predictors' posterior matches integration with swaps", {
   # Correlation about 0.9 and an effect split between the two; jumps are rare,
   # so that swaps make most moves between the models.
-  designs <- correlated_pair_designs()
-  for (name in names(designs)) {
-    X <- designs[[name]]$X
-    y <- designs[[name]]$y
-    s <- designs[[name]]$s
-    exact <- exact_posterior(X, y, s, step = 0.02)
-    set.seed(11)
-    by_run <- exact_check_runs(X, y, s, large_jump_prob = 0.05, swaps)
-    expect_runs_near_exact(by_run, exact, sprintf("%s errors", name))
-  }
+  expect_pair_designs_near_exact(swaps, 0.05)
 })
 
 test_that("without data the swaps leave the prior unchanged", {

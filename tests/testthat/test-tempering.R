@@ -44,14 +44,7 @@ test_that("the first chain's posterior matches integration with the likelihood t
   # A hot chain that targets a power posterior exchanges with the first chain
   # every iteration: a wrong exchange ratio or move test would bias it.
   tempered <- list(temper_likelihood = TRUE, informed_moves = TRUE, predictor_swaps = 1L)
-  designs <- correlated_pair_designs()
-  for (name in names(designs)) {
-    d <- designs[[name]]
-    exact <- exact_posterior(d$X, d$y, d$s, step = 0.02)
-    set.seed(13)
-    by_run <- exact_check_runs(d$X, d$y, d$s, large_jump_prob = 0.2, tempered)
-    expect_runs_near_exact(by_run, exact, sprintf("%s errors", name))
-  }
+  expect_pair_designs_near_exact(tempered, 0.2, seed = 13)
 })
 
 test_that("with many predictors a hot chain exchanges when only its likelihood is tempered", {
