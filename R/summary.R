@@ -51,9 +51,10 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #' coda installed, R-hat across runs and the total effective sample size of
 #' the per-draw inclusion probabilities. Then the most probable models (see
 #' [top_models()]). Per chain: the acceptance rates of coordinate updates and
-#' of large jumps (and of the moves between twins and the predictor swaps,
-#' when made, and of the intercept's updates), and the adapted proposal
-#' scale; per neighbouring pair of
+#' of large jumps, the adapted proposal scale, and the acceptance rate of
+#' every other move the fit made (the moves between twins, the predictor
+#' swaps, the intercept, and the error scale, the prior inclusion probability
+#' and the degrees of freedom when they are learnt); per neighbouring pair of
 #' chains: the exchange rate. Per run: how often it moved between the sets of
 #' predictors it held for at least 1% of its recorded draws (the predictors
 #' whose inclusion probability given their value is above 1/2), and how many
@@ -152,27 +153,7 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
 
   d <- object$draws
   s <- object$settings
-  mean_rate <- function(m) {
-    out <- colMeans(m, na.rm = TRUE)
-    out[is.nan(out)] <- NA_real_
-    out
-  }
-  chains <- data.frame(
-    inverse_temperature = s$inverse_temperatures,
-    acceptance = mean_rate(d$local_acceptance),
-    large_jump_acceptance = mean_rate(d$large_jump_acceptance),
-    proposal_scale = colMeans(d$proposal_scales),
-    row.names = paste("chain", seq_len(s$n_temps)))
-  if (length(d$twin_pairs)) {
-    chains$twin_exchange_acceptance <- mean_rate(d$twin_acceptance)
-    chains$twin_shift_acceptance <- mean_rate(d$ridge_acceptance)
-  }
-  if (!is.null(d$predictor_swap_acceptance)) {
-    chains$predictor_swap_acceptance <- mean_rate(d$predictor_swap_acceptance)
-  }
-  if (!is.null(d$intercept_acceptance)) {
-    chains$intercept_acceptance <- mean_rate(d$intercept_acceptance)
-  }
+  chains <- chain_table(d, s)
   pairs <- data.frame(
     exchange_rate = mean_rate(d$swap_acceptance),
     row.names = if (s$n_temps > 1) {
@@ -300,6 +281,40 @@ learnt_or_fixed_summary <- function(by_run, fixed, probs) {
   if (is.null(by_run)) return(list(learnt = FALSE, value = fixed))
   draws <- do.call(rbind, by_run)
   list(learnt = TRUE, mean = mean(draws), interval = drop(column_quantiles(draws, probs)))
+}
+
+# A rate averaged over runs, per column; NA where no run has one.
+mean_rate <- function(m) {
+  out <- colMeans(m, na.rm = TRUE)
+  out[is.nan(out)] <- NA_real_
+  out
+}
+
+# The names the chain table gives some of the sampler's rates.
+chain_rate_names <- c(local_acceptance = "acceptance", twin_acceptance = "twin_exchange_acceptance",
+                      ridge_acceptance = "twin_shift_acceptance")
+
+# Per chain, averaged over runs: the inverse temperature, the acceptance rates
+# of the coordinate updates and their large jumps, the adapted proposal scale,
+# then every other move's rates (each `*_acceptance` result with a column per
+# chain, in the order of the results), leaving out moves never attempted.
+chain_table <- function(d, s) {
+  chains <- data.frame(
+    inverse_temperature = s$inverse_temperatures,
+    acceptance = mean_rate(d$local_acceptance),
+    large_jump_acceptance = mean_rate(d$large_jump_acceptance),
+    proposal_scale = colMeans(d$proposal_scales),
+    row.names = paste("chain", seq_len(s$n_temps)))
+  per_chain <- vapply(d, function(m) is.matrix(m) && ncol(m) == s$n_temps, NA)
+  moves <- setdiff(names(d)[endsWith(names(d), "_acceptance") & per_chain],
+                   c("local_acceptance", "large_jump_acceptance", "swap_acceptance"))
+  for (move in moves) {
+    rate <- mean_rate(d[[move]])
+    if (all(is.na(rate))) next
+    name <- if (move %in% names(chain_rate_names)) chain_rate_names[[move]] else move
+    chains[[name]] <- rate
+  }
+  chains
 }
 
 # The intercept's credible interval; NULL without coefficient draws.

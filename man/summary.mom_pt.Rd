@@ -75,9 +75,10 @@ deviation and range of the inclusion probability across runs, and, with
 coda installed, R-hat across runs and the total effective sample size of
 the per-draw inclusion probabilities. Then the most probable models (see
 \code{\link[=top_models]{top_models()}}). Per chain: the acceptance rates of coordinate updates and
-of large jumps (and of the moves between twins and the predictor swaps,
-when made, and of the intercept's updates), and the adapted proposal
-scale; per neighbouring pair of
+of large jumps, the adapted proposal scale, and the acceptance rate of
+every other move the fit made (the moves between twins, the predictor
+swaps, the intercept, and the error scale, the prior inclusion probability
+and the degrees of freedom when they are learnt); per neighbouring pair of
 chains: the exchange rate. Per run: how often it moved between the sets of
 predictors it held for at least 1\% of its recorded draws (the predictors
 whose inclusion probability given their value is above 1/2), and how many

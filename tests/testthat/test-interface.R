@@ -122,7 +122,11 @@ test_that("summary reports rates, agreement and hints; print and plot run", {
   expect_s3_class(s, "summary.mom_pt")
   expect_identical(rownames(s$coefficients), c("big", "small", "n1"))
   expect_equal(s$coefficients$inclusion, unname(fit$inclusion))
-  expect_identical(dim(s$chains), c(3L, 5L))
+  # Every move the fit made has its rates in the chain table.
+  expect_identical(names(s$chains),
+                   c("inverse_temperature", "acceptance", "large_jump_acceptance", "proposal_scale",
+                     "sigma2_acceptance", "prior_inclusion_acceptance", "nu_acceptance",
+                     "intercept_acceptance"))
   expect_true(all(s$chains$acceptance > 0 & s$chains$acceptance < 1))
   expect_match(s$hints, "Exchange rates below 0.2", all = FALSE)
   out <- capture.output(print(s))
