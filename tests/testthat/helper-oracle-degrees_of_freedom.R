@@ -1,5 +1,5 @@
 # Transcription of src/sampler/degrees_of_freedom.*: the update of a chain's
-# learnt degrees of freedom and the adaptation of its step.
+# learnt degrees of freedom (its step adapts as every random-walk move's).
 
 # The step every chain starts a run with.
 ORACLE_NU_INITIAL_STEP <- 2.4 * 0.4
@@ -31,13 +31,6 @@ oracle_update_nu <- function(st, cfg, k) {
     oracle_commit_error_model(st, k, constants, loglik, logpost)
   }
   oracle_count_hyper_update(st, cfg, "nu", k, accepted)
-  invisible(st)
-}
-
-oracle_adapt_nu_steps <- function(st, cfg) {
-  st$nu_step <- oracle_adapted_steps(st$nu_step, st$nu_batch_accepts, st$nu_batch_attempts)
-  st$nu_batch_attempts[] <- 0
-  st$nu_batch_accepts[] <- 0
   invisible(st)
 }
 

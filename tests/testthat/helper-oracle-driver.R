@@ -274,9 +274,9 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
         # burn-in adaptation every 50 iterations
         if (t <= cfg$burn_in && t %% 50L == 0L) {
           oracle_adapt_proposal_scales(st, cfg)
-          if (cfg$learn_sigma2) oracle_adapt_scale_steps(st, cfg)
-          if (cfg$learn_inclusion) oracle_adapt_inclusion_steps(st, cfg)
-          if (cfg$learn_nu) oracle_adapt_nu_steps(st, cfg)
+          if (cfg$learn_sigma2) oracle_adapt_random_walk_steps(st, "sigma")
+          if (cfg$learn_inclusion) oracle_adapt_random_walk_steps(st, "inclusion")
+          if (cfg$learn_nu) oracle_adapt_random_walk_steps(st, "nu")
           if (cfg$learn_intercept) oracle_adapt_random_walk_steps(st, "intercept")
         }
         # exchange schedule: zero remainder (negative intervals schedule at

@@ -1,5 +1,5 @@
 # Transcription of src/sampler/inclusion.*: the update of a chain's learnt
-# prior inclusion probability and the adaptation of its step.
+# prior inclusion probability (its step adapts as every random-walk move's).
 
 # The step every chain starts a run with: 2.4 / sqrt(max(1, a + p w)) at the
 # call's w.
@@ -37,13 +37,5 @@ oracle_update_inclusion <- function(st, cfg, k) {
     st$logpost[k] <- logpost
   }
   oracle_count_hyper_update(st, cfg, "inclusion", k, accepted)
-  invisible(st)
-}
-
-oracle_adapt_inclusion_steps <- function(st, cfg) {
-  st$inclusion_step <- oracle_adapted_steps(st$inclusion_step, st$inclusion_batch_accepts,
-                                            st$inclusion_batch_attempts)
-  st$inclusion_batch_attempts[] <- 0
-  st$inclusion_batch_accepts[] <- 0
   invisible(st)
 }

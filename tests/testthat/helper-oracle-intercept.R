@@ -1,5 +1,6 @@
 # Transcription of src/sampler/intercept.* (and the intercept's prior in
-# config.h): the update of a chain's intercept and the adaptation of its step.
+# config.h): the update of a chain's intercept (its step adapts as every
+# random-walk move's).
 
 # The intercept's normal log prior, of sd intercept_prior_sd.
 oracle_intercept_log_prior <- function(a, cfg) {

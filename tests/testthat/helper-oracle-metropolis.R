@@ -36,17 +36,6 @@ oracle_adapted_steps <- function(step, accepts, attempts) {
   step
 }
 
-# Burn-in adaptation of the steps of the random-walk move of `name` (its
-# `<name>_step` from its batch counters), which then start a new batch.
-oracle_adapt_random_walk_steps <- function(st, name) {
-  batch <- paste0(name, c("_batch_accepts", "_batch_attempts"))
-  step <- paste0(name, "_step")
-  st[[step]] <- oracle_adapted_steps(st[[step]], st[[batch[1]]], st[[batch[2]]])
-  st[[batch[1]]][] <- 0
-  st[[batch[2]]][] <- 0
-  invisible(st)
-}
-
 # Burn-in adaptation of the local proposal scales from the batch counters.
 oracle_adapt_proposal_scales <- function(st, cfg) {
   for (k in seq_len(cfg$K)) {

@@ -1,5 +1,5 @@
-# Transcription of src/sampler/scale.*: the update of a chain's error scale and the
-# adaptation of its step.
+# Transcription of src/sampler/scale.*: the update of a chain's error scale (its
+# step adapts as every random-walk move's, helper-oracle-random_walk_move.R).
 
 # Random-walk Metropolis update of chain k's log(sigma2): a normal, and a
 # uniform only when the proposed log posterior is finite.
@@ -18,14 +18,6 @@ oracle_update_scale <- function(st, cfg, k) {
     oracle_commit_error_model(st, k, constants, loglik, logpost)
   }
   oracle_count_hyper_update(st, cfg, "sigma", k, accepted)
-  invisible(st)
-}
-
-oracle_adapt_scale_steps <- function(st, cfg) {
-  st$sigma_step <- oracle_adapted_steps(st$sigma_step, st$sigma_batch_accepts,
-                                        st$sigma_batch_attempts)
-  st$sigma_batch_attempts[] <- 0
-  st$sigma_batch_accepts[] <- 0
   invisible(st)
 }
 
