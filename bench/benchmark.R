@@ -169,13 +169,5 @@ if (file.exists("/proc/self/clear_refs")) {
 }
 
 options(width = 150)
-printed <- table
-num <- vapply(printed, is.numeric, logical(1))
-printed[num] <- lapply(printed[num], function(v) signif(v, 3))
-print(printed, row.names = FALSE)
-
-out <- file.path(bench_dir, "results",
-                 sprintf("benchmark-%s.csv", format(Sys.time(), "%Y%m%d-%H%M%S")))
-dir.create(dirname(out), showWarnings = FALSE, recursive = TRUE)
-utils::write.csv(table, out, row.names = FALSE)
-cat("\nWritten to", out, "\n")
+source(file.path(bench_dir, "paired-timing.R"))
+write_timed_result(table, "benchmark", bench_dir)

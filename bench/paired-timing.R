@@ -42,6 +42,20 @@ plan_two_sessions <- function() {
   future::plan(future::multisession, workers = 2)
 }
 
+# Prints the table (its doubles to 3 significant digits) and writes it to
+# <dir>/results/<name>-<date>-<time>.csv, for benchmarks rerun within a day.
+write_timed_result <- function(table, name, dir = "bench") {
+  printed <- table
+  num <- vapply(printed, is.double, logical(1))
+  printed[num] <- lapply(printed[num], function(v) signif(v, 3))
+  print(printed, row.names = FALSE)
+  out <- file.path(dir, "results",
+                   sprintf("%s-%s.csv", name, format(Sys.time(), "%Y%m%d-%H%M%S")))
+  dir.create(dirname(out), showWarnings = FALSE, recursive = TRUE)
+  utils::write.csv(table, out, row.names = FALSE)
+  cat("\nWritten to", out, "\n")
+}
+
 # Prints the table and writes it to bench/results/<name>-<date>.csv.
 write_result <- function(table, name) {
   print(table, row.names = FALSE)

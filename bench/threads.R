@@ -82,15 +82,7 @@ cells <- c(lapply(dense_n, function(n) list(n = n)),
 table <- do.call(rbind, lapply(cells, function(cell) do.call(time_cell, cell)))
 
 options(width = 150)
-printed <- table
-num <- vapply(printed, is.double, logical(1))
-printed[num] <- lapply(printed[num], function(v) signif(v, 3))
 cat(sprintf("Split threshold: n >= %d; %d core(s) reported by the system\n\n", split_rows,
             parallel::detectCores()))
-print(printed, row.names = FALSE)
-
-out <- file.path(bench_dir, "results",
-                 sprintf("threads-%s.csv", format(Sys.time(), "%Y%m%d-%H%M%S")))
-dir.create(dirname(out), showWarnings = FALSE, recursive = TRUE)
-utils::write.csv(table, out, row.names = FALSE)
-cat("\nWritten to", out, "\n")
+source(file.path(bench_dir, "paired-timing.R"))
+write_timed_result(table, "threads", bench_dir)
