@@ -54,7 +54,7 @@ call_sampler_routine <- function(x, y, s, options) {
   mom_pt_sample_cpp(
     s$beta_init, y, x, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2, s$spike_sd,
     s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, 1L, s$n_temps,
-    s$large_jump_prob, s$swap_every, options = options)
+    s$large_jump_prob, s$exchange_every, options = options)
 }
 
 # What the fit asks of the sampler beyond the plain routine.

@@ -627,8 +627,12 @@
 #'   inclusion is uncertain (see "Adaptive scan")? `NULL` (the default):
 #'   `TRUE` when there are at least as many predictors as observations, else
 #'   `FALSE` (every coefficient is updated at every iteration).
-#' @param swap_every Iterations between exchange sweeps. The default 1
-#'   exchanges at every iteration; an exchange costs little.
+#' @param exchange_every Iterations between exchange sweeps of tempered
+#'   chains. The default 1 exchanges at every iteration; an exchange costs
+#'   little.
+#' @param swap_every Deprecated: the former name of `exchange_every`, which
+#'   still works for this release with a warning of class
+#'   `tevka_warning_deprecated`.
 #' @param standardize Scale the predictors to unit standard deviation and
 #'   the response to unit standard deviation without its outliers (see
 #'   Details) before fitting? Default `TRUE`.
@@ -792,12 +796,12 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
                            inverse_temperatures = NULL,
                            coef_scales = NULL, beta_init = NULL,
                            n_iter = NULL, burn_in = NULL, thin = NULL, n_runs = 4,
-                           large_jump_prob = 0.5, swap_every = 1, standardize = TRUE,
+                           large_jump_prob = 0.5, exchange_every = 1, standardize = TRUE,
                            keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
                            max_iter = 24000, threads = 1, twin_threshold = 0.8,
                            informed_jumps = TRUE, predictor_swaps = NULL,
                            adaptive_scan = NULL, nu_prior = c(shape = 2, rate = 0.1),
-                           rao_blackwell = TRUE) {
+                           rao_blackwell = TRUE, swap_every) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
   check_unsupported(...)
@@ -815,7 +819,10 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   ladder <- resolve_ladder(inverse_temperatures, n_temps, min(dim(x)))
   ladder$temper_on_retry <- is.null(n_temps) && is.null(inverse_temperatures) &&
     default_temper_on_retry(nrow(x), ncol(x), prior_inclusion)
-  run <- check_run_length(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob, max_iter,
+  if (!missing(swap_every)) {
+    exchange_every <- deprecated_swap_every(swap_every, given = !missing(exchange_every))
+  }
+  run <- check_run_length(n_iter, burn_in, thin, n_runs, exchange_every, large_jump_prob, max_iter,
                           ncol(x))
 
   scaling <- scale_data(x, if (is.null(offset)) y else y - offset, standardize)
@@ -851,6 +858,17 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
                               run, predicted, ladder$temper_on_retry)
   warn_about_fit(fit)
   fit
+}
+
+# `swap_every`, the former name of `exchange_every`, still works with a
+# warning; the two together are an error.
+deprecated_swap_every <- function(swap_every, given) {
+  if (given) {
+    stop_arg("`swap_every` is the former name of `exchange_every`; give `exchange_every` alone.")
+  }
+  warn_tevka("tevka_warning_deprecated",
+             "`swap_every` is deprecated: it is now called `exchange_every` (the iterations between exchanges of tempered chains).") # nolint: line_length_linter.
+  swap_every
 }
 
 # Where learnt degrees of freedom start: heavy tails, a common robust choice.
@@ -895,7 +913,7 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, nu_prior
 # The run length and recording. n_iter = NULL leaves the length to the
 # package: 3000 iterations first, doubled up to max_iter while the runs
 # disagree (sample_with_doubling); burn_in = NULL is a third of n_iter.
-check_run_length <- function(n_iter, burn_in, thin, n_runs, swap_every, large_jump_prob,
+check_run_length <- function(n_iter, burn_in, thin, n_runs, exchange_every, large_jump_prob,
                              max_iter, p) {
   auto_length <- is.null(n_iter)
   if (auto_length) {
@@ -908,7 +926,7 @@ check_run_length <- function(n_iter, burn_in, thin, n_runs, swap_every, large_ju
   auto_thin <- is.null(thin)
   thin <- if (auto_thin) default_thin(n_iter, burn_in, p) else check_count(thin, "thin", min = 1)
   n_runs <- check_count(n_runs, "n_runs", min = 1)
-  swap_every <- check_count(swap_every, "swap_every", min = 1)
+  exchange_every <- check_count(exchange_every, "exchange_every", min = 1)
   check_probability(large_jump_prob, "large_jump_prob")
   if (burn_in >= n_iter) {
     stop_arg("`burn_in` (%d) must be smaller than `n_iter` (%d).", burn_in, n_iter)
@@ -918,7 +936,8 @@ check_run_length <- function(n_iter, burn_in, thin, n_runs, swap_every, large_ju
              thin, n_iter - burn_in)
   }
   list(n_iter = n_iter, burn_in = burn_in, thin = thin, auto_thin = auto_thin, n_runs = n_runs,
-       swap_every = swap_every, large_jump_prob = large_jump_prob, auto_length = auto_length,
+       exchange_every = exchange_every, large_jump_prob = large_jump_prob,
+       auto_length = auto_length,
        auto_burn_in = auto_burn_in, max_iter = max_iter)
 }
 
@@ -957,7 +976,8 @@ build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
       model$prior_inclusion, n_temps = ladder$n_temps,
     inverse_temperatures = ladder$inverse_temperatures, coef_scales = coef_scales,
     beta_init = beta_init, n_iter = run$n_iter, burn_in = run$burn_in, thin = run$thin,
-    n_runs = run$n_runs, large_jump_prob = run$large_jump_prob, swap_every = run$swap_every,
+    n_runs = run$n_runs, large_jump_prob = run$large_jump_prob,
+    exchange_every = run$exchange_every,
     standardize = model$standardize, sigma2_original = scale$sigma2,
     keep_draws = model$keep_draws, learn_sigma2 = scale$learn, threads = model$threads,
     twin_threshold = model$twin_threshold, informed_jumps = model$informed_jumps,

@@ -58,7 +58,7 @@ tune_ladder <- function(x, y, settings) {
   cost <- c(single = monte_carlo_variance(single$pip_draws[[1]]),
             tempered = length(settings$inverse_temperatures) *
               monte_carlo_variance(tempered$pip_draws[[1]]))
-  # Without a single exchange in the pilot (swap_every beyond its length)
+  # Without a single exchange in the pilot (exchange_every beyond its length)
   # there is nothing to place chains by.
   chosen <- if (exchanged && cost[["tempered"]] < cost[["single"]]) {
     place_ladder(settings$inverse_temperatures, rejection)

@@ -16,7 +16,8 @@
 #' condition that ended it in `parent`. Warnings have class `tevka_warning`
 #' after one of their own: `tevka_warning_disagreement` (runs that still
 #' disagree), `tevka_warning_overfit` (a fit that may be fitting the noise)
-#' and `tevka_warning_collinear` (predictors the data cannot tell apart). The
+#' `tevka_warning_collinear` (predictors the data cannot tell apart) and
+#' `tevka_warning_deprecated` (an argument under its former name). The
 #' message that announces a long fit has class `tevka_message`.
 #'
 #' @keywords internal

@@ -62,7 +62,7 @@ direct <- function(s = settings) {
   tevka:::mom_pt_sample_cpp(
     s$beta_init, scaled$y, scaled$x, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2,
     s$spike_sd, s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, s$n_runs, s$n_temps,
-    s$large_jump_prob, s$swap_every, options = list(record_coefficients = s$keep_draws))
+    s$large_jump_prob, s$exchange_every, options = list(record_coefficients = s$keep_draws))
 }
 dispatched <- function(s = settings) tevka:::run_sampler(scaled$x, scaled$y, s)
 

@@ -29,7 +29,7 @@ mom_pt(x, ...)
   thin = NULL,
   n_runs = 4,
   large_jump_prob = 0.5,
-  swap_every = 1,
+  exchange_every = 1,
   standardize = TRUE,
   keep_draws = TRUE,
   sigma_prior = c(floor = 0.01, scale = 1),
@@ -40,7 +40,8 @@ mom_pt(x, ...)
   predictor_swaps = NULL,
   adaptive_scan = NULL,
   nu_prior = c(shape = 2, rate = 0.1),
-  rao_blackwell = TRUE
+  rao_blackwell = TRUE,
+  swap_every
 )
 }
 \arguments{
@@ -169,8 +170,9 @@ of a local random-walk move: with \code{informed_jumps}, a draw from an
 approximation of the coefficient's conditional posterior; without, a
 blind step of the slab's scale. Default 0.5 (see "Informed jumps").}
 
-\item{swap_every}{Iterations between exchange sweeps. The default 1
-exchanges at every iteration; an exchange costs little.}
+\item{exchange_every}{Iterations between exchange sweeps of tempered
+chains. The default 1 exchanges at every iteration; an exchange costs
+little.}
 
 \item{standardize}{Scale the predictors to unit standard deviation and
 the response to unit standard deviation without its outliers (see
@@ -238,6 +240,10 @@ the estimate is not), to have \code{inclusion} from the same per-draw
 probabilities as \code{\link[=top_models]{top_models()}}, or to save memory at very large \code{p}
 (with \code{keep_draws = FALSE} no coefficients are recorded during a run, and
 the fit keeps one matrix fewer).}
+
+\item{swap_every}{Deprecated: the former name of \code{exchange_every}, which
+still works for this release with a warning of class
+\code{tevka_warning_deprecated}.}
 }
 \value{
 An object of class \code{"mom_pt"}, with methods for \code{\link[=print]{print()}},

@@ -23,7 +23,8 @@ that failed, \code{tevka_error_run}, with the run's number in \code{run} and the
 condition that ended it in \code{parent}. Warnings have class \code{tevka_warning}
 after one of their own: \code{tevka_warning_disagreement} (runs that still
 disagree), \code{tevka_warning_overfit} (a fit that may be fitting the noise)
-and \code{tevka_warning_collinear} (predictors the data cannot tell apart). The
+\code{tevka_warning_collinear} (predictors the data cannot tell apart) and
+\code{tevka_warning_deprecated} (an argument under its former name). The
 message that announces a long fit has class \code{tevka_message}.
 }
 

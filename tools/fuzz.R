@@ -190,7 +190,7 @@ fit_case <- function(seed) {
                                 numeric(0)),
     coef_scales = list(1, -1, c(1, 2, 3, 4, 5, 6), NA), beta_init = list(0, NA, 1:9),
     n_iter = odd_counts, burn_in = odd_counts, thin = odd_counts, n_runs = odd_counts,
-    large_jump_prob = c(odd_constants, list(0, 1, 1.5)), swap_every = odd_counts,
+    large_jump_prob = c(odd_constants, list(0, 1, 1.5)), exchange_every = odd_counts,
     standardize = list(TRUE, FALSE, NA, "yes"), n_iters = list(10),
     keep_draws = list(TRUE, FALSE, NA), sigma_prior = list(c(floor = 0, scale = 1), c(1, 2), NA),
     max_iter = list(3000, 100, NA), weights = list(1), threads = list(1, 2, 0, NA),

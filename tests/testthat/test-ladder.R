@@ -48,7 +48,7 @@ test_that("a tuned ladder is chosen by pilots and reproduces under set.seed", {
   expect_output(print(summary(first)), "Ladder: ")
   # A pilot that never exchanges gives nothing to place chains by.
   set.seed(21)
-  rare <- mom_pt(y ~ ., data = d, inverse_temperatures = "auto", swap_every = 1000,
+  rare <- mom_pt(y ~ ., data = d, inverse_temperatures = "auto", exchange_every = 1000,
                  n_iter = 400, burn_in = 100, n_runs = 2)
   expect_identical(rare$settings$n_temps, 1L)
 })

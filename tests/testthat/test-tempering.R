@@ -77,3 +77,13 @@ test_that("mom_pt() tempers the likelihood only whenever it has tempered chains"
   # min(n, p) spaces the default ladder: p = 2 here.
   expect_identical(two$settings$inverse_temperatures, tevka:::default_ladder(2, 2L))
 })
+
+test_that("`swap_every`, the former name of `exchange_every`, works with a warning", {
+  d <- known_answer_data(n = 40)
+  expect_warning(old <- quick_fit(y ~ big + n1, data = d, n_temps = 2, swap_every = 3,
+                                  n_iter = 200, burn_in = 50),
+                 "`swap_every` is deprecated", class = "tevka_warning_deprecated")
+  expect_identical(old$draws, quick_fit(y ~ big + n1, data = d, n_temps = 2, exchange_every = 3,
+                                        n_iter = 200, burn_in = 50)$draws)
+  expect_identical(old$settings$exchange_every, 3L)
+})
