@@ -175,7 +175,7 @@
 #' log-likelihood: on riboflavin (\eqn{p = 4088}) five chains on the ladder
 #' \eqn{0.8^{0:4}} made no exchange in any run with the whole posterior
 #' tempered, and 12-62% of the time between every pair with the likelihood
-#' tempered (README, "Many more predictors than observations"). The first
+#' tempered (`bench/README.md`, "Many more predictors than observations"). The first
 #' chain, at 1, samples the posterior either way.
 #'
 #' `inverse_temperatures = "auto"` lets two short pilot runs (300
@@ -330,7 +330,7 @@
 #' runs disagree and the prior inclusion is learnt, the later passes add a
 #' tempered chain (see `n_temps`); on the riboflavin data the runs still
 #' disagree at 6000 iterations on the genes that accompany the first ones
-#' (README, "Many more predictors than observations").
+#' (`bench/README.md`, "Many more predictors than observations").
 #'
 #' *Twins at scale.* The pairs of correlated predictors are found once per
 #' call from dot products of the centred columns, a tile at a time (on
@@ -374,7 +374,7 @@
 #' of 18 (1.2 to 78 times, most on designs with 120 and 200 moderately
 #' correlated predictors, many of them rarely in); it was level to 11% worse
 #' where inclusion moves as models swap between correlated predictors, or
-#' where the fit is cheap (README, "Inclusion given the rest"). It costs, per
+#' where the fit is cheap (`bench/README.md`, "Inclusion given the rest"). It costs, per
 #' recorded draw, one pass over the data and one Gamma draw per observation
 #' (none with `nu = Inf`), 9-23% of a fit's CPU time on that panel, made
 #' after the sampler in each run's own random stream, so the sampler's draws
@@ -554,14 +554,14 @@
 #'   the length of `inverse_temperatures` when that is given, otherwise one
 #'   chain. With the moves between correlated predictors, one chain gave as
 #'   precise inclusion probabilities per CPU second as four tempered chains,
-#'   or more precise ones, on all but one of the designs we measured (README,
+#'   or more precise ones, on all but one of the designs we measured (`bench/README.md`,
 #'   "Accuracy per CPU second"); ask for more chains, or
 #'   `inverse_temperatures = "auto"`, when the runs disagree. With at least
 #'   as many predictors as observations and a learnt `prior_inclusion`, a
 #'   fit whose length is chosen (`n_iter = NULL`) and whose first pass
 #'   disagrees samples its later passes with two chains: the learnt
 #'   probability ties every inclusion to the model size, and one chain
-#'   rarely leaves the size it settled at (README, "The defaults against the
+#'   rarely leaves the size it settled at (`bench/README.md`, "The defaults against the
 #'   alternatives").
 #' @param inverse_temperatures Inverse temperatures of the chains, the first
 #'   equal to 1 (the recorded chain), all in (0, 1]; or `"auto"`, chosen by

@@ -23,7 +23,7 @@ default_ladder <- function(d, n_temps) {
 # ladder (n_temps its length when not given), the geometric ladder for
 # n_temps chains, or by default a single chain: with the moves between twins,
 # one chain gave as much precision per CPU second as four tempered chains, or
-# more, on all but one cell of bench/accuracy.R (README).
+# more, on all but one cell of bench/accuracy.R (bench/README.md).
 resolve_ladder <- function(inverse_temperatures, n_temps, d) {
   if (identical(inverse_temperatures, "auto")) {
     if (!is.null(n_temps)) {

@@ -112,14 +112,14 @@ predictors), and with thousands it keeps the model sparse.}
 the length of \code{inverse_temperatures} when that is given, otherwise one
 chain. With the moves between correlated predictors, one chain gave as
 precise inclusion probabilities per CPU second as four tempered chains,
-or more precise ones, on all but one of the designs we measured (README,
+or more precise ones, on all but one of the designs we measured (\code{bench/README.md},
 "Accuracy per CPU second"); ask for more chains, or
 \code{inverse_temperatures = "auto"}, when the runs disagree. With at least
 as many predictors as observations and a learnt \code{prior_inclusion}, a
 fit whose length is chosen (\code{n_iter = NULL}) and whose first pass
 disagrees samples its later passes with two chains: the learnt
 probability ties every inclusion to the model size, and one chain
-rarely leaves the size it settled at (README, "The defaults against the
+rarely leaves the size it settled at (\code{bench/README.md}, "The defaults against the
 alternatives").}
 
 \item{inverse_temperatures}{Inverse temperatures of the chains, the first
@@ -452,7 +452,7 @@ at thousands of predictors varies between draws far more than the
 log-likelihood: on riboflavin (\eqn{p = 4088}) five chains on the ladder
 \eqn{0.8^{0:4}} made no exchange in any run with the whole posterior
 tempered, and 12-62\% of the time between every pair with the likelihood
-tempered (README, "Many more predictors than observations"). The first
+tempered (\code{bench/README.md}, "Many more predictors than observations"). The first
 chain, at 1, samples the posterior either way.
 
 \code{inverse_temperatures = "auto"} lets two short pilot runs (300
@@ -615,7 +615,7 @@ finds all five in every run in under a minute on 2 cores, and at
 runs disagree and the prior inclusion is learnt, the later passes add a
 tempered chain (see \code{n_temps}); on the riboflavin data the runs still
 disagree at 6000 iterations on the genes that accompany the first ones
-(README, "Many more predictors than observations").
+(\code{bench/README.md}, "Many more predictors than observations").
 
 \emph{Twins at scale.} The pairs of correlated predictors are found once per
 call from dot products of the centred columns, a tile at a time (on
@@ -660,7 +660,7 @@ in every cell and, its cost included, less variance per CPU second in 12
 of 18 (1.2 to 78 times, most on designs with 120 and 200 moderately
 correlated predictors, many of them rarely in); it was level to 11\% worse
 where inclusion moves as models swap between correlated predictors, or
-where the fit is cheap (README, "Inclusion given the rest"). It costs, per
+where the fit is cheap (\code{bench/README.md}, "Inclusion given the rest"). It costs, per
 recorded draw, one pass over the data and one Gamma draw per observation
 (none with \code{nu = Inf}), 9-23\% of a fit's CPU time on that panel, made
 after the sampler in each run's own random stream, so the sampler's draws

@@ -26,7 +26,7 @@ using RowTask = void (*)(const void* context, int begin, int end);
 // whatever the option `threads` says, and each thread gets at least half this
 // many rows: below it the hand-over to a worker costs about what it saves
 // (measured with bench/threads.R and a build that always splits, see
-// README.md: two threads are 1.04 times as fast as one at n = 250, 1.25 at
+// bench/README.md: two threads are 1.04 times as fast as one at n = 250, 1.25 at
 // 500, 1.48 at 1000, 1.85 at 4000).
 constexpr int kMinRowsToSplit = 1000;
 
