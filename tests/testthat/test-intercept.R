@@ -71,9 +71,6 @@ test_that("the intercept's posterior with t errors and a learnt scale matches in
   by_run <- cbind(mean = vapply(res$intercept_draws, mean, 0),
                   sd = vapply(res$intercept_draws, sd, 0),
                   sigma2 = vapply(res$sigma2_draws, mean, 0))
-  estimate <- colMeans(by_run)
-  se <- apply(by_run, 2, sd) / sqrt(nrow(by_run))
-  expect_true(all(abs(estimate - exact) < 4 * se),
-              info = paste(signif(estimate, 4), signif(exact, 4), collapse = " "))
+  expect_runs_near_exact(by_run, exact, "the intercept with a learnt scale", slack = 0)
   expect_true(all(res$intercept_acceptance > 0.25 & res$intercept_acceptance < 0.65))
 })
