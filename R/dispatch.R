@@ -76,7 +76,7 @@ sampler_options <- function(s) {
   if (isTRUE(s$learn_intercept)) {
     options <- c(options, list(learn_intercept = TRUE, intercept_prior_sd = s$intercept_prior_sd))
   }
-  if (isTRUE(s$informed_jumps)) options$informed_moves <- TRUE
+  if (isTRUE(s$informed_jumps)) options$informed_jumps <- TRUE
   # Only when on, so that fits without swaps make the calls they always made.
   if (isTRUE(s$predictor_swaps > 0L)) options$predictor_swaps <- s$predictor_swaps
   if (isTRUE(s$adaptive_scan)) options$adaptive_scan <- TRUE

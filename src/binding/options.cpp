@@ -135,8 +135,8 @@ RoutineOptions as_routine_options(SEXP options) {
             out.twins_when_out = as_flag(value, name);
         } else if (std::strcmp(name, "twin_search_columns") == 0) {
             out.twin_search_columns = as_whole_number(value, name, 2);
-        } else if (std::strcmp(name, "informed_moves") == 0) {
-            out.informed_moves = as_flag(value, name);
+        } else if (std::strcmp(name, "informed_jumps") == 0) {
+            out.informed_jumps = as_flag(value, name);
         } else if (std::strcmp(name, "predictor_swaps") == 0) {
             out.predictor_swaps = as_whole_number(value, name, 0);
         } else if (std::strcmp(name, "adaptive_scan") == 0) {

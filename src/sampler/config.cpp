@@ -200,7 +200,7 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
                                                             : default_twin_columns(cfg.n);
         cfg.twins.pairs = find_twin_pairs(cfg, options.twin_threshold, columns, options.threads);
     }
-    cfg.informed.on = options.informed_moves;
+    cfg.informed.on = options.informed_jumps;
     cfg.predictor_swaps.attempts = options.predictor_swaps;
     cfg.scan.on = options.adaptive_scan;
     cfg.temper_likelihood = options.temper_likelihood;

@@ -135,7 +135,7 @@ struct DegreesOfFreedomLearning {
 };
 
 // Informed large jumps (informed.h): on when asked for.
-struct InformedMoves {
+struct InformedJumps {
     bool on = false;
 };
 
@@ -196,7 +196,7 @@ struct SamplerConfig : Schedule {
     DegreesOfFreedomLearning degrees_of_freedom;
     InterceptLearning intercept;
     TwinMoves twins;
-    InformedMoves informed;
+    InformedJumps informed;
     PredictorSwaps predictor_swaps;
     AdaptiveScan scan;
     Recording recording;

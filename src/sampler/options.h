@@ -64,7 +64,7 @@ struct SamplerOptions {
     // (informed.h) instead of a blind step; large_jump_prob = 1 makes every
     // update informed. The large jumps' counters, and so the acceptance rate
     // "large_jump_acceptance", count the informed jumps.
-    bool informed_moves = false;
+    bool informed_jumps = false;
     // Predictor swaps (swap.h): after its other coefficient moves, each chain
     // makes this many attempts to take a coefficient out and bring another
     // in; 0 makes none.

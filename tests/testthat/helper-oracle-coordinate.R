@@ -32,7 +32,7 @@ oracle_random_walk_update <- function(st, cfg, k, j, large_jump) {
 oracle_update_coordinate <- function(st, cfg, k, j) {
   u <- oracle_draw_uniform()
   large_jump <- !is.na(cfg$large_jump_prob) && cfg$large_jump_prob > u
-  accepted <- if (large_jump && cfg$informed_moves) {
+  accepted <- if (large_jump && cfg$informed_jumps) {
     oracle_informed_jump(st, cfg, k, j)
   } else {
     oracle_random_walk_update(st, cfg, k, j, large_jump)

@@ -87,7 +87,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           twins_when_out = FALSE,
                           learn_sigma2 = FALSE, sigma_floor = 0, sigma_scale = 1,
                           first_run = 0L, total_runs = n_runs, run_starts = NULL,
-                          informed_moves = FALSE,
+                          informed_jumps = FALSE,
                           inclusion_prior_a = NULL, inclusion_prior_b = NULL,
                           predictor_swaps = 0L, adaptive_scan = FALSE,
                           learn_nu = FALSE, nu_prior_shape = 2, nu_prior_rate = 0.1,
@@ -149,7 +149,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     cfg$t_inv_nu_sigma2 <- 0.5 / cfg$sigma2
     cfg$t_log_const <- ORACLE_MOM_LOG_CONST - 0.5 * log(cfg$sigma2)
   }
-  cfg$informed_moves <- informed_moves
+  cfg$informed_jumps <- informed_jumps
   cfg$predictor_swaps <- as.integer(predictor_swaps)
   cfg$adaptive_scan <- adaptive_scan
   cfg$weight_scale <- (cfg$nu + 1.0) / cfg$nu

@@ -7,7 +7,7 @@ nu_options <- list(learn_nu = TRUE, record_coefficients = TRUE)
 
 test_that("the nu update matches the R transcription bit for bit", {
   scale <- list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5)
-  every_move <- c(scale, list(informed_moves = TRUE, predictor_swaps = 1L, twin_threshold = 0.3,
+  every_move <- c(scale, list(informed_jumps = TRUE, predictor_swaps = 1L, twin_threshold = 0.3,
                               inclusion_prior_a = 1, inclusion_prior_b = 2))
   cases <- list(
     "fixed scale, two runs" = list(list(n = 12, p = 3, K = 2, n_runs = 2L), list()),
@@ -138,7 +138,7 @@ test_that("learnt nu with a coefficient and informed jumps matches the exact pos
              mean = sum(rowSums(mass) * b))
 
   set.seed(32)
-  by_run <- nu_runs(matrix(x), y, list(informed_moves = TRUE), with_nu$below, n_temps = 2L,
+  by_run <- nu_runs(matrix(x), y, list(informed_jumps = TRUE), with_nu$below, n_temps = 2L,
                     extra = function(res) {
                       cbind(inclusion = vapply(res$pip_draws, mean, 0), mean = res$beta_means[, 1])
                     })

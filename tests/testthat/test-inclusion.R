@@ -30,7 +30,7 @@ test_that("the inclusion update matches the R transcription bit for bit", {
                         extra = list(run_starts = cbind(0, c(1, 0, -0.5)))),
     "informed jumps, a learnt scale" = list(
       args = native_args(n = 14, p = 4, K = 2, n_runs = 2L, large_jump_prob = 0.5),
-      extra = c(scale, list(informed_moves = TRUE)))
+      extra = c(scale, list(informed_jumps = TRUE)))
   )
   for (name in names(cases)) {
     options <- c(inclusion_options, cases[[name]]$extra)
@@ -121,7 +121,7 @@ test_that("with data, w and the inclusion probabilities follow their exact poste
   set.seed(8)
   # The hot chain tempers the likelihood only, as in every fit with chains.
   res <- call_sampler(args, list(inclusion_prior_a = 2, inclusion_prior_b = 3,
-                                 informed_moves = TRUE, temper_likelihood = TRUE))
+                                 informed_jumps = TRUE, temper_likelihood = TRUE))
   by_run <- t(mapply(function(w, pip) c(w = mean(w), x1 = mean(pip[, 1]), x2 = mean(pip[, 2])),
                      res$prior_inclusion_draws, res$pip_draws))
   exact <- two_coefficient_w_posterior(x, y, s, a = 2, b = 3, limit = 2.5, step = 0.02,

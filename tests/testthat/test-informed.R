@@ -1,8 +1,8 @@
-# Informed large jumps (option informed_moves): the native update against the R
+# Informed large jumps (option informed_jumps): the native update against the R
 # transcription bit for bit, and the posteriors it samples against exact ones
 # by numerical integration, with normal and Student-t errors.
 
-informed <- list(informed_moves = TRUE, record_coefficients = TRUE)
+informed <- list(informed_jumps = TRUE, record_coefficients = TRUE)
 learnt_scale <- list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5)
 
 # native_args with column 2 a near-copy of column 1, so that they are twins.

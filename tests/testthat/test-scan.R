@@ -23,12 +23,12 @@ test_that("the adaptive scan matches the R transcription bit for bit", {
                                                  options = list(record_coefficients = TRUE)),
     "learnt scale and inclusion, informed jumps" = list(
       args = scan_args(n_runs = 2L, large_jump_prob = 0.5),
-      options = c(learnt, list(informed_moves = TRUE))),
+      options = c(learnt, list(informed_jumps = TRUE))),
     "twins, learnt inclusion" = list(args = scan_args(n_runs = 2L),
                                      options = c(learnt, list(twin_threshold = 0.8))),
     "predictor swaps, learnt inclusion" = list(
       args = scan_args(n_runs = 2L, large_jump_prob = 0.5, spike_sd = 0.01),
-      options = c(learnt, list(informed_moves = TRUE, predictor_swaps = 2L))),
+      options = c(learnt, list(informed_jumps = TRUE, predictor_swaps = 2L))),
     "no burn-in" = list(args = scan_args(burn_in = 0L, n_runs = 2L)),
     "burn-in of one iteration, thinning" = list(args = scan_args(burn_in = 1L, thin = 3L)),
     "no coefficients" = list(args = native_args(p = 0, n_runs = 2L, burn_in = 6L))
@@ -103,7 +103,7 @@ test_that("two Student-t coefficients, one visited rarely, follow their exact po
   fine <- exact(2.5, 0.02)
   expect_lt(max(abs(fine - exact(2, 0.04))), 1e-3)
   set.seed(12)
-  runs <- scan_runs(x, y, s, list(informed_moves = TRUE))
+  runs <- scan_runs(x, y, s, list(informed_jumps = TRUE))
   expect_true(all(runs$visits[, 1] == 1) && all(runs$visits[, 2] < 0.5))
   expect_near_exact(runs$by_run, fine, "Student-t pair")
 })

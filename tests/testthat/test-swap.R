@@ -21,17 +21,17 @@ test_that("predictor swaps match the R transcription bit for bit", {
                                       options = list(predictor_swaps = 3L)),
     "informed jumps, learnt scale and inclusion" = list(
       args = correlated_args(n_runs = 2L, n_iter = 40L, large_jump_prob = 0.5),
-      options = c(list(predictor_swaps = 3L, informed_moves = TRUE), learnt)),
+      options = c(list(predictor_swaps = 3L, informed_jumps = TRUE), learnt)),
     "twins, normal errors, learnt scale" = list(
       args = correlated_args(nu = Inf, n_iter = 40L),
-      options = c(list(predictor_swaps = 1L, twin_threshold = 0.8, informed_moves = TRUE),
+      options = c(list(predictor_swaps = 1L, twin_threshold = 0.8, informed_jumps = TRUE),
                   learnt[1:3])),
     "sparse columns" = list(args = native_args(n = 30, p = 5, K = 3, zeros = 0.7, n_runs = 2L,
                                                n_iter = 40L),
                             options = list(predictor_swaps = 3L)),
     "sparse columns, informed, learnt inclusion" = list(
       args = native_args(n = 30, p = 4, K = 2, zeros = 0.6, nu = Inf, large_jump_prob = 0.5),
-      options = c(list(predictor_swaps = 2L, informed_moves = TRUE), learnt[4:5])),
+      options = c(list(predictor_swaps = 2L, informed_jumps = TRUE), learnt[4:5])),
     "NaN chain" = list(args = native_args(prior_inclusion = 1, beta_init = c(0, 0.2, 0)),
                        options = list(predictor_swaps = 2L)),
     "no observations" = list(args = native_args(n = 0, p = 3, n_iter = 40L),
@@ -58,7 +58,7 @@ test_that("predictor_swaps = 0 is the plain routine", {
   expect_identical(off, plain)
 })
 
-swaps <- list(informed_moves = TRUE, predictor_swaps = 3L)
+swaps <- list(informed_jumps = TRUE, predictor_swaps = 3L)
 
 test_that("two correlated predictors' posterior matches integration with swaps", {
   # Correlation about 0.9 and an effect split between the two; jumps are rare,

@@ -9,7 +9,7 @@ test_that("likelihood tempering matches the R transcription bit for bit", {
   twin_args$X[, 2] <- twin_args$X[, 1] + 0.05 * twin_args$X[, 3]
   every_move <- list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5,
                      inclusion_prior_a = 1, inclusion_prior_b = 2, learn_nu = TRUE,
-                     informed_moves = TRUE, predictor_swaps = 2L, twin_threshold = 0.9)
+                     informed_jumps = TRUE, predictor_swaps = 2L, twin_threshold = 0.9)
   cases <- list(
     "every move, Student-t" = list(args = twin_args, options = every_move),
     "blind jumps, normal errors, sparse columns" = list(
@@ -17,7 +17,7 @@ test_that("likelihood tempering matches the R transcription bit for bit", {
       options = list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5)),
     "a ladder with two chains at 1" = list(
       args = native_args(K = 3, inverse_temperatures = c(1, 1, 0.4), n_iter = 40L),
-      options = list(informed_moves = TRUE))
+      options = list(informed_jumps = TRUE))
   )
   for (name in names(cases)) {
     options <- c(list(record_coefficients = TRUE, temper_likelihood = TRUE),
@@ -33,7 +33,7 @@ test_that("likelihood tempering matches the R transcription bit for bit", {
 
 test_that("a single chain is the same with the likelihood tempered or not", {
   args <- native_args(K = 1, n_iter = 60L)
-  options <- list(informed_moves = TRUE, predictor_swaps = 1L, learn_sigma2 = TRUE,
+  options <- list(informed_jumps = TRUE, predictor_swaps = 1L, learn_sigma2 = TRUE,
                   sigma_floor = 0.05, sigma_scale = 1.5)
   expect_identical(run_from_seed(function(a) call_sampler(a, options), args),
                    run_from_seed(function(a) call_sampler(a, c(options, temper_likelihood = TRUE)),
@@ -43,7 +43,7 @@ test_that("a single chain is the same with the likelihood tempered or not", {
 test_that("the first chain's posterior matches integration with the likelihood tempered", {
   # A hot chain that targets a power posterior exchanges with the first chain
   # every iteration: a wrong exchange ratio or move test would bias it.
-  tempered <- list(temper_likelihood = TRUE, informed_moves = TRUE, predictor_swaps = 1L)
+  tempered <- list(temper_likelihood = TRUE, informed_jumps = TRUE, predictor_swaps = 1L)
   expect_pair_designs_near_exact(tempered, 0.2, seed = 13)
 })
 
@@ -62,7 +62,7 @@ test_that("with many predictors a hot chain exchanges when only its likelihood i
                n_runs = 1L, n_temps = 2L, large_jump_prob = 0.3, swap_every = 1L)
   rate <- function(options) {
     set.seed(3)
-    call_sampler(args, c(list(informed_moves = TRUE), options))$swap_acceptance[1, 1]
+    call_sampler(args, c(list(informed_jumps = TRUE), options))$swap_acceptance[1, 1]
   }
   expect_lt(rate(list()), 0.02)
   expect_gt(rate(list(temper_likelihood = TRUE)), 0.1)

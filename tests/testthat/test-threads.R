@@ -63,7 +63,7 @@ test_that("a learnt error scale does not depend on the number of threads", {
 
 test_that("learnt degrees of freedom do not depend on the number of threads", {
   args <- mixed_args(split_rows + 300L)
-  learn <- list(learn_nu = TRUE, learn_sigma2 = TRUE, sigma_floor = 0.01, informed_moves = TRUE)
+  learn <- list(learn_nu = TRUE, learn_sigma2 = TRUE, sigma_floor = 0.01, informed_jumps = TRUE)
   one <- run_from_seed(function(a) do.call(call_threaded, c(list(a, 1L), learn)), args, seed = 4)
   two <- run_from_seed(function(a) do.call(call_threaded, c(list(a, 2L), learn)), args, seed = 4)
   expect_identical(two, one)
@@ -87,7 +87,7 @@ test_that("informed jumps do not depend on the number of threads", {
   # Dense rows shared with a worker and sparse columns on the calling thread;
   # then sparse columns shared with the worker. A learnt scale moves the
   # Student-t weights.
-  options <- list(informed_moves = TRUE, learn_sigma2 = TRUE, sigma_floor = 0.01, sigma_scale = 1)
+  options <- list(informed_jumps = TRUE, learn_sigma2 = TRUE, sigma_floor = 0.01, sigma_scale = 1)
   cases <- list(mixed_args(split_rows + 300L, large_jump_prob = 0.5, n_runs = 2L),
                 native_args(n = 3L * split_rows, p = 3, zeros = 0.55, large_jump_prob = 1))
   run <- function(args, threads) {
@@ -105,7 +105,7 @@ test_that("predictor swaps do not depend on the number of threads", {
   # Dense rows shared with a worker and sparse columns on the calling thread,
   # then sparse columns shared with the worker; pair changes take both paths.
   # With many rows the spike must be narrow for a spike draw to stay out.
-  options <- list(predictor_swaps = 2L, informed_moves = TRUE, learn_sigma2 = TRUE,
+  options <- list(predictor_swaps = 2L, informed_jumps = TRUE, learn_sigma2 = TRUE,
                   sigma_floor = 0.01, sigma_scale = 1)
   cases <- list(mixed_args(split_rows + 300L, large_jump_prob = 0.5, n_runs = 2L),
                 native_args(n = 3L * split_rows, p = 3, zeros = 0.55, large_jump_prob = 0.5,
