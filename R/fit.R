@@ -849,7 +849,7 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   given_start <- !is.null(beta_init)
   beta_init <- if (!given_start) rep(0, ncol(xs)) else
     check_per_coefficient(beta_init, ncol(xs), "beta_init", positive = FALSE)
-  settings <- build_settings(model, ladder, run, scale, coef_scales, beta_init)
+  settings <- new_settings(model, ladder, run, scale, coef_scales, beta_init)
   settings$run_starts <- run_starts(xs, ys, beta_init, run$n_runs, given_start)
 
   if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
@@ -870,14 +870,6 @@ deprecated_swap_every <- function(swap_every, given) {
              "`swap_every` is deprecated: it is now called `exchange_every` (the iterations between exchanges of tempered chains).") # nolint: line_length_linter.
   swap_every
 }
-
-# Where learnt degrees of freedom start: heavy tails, a common robust choice.
-learnt_nu_start <- 4
-
-# The sd of the intercept's normal prior, in standard deviations of the
-# response: flat wherever a likelihood can put the intercept, and proper, so
-# that chains that temper the likelihood far down have a proper target too.
-intercept_prior_spread <- 1000
 
 # The settings of the model that need no data, checked in this order. Learnt
 # degrees of freedom (nu = NULL) become `learn_nu` and the starting `nu`.
@@ -918,11 +910,11 @@ check_run_length <- function(n_iter, burn_in, thin, n_runs, exchange_every, larg
   auto_length <- is.null(n_iter)
   if (auto_length) {
     max_iter <- check_count(max_iter, "max_iter", min = 3000)
-    n_iter <- 3000L
+    n_iter <- first_pass_iterations
   }
   n_iter <- check_count(n_iter, "n_iter", min = 1)
   auto_burn_in <- is.null(burn_in)
-  burn_in <- if (auto_burn_in) n_iter %/% 3L else check_count(burn_in, "burn_in", min = 0)
+  burn_in <- if (auto_burn_in) default_burn_in(n_iter) else check_count(burn_in, "burn_in", min = 0)
   auto_thin <- is.null(thin)
   thin <- if (auto_thin) default_thin(n_iter, burn_in, p) else check_count(thin, "thin", min = 1)
   n_runs <- check_count(n_runs, "n_runs", min = 1)
@@ -966,27 +958,6 @@ resolve_proposal_scales <- function(coef_scales, sigma2_internal, xs) {
   check_per_coefficient(coef_scales, ncol(xs), "coef_scales", positive = TRUE)
 }
 
-# Every setting of the sampler, on its scale, as the fit records them.
-build_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
-  list(
-    nu = model$nu, learn_nu = model$learn_nu, nu_prior = model$nu_prior,
-    sigma2 = scale$sigma2_internal, spike_sd = model$spike_sd, tau = model$tau,
-    prior_inclusion = starting_inclusion(model$prior_inclusion, length(beta_init)),
-    inclusion_prior = if (inherits(model$prior_inclusion, "tevka_beta_binomial"))
-      model$prior_inclusion, n_temps = ladder$n_temps,
-    inverse_temperatures = ladder$inverse_temperatures, coef_scales = coef_scales,
-    beta_init = beta_init, n_iter = run$n_iter, burn_in = run$burn_in, thin = run$thin,
-    n_runs = run$n_runs, large_jump_prob = run$large_jump_prob,
-    exchange_every = run$exchange_every,
-    standardize = model$standardize, sigma2_original = scale$sigma2,
-    keep_draws = model$keep_draws, learn_sigma2 = scale$learn, threads = model$threads,
-    twin_threshold = model$twin_threshold, informed_jumps = model$informed_jumps,
-    predictor_swaps = model$predictor_swaps, adaptive_scan = model$adaptive_scan,
-    twins_when_out = model$twins_when_out, rao_blackwell = model$rao_blackwell,
-    sigma_floor = scale$sigma_floor, sigma_scale = scale$sigma_scale, learn_intercept = TRUE,
-    intercept_prior_sd = scale$intercept_prior_sd)
-}
-
 # Samples the runs; when the run length is the package's to choose, doubles
 # it (and a chosen burn-in with it), sampling afresh, while the runs disagree
 # and the doubled length stays within max_iter; with `temper`, the passes
@@ -1003,14 +974,13 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, data, run, sec
     fit <- new_mom_pt(call, draws, settings, scaling, data)
     if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         !length(disagreeing_coefficients(fit))) break
-    settings$n_iter <- 2L * settings$n_iter
+    n_iter <- 2L * settings$n_iter
+    burn_in <- if (run$auto_burn_in) default_burn_in(n_iter) else settings$burn_in
+    thin <- if (run$auto_thin) default_thin(n_iter, burn_in, length(settings$beta_init)) else
+      settings$thin
+    settings <- with_run_length(settings, n_iter, burn_in, thin)
     chains <- settings$n_temps
     if (temper) settings <- retry_ladder(settings, min(dim(xs)))
-    if (run$auto_burn_in) settings$burn_in <- settings$n_iter %/% 3L
-    if (run$auto_thin) {
-      settings$thin <- default_thin(settings$n_iter, settings$burn_in,
-                                    length(settings$beta_init))
-    }
     seconds <- 2 * settings$n_temps / chains * (proc.time()[["elapsed"]] - started)
     pass <- pass + 1L
   }

@@ -77,9 +77,7 @@ tune_ladder <- function(x, y, settings) {
 run_pilot <- function(x, y, s, ladder) {
   s$inverse_temperatures <- ladder
   s$n_temps <- length(ladder)
-  s$n_iter <- pilot_iterations
-  s$burn_in <- pilot_burn_in
-  s$thin <- 1L
+  s <- with_run_length(s, pilot_iterations, pilot_burn_in, 1L)
   s$keep_draws <- FALSE
   s$run_starts <- s$run_starts[, 1L, drop = FALSE]
   call_sampler_routine(x, y, s, sampler_options(s))

@@ -48,10 +48,8 @@ announce_long_fit <- function(xs, ys, settings, run, temper = FALSE) {
 run_seconds <- function(xs, ys, settings) {
   seed <- random_seed()
   on.exit(restore_random_seed(seed))
-  s <- settings
-  s$n_iter <- min(s$n_iter, timing_iterations)
-  s$burn_in <- min(s$burn_in, s$n_iter - 1L)
-  s$thin <- 1L
+  n_iter <- min(settings$n_iter, timing_iterations)
+  s <- with_run_length(settings, n_iter, min(settings$burn_in, n_iter - 1L), 1L)
   reports <- list(seconds = numeric(0), iterations = integer(0))
   start <- proc.time()[["elapsed"]]
   report <- function(iterations) {
