@@ -1,8 +1,8 @@
 # The fitting function: the generic, the formula method (model frame, design)
 # and the default method as named steps (checks, scaling, error and proposal
-# scales, settings, sampling with run-length doubling), and the fit object;
-# the announcement of a long fit and the warnings at its end come from
-# timing.R and fit-warnings.R.
+# scales, sampling with run-length doubling), and the fit object; the
+# settings are built in settings.R, the announcement of a long fit and the
+# warnings at its end come from timing.R and fit-warnings.R.
 
 #' Bayesian variable selection with Student-t errors and a moment prior
 #'
