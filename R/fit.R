@@ -970,7 +970,8 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, data, run, sec
   pass <- 1L
   repeat {
     started <- proc.time()[["elapsed"]]
-    draws <- run_sampler(xs, ys, settings, pass_label(run, settings$n_iter, pass, seconds))
+    # One future per run (dispatch.R); the label is the progress bar's message.
+    draws <- dispatch_runs(xs, ys, settings, pass_label(run, settings$n_iter, pass, seconds))
     fit <- new_mom_pt(call, draws, settings, scaling, data)
     if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         !length(disagreeing_coefficients(fit))) break
@@ -986,12 +987,6 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, data, run, sec
   }
   fit$settings$auto_length <- run$auto_length
   fit
-}
-
-# The runs go through the future framework (R/dispatch.R), one call of the
-# sampler routine each; `label` is the progress bar's message.
-run_sampler <- function(x, y, s, label = character(0)) {
-  dispatch_runs(x, y, s, label)
 }
 
 # `data` holds the design `x`, the response `y` and the `offset` (NULL for

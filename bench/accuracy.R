@@ -4,7 +4,7 @@
 # inclusion probabilities, for several sampler settings.
 # Run from the package's root: Rscript bench/accuracy.R [setting ...]
 suppressPackageStartupMessages(library(tevka))
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 
 # Student-t errors (4 degrees of freedom) of scale 1 around x %*% beta.
 t_response <- function(x, beta) as.numeric(x %*% beta) + stats::rt(nrow(x), 4)

@@ -6,7 +6,7 @@
 #
 # Written to bench/results/agreement-<date>.csv.
 suppressPackageStartupMessages(library(tevka))
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 data("Boston", package = "MASS")
 
 data_sets <- list(

@@ -169,5 +169,5 @@ if (file.exists("/proc/self/clear_refs")) {
 }
 
 options(width = 150)
-source(file.path(bench_dir, "paired-timing.R"))
+source(file.path(bench_dir, "helpers.R"))
 write_timed_result(table, "benchmark", bench_dir)

@@ -12,7 +12,7 @@
 # Written to bench/results/conditional-inclusion-<date>.csv.
 suppressPackageStartupMessages(library(tevka))
 source(file.path("bench", "panel.R"))
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 reps <- as.integer(Sys.getenv("TEVKA_BENCH_REPS", "6"))
 
 cpu <- function(expr) {

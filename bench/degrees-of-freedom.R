@@ -4,7 +4,7 @@
 #
 #   Rscript bench/degrees-of-freedom.R [library of an earlier build]
 #
-# One run at n = 200, p = 50 (bench/paired-timing.R's design), K = 4 chains,
+# One run at n = 200, p = 50 (bench/helpers.R's design), K = 4 chains,
 # with what a default fit switches on (learnt scale and inclusion probability,
 # informed jumps), 1000 iterations. A learnt nu moves the chains elsewhere
 # (the data's errors have 4 degrees of freedom, the posterior of nu is wide),
@@ -14,7 +14,7 @@
 # the median milliseconds per iteration and the extra cost against this
 # build's fixed nu in percent. Written to
 # bench/results/degrees-of-freedom-<date>.csv.
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 earlier <- commandArgs(TRUE)[1]
 this <- system.file(package = "tevka")
 args <- cell_args(200, 50, n_iter = 1000, sigma2 = 1)

@@ -64,7 +64,7 @@ direct <- function(s = settings) {
     s$spike_sd, s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, s$n_runs, s$n_temps,
     s$large_jump_prob, s$exchange_every, options = list(record_coefficients = s$keep_draws))
 }
-dispatched <- function(s = settings) tevka:::run_sampler(scaled$x, scaled$y, s)
+dispatched <- function(s = settings) tevka:::dispatch_runs(scaled$x, scaled$y, s)
 
 seconds <- function(f, seed) {
   set.seed(seed)

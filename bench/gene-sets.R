@@ -17,7 +17,7 @@ suppressPackageStartupMessages({
   library(tevka)
   library(future)
 })
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 args <- commandArgs(TRUE)
 ribo <- read_riboflavin(if (length(args) >= 1) args[1] else NA)
 seeds <- if (length(args) >= 2) as.integer(strsplit(args[2], ",")[[1]]) else 1L

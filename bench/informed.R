@@ -8,7 +8,7 @@
 #
 # Written to bench/results/informed-<date>.csv.
 suppressPackageStartupMessages(library(tevka))
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 
 args <- commandArgs(trailingOnly = TRUE)
 n_iter <- if (length(args)) as.integer(args[1]) else 3000L

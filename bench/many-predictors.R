@@ -12,7 +12,7 @@ suppressPackageStartupMessages({
   library(tevka)
   library(future)
 })
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 args <- commandArgs(TRUE)
 cells <- if (length(args) >= 2) strsplit(args[2], ",")[[1]] else
   c("riboflavin", "sim4000", "sim20000", "classic")

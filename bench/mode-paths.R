@@ -35,7 +35,7 @@
 #   Rscript bench/mode-paths.R [riboflavin.rds]
 #
 # Written to bench/results/mode-paths-{states,way,moves,pairs}-<date>.csv.
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 args <- commandArgs(TRUE)
 ribo <- read_riboflavin(if (length(args) >= 1) args[1] else NA)
 x <- scale(ribo$x)

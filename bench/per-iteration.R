@@ -11,7 +11,7 @@
 # over the p x n terms of one coordinate sweep at the fit's residual scale:
 # the arithmetic no exact sampler of this likelihood can skip.
 suppressPackageStartupMessages(library(tevka))
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 args <- commandArgs(TRUE)
 ribo <- read_riboflavin(args[1])
 x <- scale(ribo$x)

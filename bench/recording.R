@@ -9,7 +9,7 @@
 # alternate, 11 times each; the table shows their median times and the
 # slowdown in percent. Written to bench/results/recording-<date>.csv.
 suppressPackageStartupMessages(library(tevka))
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 
 plain <- function(a) do.call(tevka:::mom_parallel_tempering_cpp, a)
 recording <- function(a) {

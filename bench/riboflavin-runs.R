@@ -12,7 +12,7 @@ suppressPackageStartupMessages({
   library(tevka)
   library(future)
 })
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 args <- commandArgs(TRUE)
 plan_two_sessions()
 ribo <- read_riboflavin(args[1])

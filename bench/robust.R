@@ -8,7 +8,7 @@
 # `label` names the results (e.g. "before" with an earlier version of the
 # package first on R_LIBS); `parts` is a comma-separated subset of
 # outliers,coverage,panel,nu (default all). Needs MASS, lars and loo.
-source("bench/paired-timing.R")
+source("bench/helpers.R")
 suppressPackageStartupMessages(library(tevka))
 
 args <- commandArgs(trailingOnly = TRUE)

@@ -10,7 +10,7 @@
 # times and the extra cost of learning in percent. Written to
 # bench/results/scale-<date>.csv.
 suppressPackageStartupMessages(library(tevka))
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 
 sampler <- function(options) {
   function(a) do.call(tevka:::mom_pt_sample_cpp, c(a, list(options = options)))

@@ -7,7 +7,7 @@
 #
 # TEVKA_BENCH_REPS sets the replicates of the simulated designs (default 4).
 suppressPackageStartupMessages(library(tevka))
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 
 # AR(1) predictors of correlation 0.5, effects `beta`, Student-t errors.
 ar_design <- function(seed, n, p, effects, at, df) {

@@ -6,7 +6,7 @@
 # 4 runs on 2 background sessions, every other setting at its default. Run
 # from the package's root:
 #   Rscript bench/set-moves.R [label] [n_iter] [seeds]
-source("bench/paired-timing.R")
+source("bench/helpers.R")
 suppressPackageStartupMessages(library(tevka))
 
 args <- commandArgs(trailingOnly = TRUE)

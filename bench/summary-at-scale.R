@@ -14,7 +14,7 @@
 # times of each method and the length of the printed output; run it with the
 # library of another version of the package (R_LIBS) to compare.
 suppressPackageStartupMessages(library(tevka))
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 args <- commandArgs(trailingOnly = TRUE)
 data <- read_riboflavin(args[1])
 

@@ -13,7 +13,7 @@
 # comma-separated list of predictor_swaps values.
 # Written to bench/results/swaps-<date>.csv.
 suppressPackageStartupMessages(library(tevka))
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 args <- commandArgs(TRUE)
 cells <- if (length(args) >= 2) strsplit(args[2], ",")[[1]] else c("riboflavin", "sim4000")
 swaps <- if (length(args) >= 3) as.integer(strsplit(args[3], ",")[[1]]) else c(0L, 1L, 5L)

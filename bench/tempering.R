@@ -13,7 +13,7 @@ suppressPackageStartupMessages({
   library(tevka)
   library(future)
 })
-source(file.path("bench", "paired-timing.R"))
+source(file.path("bench", "helpers.R"))
 args <- commandArgs(TRUE)
 tempered <- if (any(grepl("temper_likelihood", deparse(tevka:::sampler_options)))) "likelihood" else
   "posterior"

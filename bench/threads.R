@@ -84,5 +84,5 @@ table <- do.call(rbind, lapply(cells, function(cell) do.call(time_cell, cell)))
 options(width = 150)
 cat(sprintf("Split threshold: n >= %d; %d core(s) reported by the system\n\n", split_rows,
             parallel::detectCores()))
-source(file.path(bench_dir, "paired-timing.R"))
+source(file.path(bench_dir, "helpers.R"))
 write_timed_result(table, "threads", bench_dir)
