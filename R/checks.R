@@ -300,14 +300,22 @@ check_top <- function(top) {
 # method's missing values have been dealt with by `na.action` already).
 check_offset <- function(offset, n) {
   if (is.null(offset)) return(NULL)
-  if (inherits(offset, "AsIs")) offset <- unclass(offset)
-  if (!is.numeric(offset) || is.object(offset) || length(offset) != n) {
+  values <- offset_values(offset)
+  if (is.null(values) || length(values) != n) {
     stop_arg("`offset` must be a numeric vector with one value per observation (%d), not %s.", n,
              describe(offset))
   }
-  if (!all(is.finite(offset))) {
+  if (!all(is.finite(values))) {
     stop_arg("`offset` has %d missing or infinite %s; remove those observations or give them a value.", # nolint: line_length_linter.
-             sum(!is.finite(offset)), plural(sum(!is.finite(offset)), "value"))
+             sum(!is.finite(values)), plural(sum(!is.finite(values)), "value"))
   }
+  values
+}
+
+# An offset's numbers as doubles (one in I(), as lm() takes it, too); NULL
+# for anything else, a Date or a factor among them.
+offset_values <- function(offset) {
+  if (inherits(offset, "AsIs")) offset <- unclass(offset)
+  if (!is.numeric(offset) || is.object(offset)) return(NULL)
   as.double(offset)
 }

@@ -81,9 +81,7 @@ warn_if_fitting_noise <- function(fit, near = 2, r2 = 0.99) {
   }
   p <- length(fit$inclusion)
   if (p >= fit$nobs) {
-    # The part of the response the model explains: without the offset.
-    y <- fit$fitted.values + fit$residuals
-    if (!is.null(fit$offset)) y <- y - fit$offset
+    y <- modelled_response(fit)
     explained <- 1 - sum(fit$residuals^2) / sum((y - mean(y))^2)
     if (explained > r2) {
       found <- c(found, sprintf(

@@ -56,8 +56,7 @@ log_lik.mom_pt <- function(object, ...) {
   check_no_dots(...)
   require_draws(object, "log_lik()")
   design <- cbind(1, object$x)
-  y <- object$y
-  if (!is.null(object$offset)) y <- y - object$offset
+  y <- modelled_response(object)
   sigma <- error_scale_draws(object)
   nu <- nu_draws(object)
   by_run <- coefficient_draws_by_run(object)

@@ -119,10 +119,7 @@ plot_inclusion <- function(fit, shown, ...) {
 # prior's (its sd without outliers) when the fit standardised, else the sd of
 # the response less its offset.
 response_spread <- function(fit) {
-  if (fit$settings$standardize) return(fit$scaling$y_scale)
-  y <- fit$fitted.values + fit$residuals
-  if (!is.null(fit$offset)) y <- y - fit$offset
-  stats::sd(y)
+  if (fit$settings$standardize) fit$scaling$y_scale else stats::sd(modelled_response(fit))
 }
 
 plot_coefficients <- function(fit, shown, level, scale, ...) {

@@ -191,12 +191,12 @@ new_matrix_offset <- function(object, offset, rows) {
 
 # Numbers, one per row, NA allowed (its prediction is NA).
 check_new_offset <- function(offset, rows, what) {
-  if (inherits(offset, "AsIs")) offset <- unclass(offset)
-  if (!is.numeric(offset) || is.object(offset) || !length(offset) %in% c(1L, rows)) {
+  values <- offset_values(offset)
+  if (is.null(values) || !length(values) %in% c(1L, rows)) {
     stop_arg("%s must be numeric with one value per row of `newdata` (%d), not %s.", what, rows,
              describe(offset))
   }
-  rep_len(as.double(offset), rows)
+  rep_len(values, rows)
 }
 
 # The columns `predictors` of newdata for a fit from a matrix, found by name:
@@ -244,6 +244,12 @@ new_matrix_design <- function(predictors, newdata) {
     }
   }
   as_design_matrix(newdata, "newdata", allow_missing = TRUE)
+}
+
+# The response less the offset, when the fit has one: the part of it that the
+# intercept and the coefficients explain.
+modelled_response <- function(fit) {
+  if (is.null(fit$offset)) fit$y else fit$y - fit$offset
 }
 
 # The posterior-mean fit at the rows of the design `x`, plus their `offset`.
