@@ -192,7 +192,7 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     cfg.intercept.learn = options.learn_intercept;
     if (cfg.intercept.learn) cfg.intercept.ones.assign(cfg.n, 1.0);
     cfg.intercept.prior_sd = options.intercept_prior_sd;
-    cfg.intercept.log_norm = 0.9189385332046727 + std::log(options.intercept_prior_sd);
+    cfg.intercept.log_norm = -kLogInvSqrtTwoPi + std::log(options.intercept_prior_sd);
     cfg.twins.on = options.twin_moves;
     cfg.twins.when_out = options.twins_when_out;
     if (cfg.twins.on) {

@@ -128,7 +128,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   cfg$temper_likelihood <- temper_likelihood
   cfg$learn_intercept <- learn_intercept
   cfg$intercept_prior_sd <- intercept_prior_sd
-  cfg$intercept_log_norm <- 0.9189385332046727 + log(intercept_prior_sd)
+  cfg$intercept_log_norm <- -ORACLE_MOM_LOG_CONST + log(intercept_prior_sd)
   cfg$twin_pairs <- oracle_find_twin_pairs(X, twin_threshold, as.double(y), twin_search_columns)
   cfg$learn_inclusion <- !is.null(inclusion_prior_a)
   cfg$inclusion_prior_a <- inclusion_prior_a
