@@ -53,6 +53,9 @@ default_thin <- function(n_iter, burn_in, p, budget = 1e7) {
 # bench/scan.R): on by default from p >= n.
 default_predictor_swaps <- function(n, p) if (p >= n) 5L else 0L
 
+# Pair swaps: see bench/pair-swaps.R.
+default_pair_swaps <- function(n, p) 0L
+
 default_adaptive_scan <- function(n, p) p >= n
 
 # Moves between twins for every pair, "both out" included, while predictors are

@@ -79,6 +79,7 @@ sampler_options <- function(s) {
   if (isTRUE(s$informed_jumps)) options$informed_jumps <- TRUE
   # Only when on, so that fits without swaps make the calls they always made.
   if (isTRUE(s$predictor_swaps > 0L)) options$predictor_swaps <- s$predictor_swaps
+  if (isTRUE(s$pair_swaps > 0L)) options$pair_swaps <- s$pair_swaps
   if (isTRUE(s$adaptive_scan)) options$adaptive_scan <- TRUE
   # Tempered chains temper the likelihood only; a single chain has nothing
   # to temper, and makes the calls it always made.

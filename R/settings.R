@@ -33,7 +33,8 @@ new_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
     standardize = model$standardize, sigma2_original = scale$sigma2,
     keep_draws = model$keep_draws, learn_sigma2 = scale$learn, threads = model$threads,
     twin_threshold = model$twin_threshold, informed_jumps = model$informed_jumps,
-    predictor_swaps = model$predictor_swaps, adaptive_scan = model$adaptive_scan,
+    predictor_swaps = model$predictor_swaps, pair_swaps = model$pair_swaps,
+    adaptive_scan = model$adaptive_scan,
     twins_when_out = model$twins_when_out, rao_blackwell = model$rao_blackwell,
     sigma_floor = scale$sigma_floor, sigma_scale = scale$sigma_scale, learn_intercept = TRUE,
     intercept_prior_sd = scale$intercept_prior_sd))

@@ -265,6 +265,51 @@ void commit_pair_change(const SamplerConfig& cfg, ChainState& chains, int k, int
     chains.logpost[k] = proposal.logpost;
 }
 
+PairSwapProposal evaluate_pair_swap(const SamplerConfig& cfg, const Host& host,
+                                    const ChainState& chains, RowWorkers& workers, int k,
+                                    const int* columns, const double* new_values,
+                                    const double* base) {
+    const double* beta = chains.chain_beta(k);
+    const double* coef_logprior = chains.chain_coef_logprior(k);
+    PairSwapProposal proposal;
+    for (int q = 0; q < 4; ++q) {
+        proposal.columns[q] = columns[q];
+        proposal.new_values[q] = new_values[q];
+    }
+    proposal.delta_in[0] = new_values[2] - beta[columns[2]];
+    proposal.delta_in[1] = new_values[3] - beta[columns[3]];
+    const PairShiftedResidual shifted{chain_obs_loglik(cfg, chains, k),
+                                      base,
+                                      cfg.column(columns[2]),
+                                      cfg.column(columns[3]),
+                                      proposal.delta_in[0],
+                                      proposal.delta_in[1]};
+    proposal.loglik =
+        shifted_loglik(workers, shifted, chains.proposed_resid, chains.proposed_terms);
+    double logprior = chains.logprior[k];
+    for (int q = 0; q < 4; ++q) {
+        proposal.coef_logprior[q] = coef_log_prior(cfg.prior, chains.odds[k], host, new_values[q]);
+        logprior = (logprior - coef_logprior[columns[q]]) + proposal.coef_logprior[q];
+    }
+    proposal.logprior = logprior;
+    proposal.logpost = chain_logpost(cfg, chains, k, proposal.loglik, proposal.logprior);
+    return proposal;
+}
+
+void commit_pair_swap(ChainState& chains, int k, const PairSwapProposal& proposal) {
+    double* beta = chains.chain_beta(k);
+    double* coef_logprior = chains.chain_coef_logprior(k);
+    for (int q = 0; q < 4; ++q) {
+        beta[proposal.columns[q]] = proposal.new_values[q];
+        coef_logprior[proposal.columns[q]] = proposal.coef_logprior[q];
+    }
+    std::swap(chains.resid[k], chains.proposed_resid);
+    std::swap(chains.terms[k], chains.proposed_terms);
+    chains.loglik[k] = proposal.loglik;
+    chains.logprior[k] = proposal.logprior;
+    chains.logpost[k] = proposal.logpost;
+}
+
 namespace {
 
 // Chain k's log-likelihood at its residuals under the error model of `tail`

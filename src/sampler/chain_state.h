@@ -91,6 +91,19 @@ struct PairProposal {
     bool sparse;
 };
 
+// Two pairs of coefficients changed at once (a pair swap, pair_swap.h): the
+// pair that leaves, whose new residuals `base` the move computed, then the pair
+// that comes in.
+struct PairSwapProposal {
+    int columns[4];  // the pair that leaves, then the pair that comes in
+    double new_values[4];
+    double delta_in[2];  // the changes of the pair that comes in
+    double loglik;
+    double coef_logprior[4];
+    double logprior;
+    double logpost;
+};
+
 // A chain's log-likelihood under a proposed error model (error scale or
 // tails), with the constants it was computed with; its per-observation terms
 // are in proposed_terms.
@@ -155,6 +168,18 @@ PairProposal evaluate_pair_change(const SamplerConfig& cfg, const Host& host,
 
 void commit_pair_change(const SamplerConfig& cfg, ChainState& chains, int k, int a, int b,
                         const PairProposal& proposal);
+
+// Chain k with coefficients columns[q] at new_values[q]: the proposed
+// residuals (base - x_c delta_c) - x_d delta_d, c and d the pair that comes in
+// and base the residuals with only the leaving pair changed (which the caller
+// computed), and their terms, on every row, into the scratch buffers; the log
+// prior changed column by column in the order given. Changes nothing else.
+PairSwapProposal evaluate_pair_swap(const SamplerConfig& cfg, const Host& host,
+                                    const ChainState& chains, RowWorkers& workers, int k,
+                                    const int* columns, const double* new_values,
+                                    const double* base);
+
+void commit_pair_swap(ChainState& chains, int k, const PairSwapProposal& proposal);
 
 // Chain k with its error scale at log_sigma2 (its prior term given): all n
 // terms afresh, into the scratch buffer proposed_terms. Changes nothing else.

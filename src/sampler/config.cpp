@@ -202,6 +202,7 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     }
     cfg.informed.on = options.informed_jumps;
     cfg.predictor_swaps.attempts = options.predictor_swaps;
+    cfg.pair_swaps.attempts = options.pair_swaps;
     cfg.scan.on = options.adaptive_scan;
     cfg.temper_likelihood = options.temper_likelihood;
     cfg.recording.coefficients = options.record_coefficients;

@@ -144,6 +144,11 @@ struct PredictorSwaps {
     int attempts = 0;
 };
 
+// Pair swaps (pair_swap.h): attempts per chain and iteration, 0 for none.
+struct PairSwaps {
+    int attempts = 0;
+};
+
 // The adaptive scan (scan.h): on when asked for.
 struct AdaptiveScan {
     bool on = false;
@@ -198,6 +203,7 @@ struct SamplerConfig : Schedule {
     TwinMoves twins;
     InformedJumps informed;
     PredictorSwaps predictor_swaps;
+    PairSwaps pair_swaps;
     AdaptiveScan scan;
     Recording recording;
     // The likelihood tempered alone (options.h); off in the plain routine.

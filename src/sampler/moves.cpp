@@ -9,6 +9,7 @@
 #include "sampler/degrees_of_freedom.h"
 #include "sampler/inclusion.h"
 #include "sampler/intercept.h"
+#include "sampler/pair_swap.h"
 #include "sampler/scale.h"
 #include "sampler/swap.h"
 #include "sampler/twins.h"
@@ -20,6 +21,7 @@ MoveSet::MoveSet(const SamplerConfig& cfg) {
     if (cfg.predictor_swaps.attempts > 0) add(std::unique_ptr<Move>(new PredictorSwapMove(cfg)));
     if (cfg.degrees_of_freedom.learn) add(std::unique_ptr<Move>(new DegreesOfFreedomMove(cfg)));
     if (cfg.intercept.learn) add(std::unique_ptr<Move>(new InterceptMove(cfg)));
+    if (cfg.pair_swaps.attempts > 0) add(std::unique_ptr<Move>(new PairSwapMove(cfg)));
 }
 
 void MoveSet::add(std::unique_ptr<Move> move) {

@@ -69,6 +69,10 @@ struct SamplerOptions {
     // makes this many attempts to take a coefficient out and bring another
     // in; 0 makes none.
     int predictor_swaps = 0;
+    // Pair swaps (pair_swap.h): after its other coefficient moves, each chain makes
+    // this many attempts to take two coefficients out and bring two others
+    // in; 0 makes none.
+    int pair_swaps = 0;
     // Adaptive scan: after burn-in, the coordinate sweep visits coefficient j
     // with a probability frozen at the end of burn-in from chain 0's
     // inclusion probabilities (scan.h); the result gains
