@@ -146,3 +146,68 @@ correlated_pair_designs <- function() {
          s = list(nu = e$nu, sigma2 = 1, spike_sd = 0.05, tau = 0.5, w = 0.5))
   })
 }
+
+# E[prod_j b_j^alpha_j] for b ~ N(mu, V), by Stein's identity
+# E[b_i f(b)] = mu_i E[f(b)] + sum_k V_ik E[d f / d b_k], memoised on alpha.
+gaussian_moment <- function(alpha, mu, V) {
+  memo <- new.env()
+  moment <- function(a) {
+    key <- paste(a, collapse = ",")
+    if (!is.null(memo[[key]])) return(memo[[key]])
+    i <- which(a > 0)[1]
+    if (is.na(i)) return(1)
+    a[i] <- a[i] - 1
+    value <- mu[i] * moment(a)
+    for (k in which(a > 0)) {
+      lowered <- a
+      lowered[k] <- lowered[k] - 1
+      value <- value + V[i, k] * a[k] * moment(lowered)
+    }
+    memo[[key]] <- value
+    value
+  }
+  moment(alpha)
+}
+
+# Exact inclusion probabilities of a few coefficients under normal errors and
+# no intercept, by enumerating which coefficients are in the slab: given
+# sigma2, each pattern's marginal likelihood is Gaussian, times the slabs'
+# factor E[prod b_j^2] / tau^(2 |slab|) under the Gaussian posterior of b.
+# `learn`: "none" (sigma2 and w as given), or "scale and inclusion" (w under
+# a Beta(1, 1) prior integrated in closed form, log sigma2 under the sampler's
+# prior with floor and scale s$sigma_floor, s$sigma_scale integrated on a grid).
+exact_by_patterns <- function(X, y, s, learn = c("none", "scale and inclusion")) {
+  learn <- match.arg(learn)
+  p <- ncol(X)
+  patterns <- as.matrix(expand.grid(rep(list(0:1), p)))
+  size <- rowSums(patterns)
+  log_pattern_prior <- if (learn == "none") {
+    size * log(s$w) + (p - size) * log(1 - s$w)
+  } else {
+    lbeta(size + 1, p - size + 1)
+  }
+  pattern_evidence <- function(z, sigma2) {
+    d <- ifelse(z == 1, s$tau^2, s$spike_sd^2)
+    cov_y <- sigma2 * diag(length(y)) + X %*% (d * t(X))
+    root <- chol(cov_y)
+    log_marginal <- -sum(log(diag(root))) - 0.5 * sum(backsolve(root, y, transpose = TRUE)^2) -
+      length(y) / 2 * log(2 * pi)
+    V <- solve(crossprod(X) / sigma2 + diag(1 / d, p))
+    mu <- drop(V %*% crossprod(X, y)) / sigma2
+    log_marginal + log(gaussian_moment(2 * z, mu, V)) - sum(z) * log(s$tau^2)
+  }
+  log_evidence <- if (learn == "none") {
+    apply(patterns, 1, pattern_evidence, sigma2 = s$sigma2)
+  } else {
+    theta <- seq(log(0.05), log(20), length.out = 400)
+    log_prior_theta <- 0.5 * theta - s$sigma_floor^2 * exp(-theta) -
+      log1p(exp(theta) / s$sigma_scale^2)
+    apply(patterns, 1, function(z) {
+      terms <- vapply(exp(theta), function(v) pattern_evidence(z, v), 0) + log_prior_theta
+      max(terms) + log(sum(exp(terms - max(terms))))
+    })
+  }
+  log_mass <- log_pattern_prior + log_evidence
+  mass <- exp(log_mass - max(log_mass))
+  drop(crossprod(patterns, mass / sum(mass)))
+}
