@@ -168,3 +168,35 @@ oracle_commit_pair_change <- function(st, k, a, b, prop) {
   st$logpost[k] <- prop$logpost
   invisible(st)
 }
+
+# What chain k's caches would become with coefficients columns[q] at
+# new_values[q] (a pair swap: the pair that leaves, then the pair that comes
+# in): residuals (base - x_c delta_c) - x_d delta_d from the leaving pair's
+# residuals `base`, the log prior changed column by column in that order;
+# changes nothing.
+oracle_evaluate_pair_swap <- function(st, cfg, k, columns, new_values, base) {
+  rows <- seq_len(cfg$n)
+  delta_c <- new_values[3] - st$beta[k, columns[3]]
+  delta_d <- new_values[4] - st$beta[k, columns[4]]
+  resid <- (base - cfg$X[rows, columns[3]] * delta_c) - cfg$X[rows, columns[4]] * delta_d
+  loglik <- oracle_loglik_sum(resid, cfg)
+  logprior <- st$logprior[k]
+  coef_logprior <- numeric(4)
+  for (q in 1:4) {
+    coef_logprior[q] <- oracle_coef_log_prior(new_values[q], cfg)
+    logprior <- (logprior - st$coef_logprior[k, columns[q]]) + coef_logprior[q]
+  }
+  logpost <- oracle_chain_logpost(st, cfg, k, loglik, logprior)
+  list(columns = columns, new_values = new_values, resid = resid, loglik = loglik,
+       coef_logprior = coef_logprior, logprior = logprior, logpost = logpost)
+}
+
+oracle_commit_pair_swap <- function(st, k, prop) {
+  st$beta[k, prop$columns] <- prop$new_values
+  st$coef_logprior[k, prop$columns] <- prop$coef_logprior
+  st$resid[seq_along(prop$resid), k] <- prop$resid
+  st$loglik[k] <- prop$loglik
+  st$logprior[k] <- prop$logprior
+  st$logpost[k] <- prop$logpost
+  invisible(st)
+}

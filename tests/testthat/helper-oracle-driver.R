@@ -92,6 +92,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           predictor_swaps = 0L, adaptive_scan = FALSE,
                           learn_nu = FALSE, nu_prior_shape = 2, nu_prior_rate = 0.1,
                           temper_likelihood = FALSE, learn_intercept = FALSE,
+                          pair_swaps = 0L,
                           intercept_prior_sd = 1000) {
   storage.mode(X) <- "double"
   cfg <- list(
@@ -151,6 +152,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   }
   cfg$informed_jumps <- informed_jumps
   cfg$predictor_swaps <- as.integer(predictor_swaps)
+  cfg$pair_swaps <- as.integer(pair_swaps)
   cfg$adaptive_scan <- adaptive_scan
   cfg$weight_scale <- (cfg$nu + 1.0) / cfg$nu
   # Columns at least half zeros, whose informed sums skip the zero rows.
@@ -189,6 +191,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   res$nu_acceptance <- matrix(0, nrow = R, ncol = K)
   res$intercept_draws <- vector("list", R)
   res$intercept_acceptance <- matrix(0, nrow = R, ncol = K)
+  res$pair_swap_acceptance <- matrix(0, nrow = R, ncol = K)
 
   for (r in seq_len(R)) {
     st <- new.env(parent = emptyenv())
@@ -239,6 +242,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     st$inclusion_draws <- numeric(cfg$n_saved)
     st$predictor_swap_accepts <- numeric(K)
     st$predictor_swap_attempts <- numeric(K)
+    st$pair_swap_accepts <- numeric(K)
+    st$pair_swap_attempts <- numeric(K)
     st$nu_step <- rep(ORACLE_NU_INITIAL_STEP, K)
     st$nu_accepts <- numeric(K)
     st$nu_attempts <- numeric(K)
@@ -263,6 +268,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
           if (length(cfg$twin_pairs$a)) oracle_update_twins(st, cfg, k)
           if (cfg$predictor_swaps > 0L) oracle_update_swaps(st, cfg, k)
           if (cfg$learn_intercept) oracle_update_intercept(st, cfg, k)
+          if (cfg$pair_swaps > 0L) oracle_update_pair_swaps(st, cfg, k)
           # the hyperparameter moves: the scale's terms at the chain's own nu
           cfg <- call_cfg
           if (cfg$learn_nu) cfg <- oracle_chain_tail_cfg(call_cfg, st, k)
@@ -311,6 +317,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     oracle_summarise_twins(st, cfg, res, r)
     oracle_summarise_swaps(st, cfg, res, r)
     oracle_summarise_nu(st, cfg, res, r)
+    oracle_summarise_pair_swaps(st, cfg, res, r)
   }
 
   out <- list(
@@ -345,5 +352,6 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     out$intercept_draws <- res$intercept_draws
     out$intercept_acceptance <- res$intercept_acceptance
   }
+  if (cfg$pair_swaps > 0L) out$pair_swap_acceptance <- res$pair_swap_acceptance
   out
 }
