@@ -56,6 +56,9 @@ default_predictor_swaps <- function(n, p) if (p >= n) 5L else 0L
 # Pair swaps: see bench/pair-swaps.R.
 default_pair_swaps <- function(n, p) 0L
 
+# Model moves: see bench/model-moves.R.
+default_model_moves <- function(n, p) 0L
+
 default_adaptive_scan <- function(n, p) p >= n
 
 # Moves between twins for every pair, "both out" included, while predictors are

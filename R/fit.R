@@ -800,7 +800,7 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
                            keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
                            max_iter = 24000, threads = 1, twin_threshold = 0.8,
                            informed_jumps = TRUE, predictor_swaps = NULL,
-                           pair_swaps = NULL, adaptive_scan = NULL, nu_prior = c(shape = 2, rate = 0.1),
+                           pair_swaps = NULL, model_moves = NULL, adaptive_scan = NULL, nu_prior = c(shape = 2, rate = 0.1),
                            rao_blackwell = TRUE, swap_every) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
@@ -815,7 +815,7 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   check_enough_observations(nrow(x), ncol(x))
   model <- check_model_arguments(standardize, keep_draws, threads, nu, nu_prior, spike_sd, tau,
                                  prior_inclusion, twin_threshold, informed_jumps, predictor_swaps,
-                                 pair_swaps, adaptive_scan, rao_blackwell)
+                                 pair_swaps, model_moves, adaptive_scan, rao_blackwell)
   ladder <- resolve_ladder(inverse_temperatures, n_temps, min(dim(x)))
   ladder$temper_on_retry <- is.null(n_temps) && is.null(inverse_temperatures) &&
     default_temper_on_retry(nrow(x), ncol(x), prior_inclusion)
@@ -841,6 +841,7 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
     model$predictor_swaps <- default_predictor_swaps(nrow(x), ncol(x))
   }
   if (is.null(model$pair_swaps)) model$pair_swaps <- default_pair_swaps(nrow(x), ncol(x))
+  if (is.null(model$model_moves)) model$model_moves <- default_model_moves(nrow(x), ncol(x))
   if (is.null(model$adaptive_scan)) model$adaptive_scan <- default_adaptive_scan(nrow(x), ncol(x))
   model$twins_when_out <- default_twins_when_out(nrow(x), ncol(x))
 
@@ -876,7 +877,8 @@ deprecated_swap_every <- function(swap_every, given) {
 # degrees of freedom (nu = NULL) become `learn_nu` and the starting `nu`.
 check_model_arguments <- function(standardize, keep_draws, threads, nu, nu_prior, spike_sd, tau,
                                   prior_inclusion, twin_threshold, informed_jumps,
-                                  predictor_swaps, pair_swaps, adaptive_scan, rao_blackwell) {
+                                  predictor_swaps, pair_swaps, model_moves, adaptive_scan,
+                                  rao_blackwell) {
   check_flag(standardize, "standardize")
   check_flag(keep_draws, "keep_draws")
   threads <- check_count(threads, "threads", min = 1)
@@ -895,12 +897,14 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, nu_prior
     predictor_swaps <- check_count(predictor_swaps, "predictor_swaps", min = 0)
   }
   if (!is.null(pair_swaps)) pair_swaps <- check_count(pair_swaps, "pair_swaps", min = 0)
+  if (!is.null(model_moves)) model_moves <- check_count(model_moves, "model_moves", min = 0)
   if (!is.null(adaptive_scan)) check_flag(adaptive_scan, "adaptive_scan")
   check_flag(rao_blackwell, "rao_blackwell")
   list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
        learn_nu = learn_nu, nu_prior = if (learn_nu) nu_prior, spike_sd = spike_sd, tau = tau,
        prior_inclusion = prior_inclusion, twin_threshold = twin_threshold,
        informed_jumps = informed_jumps, predictor_swaps = predictor_swaps, pair_swaps = pair_swaps,
+       model_moves = model_moves,
        adaptive_scan = adaptive_scan, rao_blackwell = rao_blackwell)
 }
 

@@ -141,6 +141,8 @@ RoutineOptions as_routine_options(SEXP options) {
             out.predictor_swaps = as_whole_number(value, name, 0);
         } else if (std::strcmp(name, "pair_swaps") == 0) {
             out.pair_swaps = as_whole_number(value, name, 0);
+        } else if (std::strcmp(name, "model_moves") == 0) {
+            out.model_moves = as_whole_number(value, name, 0);
         } else if (std::strcmp(name, "adaptive_scan") == 0) {
             out.adaptive_scan = as_flag(value, name);
         } else if (std::strcmp(name, "temper_likelihood") == 0) {

@@ -265,6 +265,44 @@ void commit_pair_change(const SamplerConfig& cfg, ChainState& chains, int k, int
     chains.logpost[k] = proposal.logpost;
 }
 
+BlockProposal evaluate_block_change(const SamplerConfig& cfg, const Host& host,
+                                    const ChainState& chains, RowWorkers& workers, int k,
+                                    const int* columns, const double* new_values, int count,
+                                    const double** x, double* delta, double* coef_logprior) {
+    const double* beta = chains.chain_beta(k);
+    const double* current = chains.chain_coef_logprior(k);
+    double logprior = chains.logprior[k];
+    for (int q = 0; q < count; ++q) {
+        x[q] = cfg.column(columns[q]);
+        delta[q] = new_values[q] - beta[columns[q]];
+        coef_logprior[q] = coef_log_prior(cfg.prior, chains.odds[k], host, new_values[q]);
+        logprior = (logprior - current[columns[q]]) + coef_logprior[q];
+    }
+    const BlockShiftedResidual shifted{chain_obs_loglik(cfg, chains, k), chains.resid[k], x, delta,
+                                       count};
+    BlockProposal proposal;
+    proposal.loglik =
+        shifted_loglik(workers, shifted, chains.proposed_resid, chains.proposed_terms);
+    proposal.logprior = logprior;
+    proposal.logpost = chain_logpost(cfg, chains, k, proposal.loglik, proposal.logprior);
+    return proposal;
+}
+
+void commit_block_change(ChainState& chains, int k, const int* columns, const double* new_values,
+                         const double* coef_logprior, int count, const BlockProposal& proposal) {
+    double* beta = chains.chain_beta(k);
+    double* logprior_of = chains.chain_coef_logprior(k);
+    for (int q = 0; q < count; ++q) {
+        beta[columns[q]] = new_values[q];
+        logprior_of[columns[q]] = coef_logprior[q];
+    }
+    std::swap(chains.resid[k], chains.proposed_resid);
+    std::swap(chains.terms[k], chains.proposed_terms);
+    chains.loglik[k] = proposal.loglik;
+    chains.logprior[k] = proposal.logprior;
+    chains.logpost[k] = proposal.logpost;
+}
+
 PairSwapProposal evaluate_pair_swap(const SamplerConfig& cfg, const Host& host,
                                     const ChainState& chains, RowWorkers& workers, int k,
                                     const int* columns, const double* new_values,

@@ -104,6 +104,14 @@ struct PairSwapProposal {
     double logpost;
 };
 
+// Several coefficients changed at once (a model move, model_move.h): the
+// log-likelihood, log prior and log posterior of the proposed state.
+struct BlockProposal {
+    double loglik;
+    double logprior;
+    double logpost;
+};
+
 // A chain's log-likelihood under a proposed error model (error scale or
 // tails), with the constants it was computed with; its per-observation terms
 // are in proposed_terms.
@@ -180,6 +188,20 @@ PairSwapProposal evaluate_pair_swap(const SamplerConfig& cfg, const Host& host,
                                     const double* base);
 
 void commit_pair_swap(ChainState& chains, int k, const PairSwapProposal& proposal);
+
+// Chain k with coefficients columns[q] at new_values[q], q < count: the
+// proposed residuals resid - x_c delta_c subtracted column by column in the
+// order given, and their terms, on every row, into the scratch buffers (with
+// `x` and `delta` the caller's room for count column pointers and changes);
+// each coefficient's log prior into coef_logprior[q], and the log prior
+// changed column by column in the same order. Changes nothing else.
+BlockProposal evaluate_block_change(const SamplerConfig& cfg, const Host& host,
+                                    const ChainState& chains, RowWorkers& workers, int k,
+                                    const int* columns, const double* new_values, int count,
+                                    const double** x, double* delta, double* coef_logprior);
+
+void commit_block_change(ChainState& chains, int k, const int* columns, const double* new_values,
+                         const double* coef_logprior, int count, const BlockProposal& proposal);
 
 // Chain k with its error scale at log_sigma2 (its prior term given): all n
 // terms afresh, into the scratch buffer proposed_terms. Changes nothing else.

@@ -149,6 +149,11 @@ struct PairSwaps {
     int attempts = 0;
 };
 
+// Model moves (model_move.h): attempts per chain and iteration, 0 for none.
+struct ModelMoves {
+    int attempts = 0;
+};
+
 // The adaptive scan (scan.h): on when asked for.
 struct AdaptiveScan {
     bool on = false;
@@ -204,6 +209,7 @@ struct SamplerConfig : Schedule {
     InformedJumps informed;
     PredictorSwaps predictor_swaps;
     PairSwaps pair_swaps;
+    ModelMoves model_moves;
     AdaptiveScan scan;
     Recording recording;
     // The likelihood tempered alone (options.h); off in the plain routine.

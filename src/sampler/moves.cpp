@@ -9,6 +9,7 @@
 #include "sampler/degrees_of_freedom.h"
 #include "sampler/inclusion.h"
 #include "sampler/intercept.h"
+#include "sampler/model_move.h"
 #include "sampler/pair_swap.h"
 #include "sampler/scale.h"
 #include "sampler/swap.h"
@@ -22,6 +23,7 @@ MoveSet::MoveSet(const SamplerConfig& cfg) {
     if (cfg.degrees_of_freedom.learn) add(std::unique_ptr<Move>(new DegreesOfFreedomMove(cfg)));
     if (cfg.intercept.learn) add(std::unique_ptr<Move>(new InterceptMove(cfg)));
     if (cfg.pair_swaps.attempts > 0) add(std::unique_ptr<Move>(new PairSwapMove(cfg)));
+    if (cfg.model_moves.attempts > 0) add(std::unique_ptr<Move>(new ModelMove(cfg)));
 }
 
 void MoveSet::add(std::unique_ptr<Move> move) {

@@ -73,6 +73,10 @@ struct SamplerOptions {
     // this many attempts to take two coefficients out and bring two others
     // in; 0 makes none.
     int pair_swaps = 0;
+    // Model moves (model_move.h): after its other coefficient moves, each
+    // chain makes this many attempts to add, delete or swap a coefficient with
+    // its whole set redrawn; 0 makes none.
+    int model_moves = 0;
     // Adaptive scan: after burn-in, the coordinate sweep visits coefficient j
     // with a probability frozen at the end of burn-in from chain 0's
     // inclusion probabilities (scan.h); the result gains

@@ -76,9 +76,25 @@ struct PairShiftedResidual {
     double at(int i) const { return (resid[i] - x_a[i] * delta_a) - x_b[i] * delta_b; }
 };
 
+// The proposed residual of row i when `count` coefficients change, subtracted
+// in the order given.
+struct BlockShiftedResidual {
+    ObsLoglik obs_loglik;
+    const double* resid;
+    const double* const* x;
+    const double* delta;
+    int count;
+
+    double at(int i) const {
+        double r = resid[i];
+        for (int q = 0; q < count; ++q) r = r - x[q][i] * delta[q];
+        return r;
+    }
+};
+
 // The proposed residuals and their terms when one coefficient changes
-// (ShiftedResidual) or two (PairShiftedResidual), for a RowTask. Both are
-// kept, so that accepting the change only swaps buffers.
+// (ShiftedResidual), two (PairShiftedResidual) or several (BlockShiftedResidual), for a RowTask.
+// Both are kept, so that accepting the change only swaps buffers.
 template <class Shifted>
 struct ShiftedRows {
     Shifted shifted;

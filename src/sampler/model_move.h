@@ -1,0 +1,96 @@
+// The model move: a coefficient added to the set that is in, deleted from it,
+// or swapped for one that is out, with every coefficient of the new set drawn
+// jointly from a normal approximation of its conditional posterior, in one
+// Metropolis-Hastings step whose acceptance depends on the two endpoints only.
+// Results: "model_add_acceptance", "model_delete_acceptance",
+// "model_swap_acceptance".
+#ifndef TEVKA_MODEL_MOVE_H
+#define TEVKA_MODEL_MOVE_H
+
+#include <memory>
+
+#include "sampler/config.h"
+#include "sampler/move.h"
+
+// Sets larger than this are left to the other moves: the move's cost grows
+// with the cube of the set's size.
+constexpr int kLargestModelMoveSet = 40;
+
+// A move of the coefficients' stage, made model_moves times per chain and
+// iteration. Notation for chain k at a state: I the coefficients that are in
+// (in_slab, prior.h), in increasing order, s = |I|; c its inverse temperature,
+// sigma2 its error scale, w_i = omega(r_i) the weights of informed.h at its
+// residuals r; kappa = c / sigma2. For a set B and residuals e:
+//   P_B = kappa X_B' W X_B + I / tau^2 and h_B = kappa X_B' W e, each sum
+//   sum_i (w_i x_a,i) x_b,i (a before b in B's order; (w_i x_a,i) e_i for h)
+//   added in row order in double precision;
+//   L the Cholesky factor of P_B, z = L^-1 h_B, mu_B = L'^-1 z, V_aa the
+//   diagonal of P_B^-1;
+//   ev(B) = 0.5 (z'z - 2 sum log L_aa) + sum_a log(mu_a^2 + V_aa), the log
+//   marginal likelihood of the normal approximation times an approximation of
+//   the slabs' factor (their correlations left out), minus infinity where a
+//   factor is not positive definite or a term not finite. The constants that
+//   only depend on |B| are left out: each pick below compares sets of one size.
+// The sets are scored against r_I = r + sum_{a in I} x_a beta_a (added in I's
+// order); a candidate m that is out enters with h_m = kappa (sum (w_i x_m,i)
+// r_I,i + beta_m sum (w_i x_m,i) x_m,i), its cross products with B and its own
+// square summed in the same way, and ev(B + m) follows from B's factor by the
+// bordered Cholesky factor: y = L^-1 g (g = kappa X_B' W x_m), d = (kappa
+// sum (w x_m) x_m + 1 / tau^2) - y'y, t = h_m - y'z, z'z + t^2 / d,
+// log det + log d, mu_m = t / d, u = L'^-1 y, mu_B - u mu_m, V_aa + u_a^2 / d,
+// V_mm = 1 / d.
+//
+// One attempt, with nothing drawn when s > kLargestModelMoveSet:
+//   1. The kinds that can be made: add (s < p and s < kLargestModelMoveSet),
+//      delete (s >= 1), swap (1 <= s < p); one uniform picks one of them, each
+//      with probability 1 / (their number).
+//   2. The change, by one uniform over the weights exp(ev - M) of the
+//      candidates in increasing order (M their largest; the first whose
+//      running sum, in double precision, exceeds u times their sum):
+//      add: m out, by ev(I + m); delete: j in I, by ev(I - j); swap: first j
+//      by one uniform among I (the (floor(u s) + 1)-th, at most the last),
+//      then m out, by ev(I - j + m). No finite weight: rejected.
+//   3. Delete and swap: b_j' = draw_informed_spike of j's proposal from r;
+//      rejected if not finite or in.
+//   4. T the new set (in increasing order). Its coefficients are drawn from
+//      N(mu_T, P_T^-1), P_T and h_T as above from the weights w and residuals
+//      e_T = (r + sum_{a in T} x_a beta_a) - x_j (b_j' - beta_j) (the term of
+//      j for delete and swap only): |T| normals z, beta_T' = mu_T + L'^-1 z.
+//      Rejected unless every value is finite and in.
+//   5. The evaluation of every changed coefficient (I and T together, in
+//      increasing order) through evaluate_block_change.
+//   6. The reverse move's terms at the proposed state (its residuals r', their
+//      weights, its set T): the chance of its kind, the chance of its change
+//      (delete m after add m; add j after delete j; swap m for j after swap j
+//      for m, m picked by a uniform among T), the spike density of beta_m at
+//      m's proposal from r' (add and swap), and the density of beta_I under
+//      N(mu_I, P_I^-1) from r' and e_I = (r' + sum_{a in I} x_a beta_a') -
+//      x_m (beta_m - beta_m') (the term of m for add and swap only).
+//   7. log q = (log chance of the kind + log chance of the change) + log
+//      spike density + log normal density, forward and reverse, then
+//      tempered_hastings_accept, and on acceptance commit_block_change.
+// The normal density is (-|T| log(2 pi) / 2 + sum log L_aa) - 0.5 |L' (b -
+// mu)|^2.
+//
+// Draws per attempt: the kind's uniform; the change's uniform (two for a
+// swap); one normal for the spike draw; |T| normals; the test's uniform (none
+// when the proposed log posterior or either density is not finite). All on
+// the calling thread.
+struct ModelMoveSpace;
+
+class ModelMove final : public Move {
+public:
+    explicit ModelMove(const SamplerConfig& cfg);
+    ~ModelMove() override;
+
+    void update(MoveContext& ctx, int k) override;
+
+private:
+    // One attempt: the kind it made (0 add, 1 delete, 2 swap) or -1 when it
+    // could make none; whether it was accepted in `accepted`.
+    int try_model_move(MoveContext& ctx, int k, bool& accepted);
+
+    std::unique_ptr<ModelMoveSpace> space_;  // the work space of an attempt
+};
+
+#endif
