@@ -21,11 +21,12 @@ constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
 // The largest set a move makes: one more than the largest it starts from.
 constexpr int kRoom = kLargestModelMoveSet + 1;
 
-enum Kind { kAdd = 0, kDelete = 1, kSwap = 2 };
+enum Kind { kAdd = 0, kDelete = 1, kSwap = 2, kPairSwap = 3 };
 
 MoveResults model_move_results() {
     MoveResults results;
-    results.rates = {"model_add_acceptance", "model_delete_acceptance", "model_swap_acceptance"};
+    results.rates = {"model_add_acceptance", "model_delete_acceptance", "model_swap_acceptance",
+                     "model_pair_swap_acceptance"};
     return results;
 }
 
@@ -36,11 +37,38 @@ double row_sum(const double* a, const double* b, int n) {
     return sum;
 }
 
+// row_sum(wx[a], x, n) for a < count into out: four sums at a time, each in
+// row order as row_sum adds it, interleaved so that their additions overlap.
+void cross_products(const double* const* wx, int count, const double* x, int n, double* out) {
+    int a = 0;
+    for (; a + 4 <= count; a += 4) {
+        const double* w0 = wx[a];
+        const double* w1 = wx[a + 1];
+        const double* w2 = wx[a + 2];
+        const double* w3 = wx[a + 3];
+        double s0 = 0.0;
+        double s1 = 0.0;
+        double s2 = 0.0;
+        double s3 = 0.0;
+        for (int i = 0; i < n; ++i) {
+            s0 += w0[i] * x[i];
+            s1 += w1[i] * x[i];
+            s2 += w2[i] * x[i];
+            s3 += w3[i] * x[i];
+        }
+        out[a] = s0;
+        out[a + 1] = s1;
+        out[a + 2] = s2;
+        out[a + 3] = s3;
+    }
+    for (; a < count; ++a) out[a] = row_sum(wx[a], x, n);
+}
+
 // The kinds a state of s coefficients in (of p) can make, in the order add,
-// delete, swap.
+// delete, swap, pair swap.
 struct Kinds {
     int count = 0;
-    int kind[3];
+    int kind[4];
 };
 
 Kinds kinds_at(int s, int p) {
@@ -48,6 +76,7 @@ Kinds kinds_at(int s, int p) {
     if (s < p && s < kLargestModelMoveSet) kinds.kind[kinds.count++] = kAdd;
     if (s >= 1) kinds.kind[kinds.count++] = kDelete;
     if (s >= 1 && s < p) kinds.kind[kinds.count++] = kSwap;
+    if (s >= 2 && s <= p - 2) kinds.kind[kinds.count++] = kPairSwap;
     return kinds;
 }
 
@@ -147,6 +176,9 @@ struct ModelMoveSpace {
     std::vector<unsigned char> in;       // p: in at the state being scored
     std::vector<double> after;           // p: the coefficients at the proposed state
     std::vector<double> ev;              // p: the candidates' scores
+    std::vector<double> ev_second;       // p: the second member's, given the first
+    std::vector<double> scored_with;     // n: the scored residuals with a first member removed
+    std::vector<int> with;               // kRoom: a set with a first member
     std::vector<int> set_in;             // I, increasing
     std::vector<int> set_new;            // T, increasing
     std::vector<int> base;               // B, the set a candidate borders
@@ -174,6 +206,9 @@ struct ModelMoveSpace {
         : in(p),
           after(p),
           ev(p),
+          ev_second(p),
+          scored_with(n),
+          with(kRoom),
           set_in(kRoom),
           set_new(kRoom),
           base(kRoom),
@@ -199,8 +234,8 @@ struct ModelMoveSpace {
 
 namespace {
 
-// What the scores of one state are computed with: its weights, the residuals
-// with its set removed, kappa and 1 / tau^2.
+// What the scores of one state are computed with: its weights, kappa and
+// 1 / tau^2.
 struct Scoring {
     const SamplerConfig& cfg;
     ModelMoveSpace& sp;
@@ -228,15 +263,21 @@ struct Scoring {
         }
     }
 
-    // The factor of the set in sp.P less its entry `left` (-1: none), into f,
-    // and the weighted columns of what stays in sp.base_wx.
-    void factor_less(int count, int left, Factor& f) const {
+    // The factor of the set in sp.P less its entries at positions left[0 ..
+    // left_count), into f, and the weighted columns of what stays in
+    // sp.base_wx.
+    void factor_less(int count, const int* left, int left_count, Factor& f) const {
+        const auto is_left = [&](int a) {
+            for (int q = 0; q < left_count; ++q)
+                if (left[q] == a) return true;
+            return false;
+        };
         int r = 0;
         for (int a = 0; a < count; ++a) {
-            if (a == left) continue;
+            if (is_left(a)) continue;
             int c = 0;
             for (int b = 0; b < count; ++b) {
-                if (b == left) continue;
+                if (is_left(b)) continue;
                 sp.sub_P[r * kRoom + c++] = sp.P[a * kRoom + b];
             }
             sp.sub_h[r] = sp.h[a];
@@ -247,14 +288,13 @@ struct Scoring {
     }
 
     // ev of the factored set `f` bordered by candidate m at value b_m, from
-    // the weighted columns in sp.base_wx and the scored residuals.
-    double bordered_evidence(const Factor& f, int m, double b_m) const {
+    // the weighted columns in sp.base_wx and the residuals `scored`.
+    double bordered_evidence(const Factor& f, int m, double b_m, const double* scored) const {
         if (!f.ok) return kMinusInfinity;
         const int n = cfg.n;
         const int s = f.size;
         const double* x = cfg.column(m);
         const double* w = sp.weight.data();
-        const double* scored = sp.scored.data();
         double dd = 0.0;
         double ee = 0.0;
         for (int i = 0; i < n; ++i) {
@@ -262,7 +302,8 @@ struct Scoring {
             dd += wx * x[i];
             ee += wx * scored[i];
         }
-        for (int a = 0; a < s; ++a) sp.g[a] = kappa * row_sum(sp.base_wx[a], x, n);
+        cross_products(sp.base_wx.data(), s, x, n, sp.g.data());
+        for (int a = 0; a < s; ++a) sp.g[a] = kappa * sp.g[a];
         double yy = 0.0;
         double yz = 0.0;
         for (int a = 0; a < s; ++a) {
@@ -277,12 +318,12 @@ struct Scoring {
         const double h_m = kappa * (ee + b_m * dd);
         const double t = h_m - yz;
         const double mu_m = t / d;
-        double mom = 0.0;
         for (int a = s - 1; a >= 0; --a) {
             double v = sp.y[a];
             for (int q = a + 1; q < s; ++q) v -= f.l(q, a) * sp.u[q];
             sp.u[a] = v / f.l(a, a);
         }
+        double mom = 0.0;
         for (int a = 0; a < s; ++a) {
             const double mean = f.mu[a] - sp.u[a] * mu_m;
             mom += std::log(mean * mean + (f.vdiag[a] + (sp.u[a] * sp.u[a]) / d));
@@ -292,11 +333,13 @@ struct Scoring {
         return std::isfinite(ev) ? ev : kMinusInfinity;
     }
 
-    // ev of every coefficient out (sp.in) bordering f, into sp.ev (minus
-    // infinity for those in), at the values `beta`.
-    void score_out(const Factor& f, const double* beta) const {
+    // ev of every coefficient out (sp.in) other than `skip` bordering f, at
+    // the values `beta`, into ev (minus infinity for the others).
+    void score_out(const Factor& f, const double* beta, const double* scored, int skip,
+                   double* ev) const {
         for (int m = 0; m < cfg.p; ++m)
-            sp.ev[m] = sp.in[m] ? kMinusInfinity : bordered_evidence(f, m, beta[m]);
+            ev[m] =
+                (sp.in[m] || m == skip) ? kMinusInfinity : bordered_evidence(f, m, beta[m], scored);
     }
 };
 
@@ -316,10 +359,14 @@ Weights weights_of(const double* ev, int count) {
     return Weights{largest, sum};
 }
 
+bool usable(const Weights& w) {
+    return w.sum > 0.0 && std::isfinite(w.sum);
+}
+
 // The candidate that one uniform picks by the weights (model_move.h), -1 for
-// none.
+// none (drawing nothing when the weights are not usable).
 int pick(Host& host, const double* ev, int count, const Weights& w) {
-    if (!(w.sum > 0.0) || !std::isfinite(w.sum)) return -1;
+    if (!usable(w)) return -1;
     const double target = host.uniform() * w.sum;
     double running = 0.0;
     for (int q = 0; q < count; ++q) {
@@ -331,6 +378,7 @@ int pick(Host& host, const double* ev, int count, const Weights& w) {
 
 // log of a candidate's chance by the weights.
 double log_chance(const double* ev, int q, const Weights& w) {
+    if (!usable(w)) return kMinusInfinity;
     return (ev[q] - w.largest) - std::log(w.sum);
 }
 
@@ -358,6 +406,64 @@ void remove_set(const SamplerConfig& cfg, const double* r, const int* set, int c
     }
 }
 
+// Position of m in the increasing set, -1 if absent.
+int position(const int* set, int count, int m) {
+    for (int q = 0; q < count; ++q)
+        if (set[q] == m) return q;
+    return -1;
+}
+
+// The pair that comes in for the pair at positions left[0], left[1] of the
+// state's set S (count), scored against `scored` (its residuals with S
+// removed) at the values `beta`: log(P(a1) P(a2 | a1) + P(a2) P(a1 | a2)),
+// P(a) by ev(B + a) over the coefficients out, P(b | a) by ev(B + a + b) over
+// the others, B = S less the pair, each pass given a from the residuals
+// `scored` with x_a beta_a added. With `host`, a1 and a2 are picked (a1 by the
+// first pass, a2 by the second; -1 when either has no usable weight);
+// otherwise they are given.
+double pair_choice(const Scoring& scoring, const int* set, int count, const int* left,
+                   const double* beta, const double* scored, Host* host, int& a1, int& a2) {
+    const SamplerConfig& cfg = scoring.cfg;
+    ModelMoveSpace& sp = scoring.sp;
+    scoring.fill_gram(set, count, scored);
+    scoring.factor_less(count, left, 2, sp.stays);
+    scoring.score_out(sp.stays, beta, scored, -1, sp.ev.data());
+    const Weights first = weights_of(sp.ev.data(), cfg.p);
+    if (host) {
+        a1 = pick(*host, sp.ev.data(), cfg.p, first);
+        if (a1 < 0) return kMinusInfinity;
+    }
+    const double log_first[2] = {log_chance(sp.ev.data(), a1, first),
+                                 log_chance(sp.ev.data(), a2 < 0 ? a1 : a2, first)};
+    double log_second[2];
+    for (int order = 0; order < 2; ++order) {
+        const int given = order == 0 ? a1 : a2;
+        int with = 0;
+        for (int q = 0; q < count; ++q)
+            if (q != left[0] && q != left[1]) sp.with[with++] = set[q];
+        int at = with++;
+        for (; at > 0 && sp.with[at - 1] > given; --at) sp.with[at] = sp.with[at - 1];
+        sp.with[at] = given;
+        const double* x = cfg.column(given);
+        for (int i = 0; i < cfg.n; ++i) sp.scored_with[i] = scored[i] + x[i] * beta[given];
+        scoring.fill_gram(sp.with.data(), with, sp.scored_with.data());
+        scoring.factor_less(with, nullptr, 0, sp.stays);
+        scoring.score_out(sp.stays, beta, sp.scored_with.data(), given, sp.ev_second.data());
+        const Weights second = weights_of(sp.ev_second.data(), cfg.p);
+        if (order == 0 && host) {
+            a2 = pick(*host, sp.ev_second.data(), cfg.p, second);
+            if (a2 < 0) return kMinusInfinity;
+        }
+        log_second[order] = log_chance(sp.ev_second.data(), order == 0 ? a2 : a1, second);
+    }
+    const double forward = log_first[0] + log_second[0];
+    const double backward =
+        (host ? log_chance(sp.ev.data(), a2, first) : log_first[1]) + log_second[1];
+    const double top = std::max(forward, backward);
+    if (!std::isfinite(top)) return kMinusInfinity;
+    return top + std::log(std::exp(forward - top) + std::exp(backward - top));
+}
+
 }  // namespace
 
 ModelMove::ModelMove(const SamplerConfig& cfg)
@@ -383,6 +489,7 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
     const double* beta = chains.chain_beta(k);
     const double* resid = chains.resid[k];
     const int n = cfg.n;
+    const int p = cfg.p;
     const Scoring scoring{cfg, sp, cfg.inverse_temperatures[k] / chain.sigma2,
                           1.0 / cfg.prior.tau_sq};
     accepted = false;
@@ -390,7 +497,7 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
     // Step 1.
     const int s = mark_set(cfg, host, chain.odds, beta, sp);
     if (s > kLargestModelMoveSet) return -1;
-    const Kinds kinds = kinds_at(s, cfg.p);
+    const Kinds kinds = kinds_at(s, p);
     if (kinds.count == 0) return -1;
     const int kind =
         kinds.kind[std::min(kinds.count - 1, static_cast<int>(host.uniform() * kinds.count))];
@@ -399,57 +506,83 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
     // Step 2, scored at the current state.
     for (int i = 0; i < n; ++i) sp.weight[i] = chain.omega(resid[i]);
     remove_set(cfg, resid, sp.set_in.data(), s, beta, sp.scored.data());
-    scoring.fill_gram(sp.set_in.data(), s, sp.scored.data());
-    int j = -1;     // the coefficient that goes out
-    int m = -1;     // the one that comes in
-    int j_at = -1;  // j's place in I
+    int leaving[2] = {-1, -1};   // the coefficients that go out
+    int entering[2] = {-1, -1};  // those that come in
+    int n_leaving = 0;
+    int n_entering = 0;
     if (kind == kDelete) {
+        scoring.fill_gram(sp.set_in.data(), s, sp.scored.data());
         for (int q = 0; q < s; ++q) {
-            scoring.factor_less(s, q, sp.sub);
+            scoring.factor_less(s, &q, 1, sp.sub);
             sp.ev[q] = set_evidence(sp.sub);
         }
         const Weights w = weights_of(sp.ev.data(), s);
-        j_at = pick(host, sp.ev.data(), s, w);
-        if (j_at < 0) return kind;
-        log_q_forward += log_chance(sp.ev.data(), j_at, w);
-        j = sp.set_in[j_at];
+        const int at = pick(host, sp.ev.data(), s, w);
+        if (at < 0) return kind;
+        log_q_forward += log_chance(sp.ev.data(), at, w);
+        leaving[n_leaving++] = sp.set_in[at];
+    } else if (kind == kPairSwap) {
+        int left[2];
+        left[0] = std::min(s - 1, static_cast<int>(host.uniform() * s));
+        left[1] = std::min(s - 2, static_cast<int>(host.uniform() * (s - 1)));
+        if (left[1] >= left[0]) ++left[1];
+        log_q_forward += std::log(2.0 / (static_cast<double>(s) * (s - 1)));
+        leaving[0] = sp.set_in[left[0]];
+        leaving[1] = sp.set_in[left[1]];
+        n_leaving = 2;
+        int m1 = -1;
+        int m2 = -1;
+        const double log_pair =
+            pair_choice(scoring, sp.set_in.data(), s, left, beta, sp.scored.data(), &host, m1, m2);
+        if (m1 < 0 || m2 < 0) return kind;
+        log_q_forward += log_pair;
+        entering[0] = m1;
+        entering[1] = m2;
+        n_entering = 2;
     } else {
+        scoring.fill_gram(sp.set_in.data(), s, sp.scored.data());
+        int at = -1;
         if (kind == kSwap) {
-            j_at = std::min(s - 1, static_cast<int>(host.uniform() * s));
-            j = sp.set_in[j_at];
+            at = std::min(s - 1, static_cast<int>(host.uniform() * s));
+            leaving[n_leaving++] = sp.set_in[at];
             log_q_forward -= std::log(static_cast<double>(s));
         }
-        scoring.factor_less(s, j_at, sp.stays);
-        scoring.score_out(sp.stays, beta);
-        const Weights w = weights_of(sp.ev.data(), cfg.p);
-        m = pick(host, sp.ev.data(), cfg.p, w);
+        scoring.factor_less(s, &at, at < 0 ? 0 : 1, sp.stays);
+        scoring.score_out(sp.stays, beta, sp.scored.data(), -1, sp.ev.data());
+        const Weights w = weights_of(sp.ev.data(), p);
+        const int m = pick(host, sp.ev.data(), p, w);
         if (m < 0) return kind;
         log_q_forward += log_chance(sp.ev.data(), m, w);
+        entering[n_entering++] = m;
     }
 
     // Step 3.
-    double new_j = 0.0;
-    InformedProposal start_j{};
-    if (j >= 0) {
-        start_j = chain.proposal(j, beta[j], [resid](int i) { return resid[i]; });
-        new_j = draw_informed_spike(host, start_j);
-        if (!std::isfinite(new_j) || in_slab(cfg.prior, chain.odds, host, new_j)) return kind;
-        log_q_forward += informed_spike_log_density(start_j, new_j);
+    double new_leaving[2] = {0.0, 0.0};
+    for (int q = 0; q < n_leaving; ++q) {
+        const int j = leaving[q];
+        const InformedProposal start =
+            chain.proposal(j, beta[j], [resid](int i) { return resid[i]; });
+        new_leaving[q] = draw_informed_spike(host, start);
+        if (!std::isfinite(new_leaving[q]) || in_slab(cfg.prior, chain.odds, host, new_leaving[q]))
+            return kind;
+        log_q_forward += informed_spike_log_density(start, new_leaving[q]);
     }
 
     // Step 4.
     int t = 0;
     for (int q = 0; q < s; ++q)
-        if (sp.set_in[q] != j) sp.set_new[t++] = sp.set_in[q];
-    if (m >= 0) {
+        if (sp.set_in[q] != leaving[0] && sp.set_in[q] != leaving[1])
+            sp.set_new[t++] = sp.set_in[q];
+    for (int q = 0; q < n_entering; ++q) {
         int at = t++;
-        for (; at > 0 && sp.set_new[at - 1] > m; --at) sp.set_new[at] = sp.set_new[at - 1];
-        sp.set_new[at] = m;
+        for (; at > 0 && sp.set_new[at - 1] > entering[q]; --at)
+            sp.set_new[at] = sp.set_new[at - 1];
+        sp.set_new[at] = entering[q];
     }
     remove_set(cfg, resid, sp.set_new.data(), t, beta, sp.partial.data());
-    if (j >= 0) {
-        const double* x = cfg.column(j);
-        const double delta = new_j - beta[j];
+    for (int q = 0; q < n_leaving; ++q) {
+        const double* x = cfg.column(leaving[q]);
+        const double delta = new_leaving[q] - beta[leaving[q]];
         for (int i = 0; i < n; ++i) sp.partial[i] = sp.partial[i] - x[i] * delta;
     }
     scoring.fill_gram(sp.set_new.data(), t, sp.partial.data());
@@ -468,23 +601,19 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
     }
     log_q_forward += set_log_density(sp.drawn, sp.values.data());
 
-    // Step 5: I and T together, increasing.
+    // Step 5: I and T together, increasing; what leaves takes its spike draw.
     int changed = 0;
-    {
-        int qi = 0;
-        int qt = 0;
-        while (qi < s || qt < t) {
-            const int a = qi < s ? sp.set_in[qi] : cfg.p;
-            const int b = qt < t ? sp.set_new[qt] : cfg.p;
-            if (b <= a) {
-                sp.changed[changed] = b;
-                sp.changed_values[changed++] = sp.values[qt++];
-                if (a == b) ++qi;
-            } else {
-                sp.changed[changed] = a;
-                sp.changed_values[changed++] = new_j;
-                ++qi;
-            }
+    for (int qi = 0, qt = 0; qi < s || qt < t;) {
+        const int a = qi < s ? sp.set_in[qi] : p;
+        const int b = qt < t ? sp.set_new[qt] : p;
+        if (b <= a) {
+            sp.changed[changed] = b;
+            sp.changed_values[changed++] = sp.values[qt++];
+            if (a == b) ++qi;
+        } else {
+            sp.changed[changed] = a;
+            sp.changed_values[changed++] = new_leaving[a == leaving[0] ? 0 : 1];
+            ++qi;
         }
     }
     const BlockProposal proposal = evaluate_block_change(
@@ -492,48 +621,52 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
         sp.block_x.data(), sp.block_delta.data(), sp.block_logprior.data());
 
     // Step 6: the reverse move at the proposed state.
-    for (int a = 0; a < cfg.p; ++a) sp.after[a] = beta[a];
+    for (int a = 0; a < p; ++a) sp.after[a] = beta[a];
     for (int q = 0; q < changed; ++q) sp.after[sp.changed[q]] = sp.changed_values[q];
     const double* proposed = chains.proposed_resid;
-    if (j >= 0) sp.in[j] = 0;
-    if (m >= 0) sp.in[m] = 1;
-    const auto restore_marks = [&]() {
-        if (j >= 0) sp.in[j] = 1;
-        if (m >= 0) sp.in[m] = 0;
-    };
-    double log_q_reverse = -std::log(static_cast<double>(kinds_at(t, cfg.p).count));
+    for (int q = 0; q < n_leaving; ++q) sp.in[leaving[q]] = 0;
+    for (int q = 0; q < n_entering; ++q) sp.in[entering[q]] = 1;
+    double log_q_reverse = -std::log(static_cast<double>(kinds_at(t, p).count));
     for (int i = 0; i < n; ++i) sp.weight[i] = chain.omega(proposed[i]);
     remove_set(cfg, proposed, sp.set_new.data(), t, sp.after.data(), sp.scored.data());
-    scoring.fill_gram(sp.set_new.data(), t, sp.scored.data());
     if (kind == kAdd) {
-        int m_at = -1;
+        scoring.fill_gram(sp.set_new.data(), t, sp.scored.data());
         for (int q = 0; q < t; ++q) {
-            scoring.factor_less(t, q, sp.sub);
+            scoring.factor_less(t, &q, 1, sp.sub);
             sp.ev[q] = set_evidence(sp.sub);
-            if (sp.set_new[q] == m) m_at = q;
         }
-        log_q_reverse += log_chance(sp.ev.data(), m_at, weights_of(sp.ev.data(), t));
+        log_q_reverse += log_chance(sp.ev.data(), position(sp.set_new.data(), t, entering[0]),
+                                    weights_of(sp.ev.data(), t));
+    } else if (kind == kPairSwap) {
+        const int left[2] = {position(sp.set_new.data(), t, entering[0]),
+                             position(sp.set_new.data(), t, entering[1])};
+        log_q_reverse += std::log(2.0 / (static_cast<double>(t) * (t - 1)));
+        int a1 = leaving[0];
+        int a2 = leaving[1];
+        log_q_reverse += pair_choice(scoring, sp.set_new.data(), t, left, sp.after.data(),
+                                     sp.scored.data(), nullptr, a1, a2);
     } else {
-        int m_at = -1;
+        scoring.fill_gram(sp.set_new.data(), t, sp.scored.data());
+        int at = -1;
         if (kind == kSwap) {
-            for (int q = 0; q < t; ++q)
-                if (sp.set_new[q] == m) m_at = q;
+            at = position(sp.set_new.data(), t, entering[0]);
             log_q_reverse -= std::log(static_cast<double>(t));
         }
-        scoring.factor_less(t, m_at, sp.stays);
-        scoring.score_out(sp.stays, sp.after.data());
-        log_q_reverse += log_chance(sp.ev.data(), j, weights_of(sp.ev.data(), cfg.p));
+        scoring.factor_less(t, &at, at < 0 ? 0 : 1, sp.stays);
+        scoring.score_out(sp.stays, sp.after.data(), sp.scored.data(), -1, sp.ev.data());
+        log_q_reverse += log_chance(sp.ev.data(), leaving[0], weights_of(sp.ev.data(), p));
     }
-    if (m >= 0) {
-        const InformedProposal end_m =
+    for (int q = 0; q < n_entering; ++q) {
+        const int m = entering[q];
+        const InformedProposal end =
             chain.proposal(m, sp.after[m], [proposed](int i) { return proposed[i]; });
-        log_q_reverse += informed_spike_log_density(end_m, beta[m]);
+        log_q_reverse += informed_spike_log_density(end, beta[m]);
     }
     if (s > 0) {
         remove_set(cfg, proposed, sp.set_in.data(), s, sp.after.data(), sp.partial.data());
-        if (m >= 0) {
-            const double* x = cfg.column(m);
-            const double delta = beta[m] - sp.after[m];
+        for (int q = 0; q < n_entering; ++q) {
+            const double* x = cfg.column(entering[q]);
+            const double delta = beta[entering[q]] - sp.after[entering[q]];
             for (int i = 0; i < n; ++i) sp.partial[i] = sp.partial[i] - x[i] * delta;
         }
         scoring.fill_gram(sp.set_in.data(), s, sp.partial.data());
@@ -546,11 +679,8 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
     accepted = tempered_hastings_accept(
         host, chain_tempering(cfg, k), {proposal.logpost, proposal.loglik},
         {chains.logpost[k], chains.loglik[k]}, log_q_reverse, log_q_forward);
-    if (accepted) {
+    if (accepted)
         commit_block_change(chains, k, sp.changed.data(), sp.changed_values.data(),
                             sp.block_logprior.data(), changed, proposal);
-    } else {
-        restore_marks();
-    }
     return kind;
 }

@@ -1,9 +1,10 @@
 // The model move: a coefficient added to the set that is in, deleted from it,
-// or swapped for one that is out, with every coefficient of the new set drawn
-// jointly from a normal approximation of its conditional posterior, in one
-// Metropolis-Hastings step whose acceptance depends on the two endpoints only.
-// Results: "model_add_acceptance", "model_delete_acceptance",
-// "model_swap_acceptance".
+// swapped for one that is out, or a pair swapped for a pair, with every
+// coefficient of the new set drawn jointly from a normal approximation of its
+// conditional posterior, in one Metropolis-Hastings step whose acceptance
+// depends on the two endpoints only. Results: "model_add_acceptance",
+// "model_delete_acceptance", "model_swap_acceptance",
+// "model_pair_swap_acceptance".
 #ifndef TEVKA_MODEL_MOVE_H
 #define TEVKA_MODEL_MOVE_H
 
@@ -42,40 +43,48 @@ constexpr int kLargestModelMoveSet = 40;
 //
 // One attempt, with nothing drawn when s > kLargestModelMoveSet:
 //   1. The kinds that can be made: add (s < p and s < kLargestModelMoveSet),
-//      delete (s >= 1), swap (1 <= s < p); one uniform picks one of them, each
-//      with probability 1 / (their number).
-//   2. The change, by one uniform over the weights exp(ev - M) of the
-//      candidates in increasing order (M their largest; the first whose
-//      running sum, in double precision, exceeds u times their sum):
-//      add: m out, by ev(I + m); delete: j in I, by ev(I - j); swap: first j
-//      by one uniform among I (the (floor(u s) + 1)-th, at most the last),
-//      then m out, by ev(I - j + m). No finite weight: rejected.
-//   3. Delete and swap: b_j' = draw_informed_spike of j's proposal from r;
-//      rejected if not finite or in.
+//      delete (s >= 1), swap (1 <= s < p), pair swap (2 <= s <= p - 2); one
+//      uniform picks one of them, each with probability 1 / (their number).
+//   2. The change, scored against r_I. A pick by weights exp(ev - M) of
+//      candidates in increasing order (M their largest) takes one uniform u and
+//      the first candidate whose running sum, in double precision, exceeds u
+//      times their sum (no finite weight: rejected, drawing nothing more).
+//      Add: m out, by ev(I + m). Delete: j in I, by ev(I - j). Swap: j by one
+//      uniform among I (the (floor(u s) + 1)-th, at most the last), then m out
+//      by ev(I - j + m). Pair swap: j1, j2 by two uniforms among I (j2 the
+//      (floor(u (s - 1)) + 1)-th of the others), B = I less both; m1 out by
+//      ev(B + m1); m2 out, not m1, by ev(B + m1 + m2) bordering the factor of
+//      B + m1 built from r_I + x_m1 beta_m1; its chance is P(m1) P(m2 | m1) +
+//      P(m2) P(m1 | m2), the last from a third pass given m2.
+//   3. Each coefficient that leaves, in the order picked: b_j' =
+//      draw_informed_spike of j's proposal from r; rejected if not finite or
+//      in.
 //   4. T the new set (in increasing order). Its coefficients are drawn from
 //      N(mu_T, P_T^-1), P_T and h_T as above from the weights w and residuals
-//      e_T = (r + sum_{a in T} x_a beta_a) - x_j (b_j' - beta_j) (the term of
-//      j for delete and swap only): |T| normals z, beta_T' = mu_T + L'^-1 z.
-//      Rejected unless every value is finite and in.
+//      e_T = (r + sum_{a in T} x_a beta_a) - x_j (b_j' - beta_j) for each j
+//      that leaves: |T| normals z, beta_T' = mu_T + L'^-1 z. Rejected unless
+//      every value is finite and in.
 //   5. The evaluation of every changed coefficient (I and T together, in
 //      increasing order) through evaluate_block_change.
 //   6. The reverse move's terms at the proposed state (its residuals r', their
-//      weights, its set T): the chance of its kind, the chance of its change
-//      (delete m after add m; add j after delete j; swap m for j after swap j
-//      for m, m picked by a uniform among T), the spike density of beta_m at
-//      m's proposal from r' (add and swap), and the density of beta_I under
-//      N(mu_I, P_I^-1) from r' and e_I = (r' + sum_{a in I} x_a beta_a') -
-//      x_m (beta_m - beta_m') (the term of m for add and swap only).
+//      weights, its set T, scored against r'_T): the chance of its kind, the
+//      chance of its change (delete m after add m; add j after delete j; swap
+//      m for j after swap j for m, m by a uniform among T; the pair back after
+//      a pair swap, the uniforms' chance 2 / (t (t - 1)) and the pair's as in
+//      step 2), the spike density of beta_m at m's proposal from r' for each m
+//      that came in, and the density of beta_I under N(mu_I, P_I^-1) from r'
+//      and e_I = (r' + sum_{a in I} x_a beta_a') - x_m (beta_m - beta_m') for
+//      each m that came in.
 //   7. log q = (log chance of the kind + log chance of the change) + log
-//      spike density + log normal density, forward and reverse, then
+//      spike densities + log normal density, forward and reverse, then
 //      tempered_hastings_accept, and on acceptance commit_block_change.
-// The normal density is (-|T| log(2 pi) / 2 + sum log L_aa) - 0.5 |L' (b -
+// The normal density is (|T| (-log(2 pi) / 2) + sum log L_aa) - 0.5 |L' (b -
 // mu)|^2.
 //
-// Draws per attempt: the kind's uniform; the change's uniform (two for a
-// swap); one normal for the spike draw; |T| normals; the test's uniform (none
-// when the proposed log posterior or either density is not finite). All on
-// the calling thread.
+// Draws per attempt: the kind's uniform; the change's uniforms (one for add
+// and delete, two for a swap, four for a pair swap); one normal per spike
+// draw; |T| normals; the test's uniform (none when the proposed log posterior
+// or either density is not finite). All on the calling thread.
 struct ModelMoveSpace;
 
 class ModelMove final : public Move {
@@ -86,7 +95,7 @@ public:
     void update(MoveContext& ctx, int k) override;
 
 private:
-    // One attempt: the kind it made (0 add, 1 delete, 2 swap) or -1 when it
+    // One attempt: the kind it made (0 add, 1 delete, 2 swap, 3 pair swap) or -1 when it
     // could make none; whether it was accepted in `accepted`.
     int try_model_move(MoveContext& ctx, int k, bool& accepted);
 

@@ -200,3 +200,34 @@ oracle_commit_pair_swap <- function(st, k, prop) {
   st$logpost[k] <- prop$logpost
   invisible(st)
 }
+
+# What chain k's caches would become with coefficients columns[q] at
+# new_values[q] (a model move): residuals resid - x_c delta_c subtracted column
+# by column in the order given, the log prior changed in the same order;
+# changes nothing.
+oracle_evaluate_block_change <- function(st, cfg, k, columns, new_values) {
+  rows <- seq_len(cfg$n)
+  resid <- st$resid[rows, k]
+  logprior <- st$logprior[k]
+  coef_logprior <- numeric(length(columns))
+  for (q in seq_along(columns)) {
+    delta <- new_values[q] - st$beta[k, columns[q]]
+    resid <- resid - cfg$X[rows, columns[q]] * delta
+    coef_logprior[q] <- oracle_coef_log_prior(new_values[q], cfg)
+    logprior <- (logprior - st$coef_logprior[k, columns[q]]) + coef_logprior[q]
+  }
+  loglik <- oracle_loglik_sum(resid, cfg)
+  logpost <- oracle_chain_logpost(st, cfg, k, loglik, logprior)
+  list(columns = columns, new_values = new_values, resid = resid, loglik = loglik,
+       coef_logprior = coef_logprior, logprior = logprior, logpost = logpost)
+}
+
+oracle_commit_block_change <- function(st, k, prop) {
+  st$beta[k, prop$columns] <- prop$new_values
+  st$coef_logprior[k, prop$columns] <- prop$coef_logprior
+  st$resid[seq_along(prop$resid), k] <- prop$resid
+  st$loglik[k] <- prop$loglik
+  st$logprior[k] <- prop$logprior
+  st$logpost[k] <- prop$logpost
+  invisible(st)
+}

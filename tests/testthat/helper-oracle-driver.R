@@ -93,6 +93,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           learn_nu = FALSE, nu_prior_shape = 2, nu_prior_rate = 0.1,
                           temper_likelihood = FALSE, learn_intercept = FALSE,
                           pair_swaps = 0L,
+                          model_moves = 0L,
                           intercept_prior_sd = 1000) {
   storage.mode(X) <- "double"
   cfg <- list(
@@ -153,6 +154,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   cfg$informed_jumps <- informed_jumps
   cfg$predictor_swaps <- as.integer(predictor_swaps)
   cfg$pair_swaps <- as.integer(pair_swaps)
+  cfg$model_moves <- as.integer(model_moves)
   cfg$adaptive_scan <- adaptive_scan
   cfg$weight_scale <- (cfg$nu + 1.0) / cfg$nu
   # Columns at least half zeros, whose informed sums skip the zero rows.
@@ -192,6 +194,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   res$intercept_draws <- vector("list", R)
   res$intercept_acceptance <- matrix(0, nrow = R, ncol = K)
   res$pair_swap_acceptance <- matrix(0, nrow = R, ncol = K)
+  for (rate in ORACLE_MODEL_MOVE_RATES) res[[rate]] <- matrix(0, nrow = R, ncol = K)
 
   for (r in seq_len(R)) {
     st <- new.env(parent = emptyenv())
@@ -244,6 +247,9 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     st$predictor_swap_attempts <- numeric(K)
     st$pair_swap_accepts <- numeric(K)
     st$pair_swap_attempts <- numeric(K)
+    # per chain and kind: add, delete, swap, pair swap
+    st$model_move_accepts <- matrix(0, nrow = K, ncol = 4)
+    st$model_move_attempts <- matrix(0, nrow = K, ncol = 4)
     st$nu_step <- rep(ORACLE_NU_INITIAL_STEP, K)
     st$nu_accepts <- numeric(K)
     st$nu_attempts <- numeric(K)
@@ -269,6 +275,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
           if (cfg$predictor_swaps > 0L) oracle_update_swaps(st, cfg, k)
           if (cfg$learn_intercept) oracle_update_intercept(st, cfg, k)
           if (cfg$pair_swaps > 0L) oracle_update_pair_swaps(st, cfg, k)
+          if (cfg$model_moves > 0L) oracle_update_model_moves(st, cfg, k)
           # the hyperparameter moves: the scale's terms at the chain's own nu
           cfg <- call_cfg
           if (cfg$learn_nu) cfg <- oracle_chain_tail_cfg(call_cfg, st, k)
@@ -318,6 +325,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     oracle_summarise_swaps(st, cfg, res, r)
     oracle_summarise_nu(st, cfg, res, r)
     oracle_summarise_pair_swaps(st, cfg, res, r)
+    oracle_summarise_model_moves(st, cfg, res, r)
   }
 
   out <- list(
@@ -353,5 +361,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     out$intercept_acceptance <- res$intercept_acceptance
   }
   if (cfg$pair_swaps > 0L) out$pair_swap_acceptance <- res$pair_swap_acceptance
+  if (cfg$model_moves > 0L) {
+    for (rate in ORACLE_MODEL_MOVE_RATES) out[[rate]] <- res[[rate]]
+  }
   out
 }
