@@ -53,10 +53,19 @@ default_thin <- function(n_iter, burn_in, p, budget = 1e7) {
 # bench/scan.R): on by default from p >= n.
 default_predictor_swaps <- function(n, p) if (p >= n) 5L else 0L
 
-# Pair swaps: see bench/pair-swaps.R.
+# Pair swaps are left to the model moves, whose pair swaps redraw the whole
+# set and were accepted about four times as often on riboflavin
+# (bench/model-moves.R).
 default_pair_swaps <- function(n, p) 0L
 
-# Model moves: see bench/model-moves.R.
+# Model moves are asked for, not made by default: on the panel of
+# bench/model-moves.R (Boston, mtcars, UScrime, diabetes with 10 and 64
+# columns, three seeds) two per iteration changed the Monte Carlo variance
+# per CPU second by factors from 0.55 to 1.5 either way, and at p >> n
+# (riboflavin, gasoline, a simulated p = 4000 design) they made fits 30-80%
+# slower without a measured gain in agreement at the default spike. Where
+# they pay is with a narrower spike (diabetes, 64 columns, spike_sd = 0.01:
+# the largest run-to-run sd from 0.11 to 0.06).
 default_model_moves <- function(n, p) 0L
 
 default_adaptive_scan <- function(n, p) p >= n

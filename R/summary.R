@@ -537,6 +537,12 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   if (isTRUE(s$predictor_swaps > 0)) {
     cat(sprintf("\nPredictor swaps: %d per chain and iteration\n", s$predictor_swaps))
   }
+  if (isTRUE(s$pair_swaps > 0)) {
+    cat(sprintf("\nPair swaps: %d per chain and iteration\n", s$pair_swaps))
+  }
+  if (isTRUE(s$model_moves > 0)) {
+    cat(sprintf("\nModel moves: %d per chain and iteration\n", s$model_moves))
+  }
   ladder <- format_ladder(x$ladder, s$n_temps, digits)
   if (!is.null(ladder)) cat("\n", ladder, "\n", sep = "")
   if (!is.null(x$visited)) {

@@ -38,6 +38,8 @@ mom_pt(x, ...)
   twin_threshold = 0.8,
   informed_jumps = TRUE,
   predictor_swaps = NULL,
+  pair_swaps = NULL,
+  model_moves = NULL,
   adaptive_scan = NULL,
   nu_prior = c(shape = 2, rate = 0.1),
   rao_blackwell = TRUE,
@@ -220,6 +222,16 @@ blind jumps of earlier versions.}
 predictor out and bring another in, in one move (see "Predictor swaps").
 A whole number. \code{NULL} (the default): 5 when there are at least as many
 predictors as observations, else 0 (none).}
+
+\item{pair_swaps}{Attempts per chain and iteration to take two predictors
+out and bring two in, in one move (see "Moves between models"). A whole
+number. \code{NULL} (the default): 0 (none): the model moves' pair swaps,
+which redraw the whole set, do this better.}
+
+\item{model_moves}{Attempts per chain and iteration to add, delete or swap
+predictors with the coefficients of the new set redrawn together (see
+"Moves between models"). A whole number. \code{NULL} (the default): 0
+(none).}
 
 \item{adaptive_scan}{Should the coordinate sweep spend its updates where
 inclusion is uncertain (see "Adaptive scan")? \code{NULL} (the default):
@@ -527,6 +539,48 @@ on the simulated \eqn{n = 71}, \eqn{p = 4000} design of
 inclusion probability at 600 iterations from 0.50 to 0.07, at about 10 ms
 per iteration; with fewer predictors than observations the default spike
 is wider and attempts are mostly rejected, as said above.
+}
+
+\section{Moves between models}{
+
+The swaps above change one predictor and carry the others' coefficients
+as they are. Two further moves change the set of predictors that are in
+and redraw coefficients with it, each an exact Metropolis-Hastings step
+whose acceptance rests on the two endpoints alone, never on the states
+between them.
+
+With \code{pair_swaps = m} each chain makes \code{m} attempts per iteration to take
+two predictors out and bring two in: the two that leave are chosen
+uniformly among those in and drawn into the spike; the first newcomer is
+chosen by its chance of the slab where they left, the second by the
+evidence of the pair given the first (both orders counted), and the two
+are drawn jointly from a normal approximation of their conditional. It is
+meant for predictors that explain the response only together, as pairs
+of genes do in riboflavin.
+
+With \code{model_moves = m} each chain makes \code{m} attempts per iteration to add
+a predictor, delete one, swap one for another or swap a pair for a pair
+(one of the kinds the current set allows, uniformly), each choice made
+in proportion to the approximate evidence of the set it leads to: the
+coefficients of that set integrated under the normal approximation that
+the Student-t weights, the error scale and the prior inclusion give. Every
+coefficient of the new set is then drawn jointly from that approximation,
+so the coefficients that stay adjust to the newcomer in the same step,
+as they would in a sampler over models. The move's acceptance rates by
+kind are \code{model_add_acceptance}, \code{model_delete_acceptance},
+\code{model_swap_acceptance} and \code{model_pair_swap_acceptance} in the summary's
+chain table; sets of more than 40 predictors are left to the other moves.
+An attempt costs about one pass over the data per set it scores (two for
+an addition, a deletion or a swap, six for a pair swap). They are not
+made by default (\code{model_moves = NULL} is 0): at the default spike, two
+per iteration moved the Monte Carlo variance of the inclusion
+probabilities per CPU second by factors between 0.55 and 1.5 either way
+on Boston, mtcars, UScrime and diabetes, and made fits with thousands of
+predictors 30-80\% slower without a measured gain in agreement between
+runs (\code{bench/model-moves.R}). They pay with a narrow spike, which
+coefficient moves alone mix poorly: on diabetes with its 64 columns at
+\code{spike_sd = 0.01}, \code{model_moves = 2} halves the largest run-to-run sd of
+an inclusion probability (0.11 to 0.06) for twice the time.
 }
 
 \section{Adaptive scan}{

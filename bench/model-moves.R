@@ -1,0 +1,93 @@
+# What the model moves buy: for each data set and configuration, one pass of
+# `n_iter` iterations (default 3000) by 4 runs on 2 background sessions, every
+# other setting at its default; the fit's time, the largest run-to-run sd of
+# an inclusion probability, the moves between frequent sets per CPU second
+# (summary()'s "Moves between sets of predictors"), the model moves'
+# acceptance and the predictors above 0.5. Riboflavin (n = 71, p = 4088) is
+# not shipped: see read_riboflavin(). Run from the package's root:
+#   Rscript bench/model-moves.R [label] [n_iter] [data sets] [configurations] [seeds]
+source("bench/helpers.R")
+suppressPackageStartupMessages(library(tevka))
+
+args <- commandArgs(trailingOnly = TRUE)
+label <- if (length(args) >= 1) args[[1]] else "current"
+n_iter <- if (length(args) >= 2) as.integer(args[[2]]) else 3000L
+chosen <- if (length(args) >= 3) strsplit(args[[3]], ",")[[1]] else
+  c("Boston", "diabetes64", "gasoline", "riboflavin")
+configs <- list(
+  default = list(),
+  off = list(model_moves = 0),
+  moves1 = list(model_moves = 1, predictor_swaps = 0),
+  moves2 = list(model_moves = 2, predictor_swaps = 0),
+  moves1_swaps = list(model_moves = 1),
+  moves2_swaps = list(model_moves = 2),
+  moves2_spike01 = list(model_moves = 2, spike_sd = 0.01),
+  moves2_spike005 = list(model_moves = 2, spike_sd = 0.005),
+  spike01 = list(spike_sd = 0.01))
+if (length(args) >= 4) configs <- configs[strsplit(args[[4]], ",")[[1]]]
+seeds <- if (length(args) >= 5) as.integer(strsplit(args[[5]], ",")[[1]]) else 1L
+
+data_sets <- function() {
+  data("Boston", package = "MASS", envir = environment())
+  data("UScrime", package = "MASS", envir = environment())
+  crime <- UScrime
+  crime[, -2] <- log(crime[, -2])
+  data("diabetes", package = "lars", envir = environment())
+  data("gasoline", package = "pls", envir = environment())
+  riboflavin <- read_riboflavin()
+  list(
+    Boston = function() list(x = as.matrix(Boston[, names(Boston) != "medv"]), y = Boston$medv),
+    mtcars = function() list(x = as.matrix(mtcars[, -1]), y = mtcars$mpg),
+    UScrime = function() list(x = as.matrix(crime[, names(crime) != "y"]), y = crime$y),
+    diabetes10 = function() list(x = unclass(diabetes$x), y = diabetes$y),
+    diabetes64 = function() list(x = unclass(diabetes$x2), y = diabetes$y),
+    gasoline = function() list(x = unclass(gasoline$NIR), y = gasoline$octane),
+    riboflavin = function() list(x = riboflavin$x, y = riboflavin$y),
+    sim4000 = function() simulated(71, 4000, c(1.5, -1.5, 1.25, -1.25, 1), 71))
+}
+
+# The simulated design of bench/many-predictors.R: independent normal
+# predictors, effects on every seventh of the first ones, normal errors.
+simulated <- function(n, p, effects, seed) {
+  set.seed(seed)
+  x <- matrix(stats::rnorm(n * p), n, p, dimnames = list(NULL, paste0("x", seq_len(p))))
+  truth <- seq_along(effects) * 7
+  list(x = x, y = drop(x[, truth] %*% effects) + stats::rnorm(n), truth = truth)
+}
+
+# The model moves' acceptance rates by kind, averaged over runs and chains.
+acceptance_by_kind <- function(rates) {
+  paste(vapply(rates, function(r) format(mean(r), digits = 2), ""), collapse = " ")
+}
+
+# loo's effective number of parameters.
+effective_parameters <- function(fit) {
+  round(suppressWarnings(loo::loo(fit))$estimates["p_loo", 1], 1)
+}
+
+plan_two_sessions()
+sets <- data_sets()
+rows <- list()
+for (name in chosen) {
+  d <- sets[[name]]()
+  colnames(d$x) <- make.names(colnames(d$x), unique = TRUE)
+  for (config in names(configs)) for (seed in seeds) {
+    set.seed(seed)
+    seconds <- system.time(fit <- suppressWarnings(suppressMessages(
+      do.call(mom_pt, c(list(d$x, d$y, n_iter = n_iter), configs[[config]])))))[["elapsed"]]
+    moves <- tevka:::set_moves(fit)
+    rates <- fit$draws[grep("^model_.*_acceptance$", names(fit$draws))]
+    rows[[length(rows) + 1]] <- data.frame(
+      data = name, config = config, seed = seed, n_iter = n_iter, seconds = seconds,
+      largest_run_sd = max(apply(fit$inclusion_by_run, 2, stats::sd)),
+      changes_per_cpu_second = sum(moves[, "changes"]) / (2 * seconds),
+      model_acceptance = acceptance_by_kind(rates),
+      above_half = paste(names(which(fit$inclusion > 0.5)), collapse = " "),
+      true_found = if (is.null(d$truth)) NA else sum(fit$inclusion[d$truth] > 0.5),
+      largest_noise = if (is.null(d$truth)) NA else max(fit$inclusion[-d$truth]),
+      p_loo = if (ncol(d$x) < 100) effective_parameters(fit) else NA,
+      model_size = round(sum(fit$inclusion), 1),
+      spike_sd = fit$settings$spike_sd)
+  }
+}
+write_result(do.call(rbind, rows), sprintf("model-moves-%s", label))
