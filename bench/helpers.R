@@ -66,3 +66,19 @@ write_result <- function(table, name) {
                      row.names = FALSE)
   }
 }
+
+# The real-data panel: Boston, mtcars, UScrime (log predictors) and
+# diabetes (10 columns), each as x and y.
+panel_data <- function() {
+  data("Boston", package = "MASS", envir = environment())
+  data("UScrime", package = "MASS", envir = environment())
+  data("diabetes", package = "lars", envir = environment())
+  crime <- UScrime
+  crime[, -2] <- log(crime[, -2])
+  list(
+    Boston = list(x = as.matrix(Boston[, names(Boston) != "medv"]), y = Boston$medv),
+    mtcars = list(x = as.matrix(mtcars[, -1]), y = mtcars$mpg),
+    UScrime = list(x = as.matrix(crime[, names(crime) != "y"]), y = crime$y),
+    diabetes = list(x = unclass(diabetes$x), y = diabetes$y)
+  )
+}

@@ -1,10 +1,12 @@
-# What the model moves buy: for each data set and configuration, one pass of
-# `n_iter` iterations (default 3000) by 4 runs on 2 background sessions, every
-# other setting at its default; the fit's time, the largest run-to-run sd of
-# an inclusion probability, the moves between frequent sets per CPU second
-# (summary()'s "Moves between sets of predictors"), the model moves'
-# acceptance and the predictors above 0.5. Riboflavin (n = 71, p = 4088) is
-# not shipped: see read_riboflavin(). Run from the package's root:
+# What the model moves buy: for each data set, configuration and seed, one
+# pass of `n_iter` iterations (default 3000) by 4 runs on 2 background
+# sessions, every other setting at its default: the fit's time, the largest
+# run-to-run sd of an inclusion probability and the mean run-to-run
+# variance, the moves between frequent sets per CPU second (summary()'s
+# "Moves between sets of predictors"), the model moves' acceptance by kind,
+# the predictors above 0.5, and for the simulated design the effects found
+# and the largest noise. Riboflavin (n = 71, p = 4088) is not shipped: see
+# read_riboflavin(). Run from the package's root:
 #   Rscript bench/model-moves.R [label] [n_iter] [data sets] [configurations] [seeds]
 source("bench/helpers.R")
 suppressPackageStartupMessages(library(tevka))
@@ -80,6 +82,7 @@ for (name in chosen) {
     rows[[length(rows) + 1]] <- data.frame(
       data = name, config = config, seed = seed, n_iter = n_iter, seconds = seconds,
       largest_run_sd = max(apply(fit$inclusion_by_run, 2, stats::sd)),
+      mean_run_variance = mean(apply(fit$inclusion_by_run, 2, stats::var)),
       changes_per_cpu_second = sum(moves[, "changes"]) / (2 * seconds),
       model_acceptance = acceptance_by_kind(rates),
       above_half = paste(names(which(fit$inclusion > 0.5)), collapse = " "),
