@@ -91,8 +91,5 @@ default_temper_on_retry <- function(n, p, prior_inclusion) {
 # default ladder for d = min(n, p) (one more than the single default chain).
 retry_ladder <- function(settings, d) {
   if (settings$n_temps != 1L) return(settings)
-  settings$n_temps <- 2L
-  settings$inverse_temperatures <- default_ladder(d, 2L)
-  settings$ladder <- list(retry = TRUE)
-  settings
+  with_ladder(settings, default_ladder(d, 2L), list(retry = TRUE))
 }

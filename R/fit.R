@@ -900,8 +900,8 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   given_start <- !is.null(beta_init)
   beta_init <- if (!given_start) rep(0, ncol(xs)) else
     check_per_coefficient(beta_init, ncol(xs), "beta_init", positive = FALSE)
-  settings <- new_settings(model, ladder, run, scale, coef_scales, beta_init)
-  settings$run_starts <- run_starts(xs, ys, beta_init, run$n_runs, given_start)
+  settings <- new_settings(model, ladder, run, scale, coef_scales, beta_init,
+                           run_starts(xs, ys, beta_init, run$n_runs, given_start))
 
   if (ladder$auto) settings <- tune_ladder(xs, ys, settings)
   predicted <- announce_long_fit(xs, ys, settings, run, ladder$temper_on_retry)

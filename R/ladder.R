@@ -65,18 +65,14 @@ tune_ladder <- function(x, y, settings) {
   } else {
     1
   }
-  settings$inverse_temperatures <- chosen
-  settings$n_temps <- length(chosen)
-  settings$ladder <- list(auto = TRUE, barrier = sum(rejection), pilot_rejection = rejection,
-                          pilot_cost = cost)
-  settings
+  with_ladder(settings, chosen, list(auto = TRUE, barrier = sum(rejection),
+                                     pilot_rejection = rejection, pilot_cost = cost))
 }
 
 # One run of pilot_iterations on `ladder`, recording only inclusion
 # probabilities, drawing from the session's random stream.
 run_pilot <- function(x, y, s, ladder) {
-  s$inverse_temperatures <- ladder
-  s$n_temps <- length(ladder)
+  s <- with_ladder(s, ladder)
   s <- with_run_length(s, pilot_iterations, pilot_burn_in, 1L)
   s$keep_draws <- FALSE
   s$run_starts <- s$run_starts[, 1L, drop = FALSE]

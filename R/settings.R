@@ -1,7 +1,8 @@
 # The settings of a fit: every setting of the sampler on its scale, built once
 # from the checked arguments (new_settings()), their run length changed only
-# through with_run_length() (doubling passes, ladder pilots, timing), and the
-# defaults that are not arguments, named here.
+# through with_run_length() (doubling passes, ladder pilots, timing) and their
+# ladder only through with_ladder() (the tuned ladder, pilots, retries), and
+# the defaults that are not arguments, named here.
 
 # Iterations of the first pass when the run length is the package's to choose.
 first_pass_iterations <- 3000L
@@ -19,7 +20,7 @@ intercept_prior_spread <- 1000
 
 # Every setting of the sampler, on its scale, as the fit records them, from
 # the checked arguments and the defaults resolved from the design.
-new_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
+new_settings <- function(model, ladder, run, scale, coef_scales, beta_init, run_starts = NULL) {
   validate_settings(list(
     nu = model$nu, learn_nu = model$learn_nu, nu_prior = model$nu_prior,
     sigma2 = scale$sigma2_internal, spike_sd = model$spike_sd, tau = model$tau,
@@ -27,8 +28,8 @@ new_settings <- function(model, ladder, run, scale, coef_scales, beta_init) {
     inclusion_prior = if (inherits(model$prior_inclusion, "tevka_beta_binomial"))
       model$prior_inclusion, n_temps = ladder$n_temps,
     inverse_temperatures = ladder$inverse_temperatures, coef_scales = coef_scales,
-    beta_init = beta_init, n_iter = run$n_iter, burn_in = run$burn_in, thin = run$thin,
-    n_runs = run$n_runs, large_jump_prob = run$large_jump_prob,
+    beta_init = beta_init, run_starts = run_starts, n_iter = run$n_iter, burn_in = run$burn_in, thin = run$thin,
+    n_runs = run$n_runs, auto_length = run$auto_length, large_jump_prob = run$large_jump_prob,
     exchange_every = run$exchange_every,
     standardize = model$standardize, sigma2_original = scale$sigma2,
     keep_draws = model$keep_draws, learn_sigma2 = scale$learn, threads = model$threads,
@@ -47,6 +48,16 @@ with_run_length <- function(settings, n_iter, burn_in, thin) {
   settings$n_iter <- as.integer(n_iter)
   settings$burn_in <- as.integer(burn_in)
   settings$thin <- as.integer(thin)
+  validate_settings(settings)
+}
+
+# The settings with another ladder: the inverse temperatures of its chains
+# and, when the fit chose it, what the choice rests on (`about`, shown by the
+# summary).
+with_ladder <- function(settings, inverse_temperatures, about = settings$ladder) {
+  settings$inverse_temperatures <- inverse_temperatures
+  settings$n_temps <- length(inverse_temperatures)
+  settings$ladder <- about
   validate_settings(settings)
 }
 

@@ -48,10 +48,12 @@ panel_fits <- function() {
     tempered = withr::with_seed(1, quiet(mom_pt(wide_copies$x, wide_copies$y, max_iter = 6000,
                                                 twin_threshold = NULL, large_jump_prob = 0,
                                                 predictor_swaps = 0))))
-  # The calls name the seeds' wrappers, and the terms keep the environment
-  # the formula was made in: neither is anything a build computes.
+  # The calls name the seeds' wrappers, the terms keep the environment the
+  # formula was made in, and the settings' fields come in the order they
+  # were set: none of it is anything a build computes.
   lapply(fits, function(f) {
     f$call <- NULL
+    f$settings <- f$settings[order(names(f$settings))]
     if (!is.null(f$terms)) {
       f$terms <- without_environment(f$terms)
       attr(f$model, "terms") <- without_environment(attr(f$model, "terms"))
