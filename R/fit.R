@@ -1040,7 +1040,6 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, data, run, sec
     seconds <- 2 * settings$n_temps / chains * (proc.time()[["elapsed"]] - started)
     pass <- pass + 1L
   }
-  fit$settings$auto_length <- run$auto_length
   fit
 }
 

@@ -28,7 +28,8 @@ new_settings <- function(model, ladder, run, scale, coef_scales, beta_init, run_
     inclusion_prior = if (inherits(model$prior_inclusion, "tevka_beta_binomial"))
       model$prior_inclusion, n_temps = ladder$n_temps,
     inverse_temperatures = ladder$inverse_temperatures, coef_scales = coef_scales,
-    beta_init = beta_init, run_starts = run_starts, n_iter = run$n_iter, burn_in = run$burn_in, thin = run$thin,
+    beta_init = beta_init, run_starts = run_starts, n_iter = run$n_iter, burn_in = run$burn_in,
+    thin = run$thin,
     n_runs = run$n_runs, auto_length = run$auto_length, large_jump_prob = run$large_jump_prob,
     exchange_every = run$exchange_every,
     standardize = model$standardize, sigma2_original = scale$sigma2,
