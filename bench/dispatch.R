@@ -7,7 +7,8 @@
 # Times, as the fastest of N repetitions (other load on the machine only ever
 # adds time; workers started and warmed up first; direct and sequential
 # alternate):
-#   direct        one call of the native routine making all 4 runs
+#   direct        one call of the native routine making all 4 runs, with the
+#                 options the fit passes (sampler_options())
 #   sequential    the runs through future.apply under plan(sequential)
 #   multisession  the same under plan(multisession, workers = 2), with R's
 #                 default sockets and with options(socketOptions = "no-delay")
@@ -52,9 +53,8 @@ bench_dir <- local({
 
 data("Boston", package = "MASS")
 set.seed(1)
-settings <- mom_pt(medv ~ ., data = Boston, n_iter = 20, burn_in = 10)$settings
-settings$n_iter <- 3000L
-settings$burn_in <- 1000L
+short_fit <- mom_pt(medv ~ ., data = Boston, n_iter = 20, burn_in = 10)
+settings <- tevka:::with_run_length(short_fit$settings, 3000L, 1000L, 1L)
 x <- as.matrix(Boston[setdiff(names(Boston), "medv")])
 scaled <- tevka:::scale_data(x, Boston$medv, TRUE)
 
@@ -62,7 +62,7 @@ direct <- function(s = settings) {
   tevka:::mom_pt_sample_cpp(
     s$beta_init, scaled$y, scaled$x, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2,
     s$spike_sd, s$tau, s$prior_inclusion, s$n_iter, s$burn_in, s$thin, s$n_runs, s$n_temps,
-    s$large_jump_prob, s$exchange_every, options = list(record_coefficients = s$keep_draws))
+    s$large_jump_prob, s$exchange_every, options = tevka:::sampler_options(s))
 }
 dispatched <- function(s = settings) tevka:::dispatch_runs(scaled$x, scaled$y, s)
 
@@ -80,7 +80,7 @@ pairs <- vapply(seq_len(reps), function(i) c(seconds(direct, i), seconds(dispatc
                 numeric(2))
 t_direct <- min(pairs[1, ])
 t_sequential <- min(pairs[2, ])
-short <- utils::modifyList(settings, list(n_iter = 2L, burn_in = 1L))
+short <- tevka:::with_run_length(settings, 2L, 1L, 1L)
 overhead <- mean(vapply(1:50, function(i) {
   seconds(function() dispatched(short), i) - seconds(function() direct(short), i)
 }, numeric(1)))
@@ -89,7 +89,8 @@ invisible(withCallingHandlers(dispatched(), progression = function(p) {
   if (p$type == "update") signals <<- signals + 1
 }))
 
-half <- utils::modifyList(settings, list(n_runs = 2L))
+# Two of the four runs, from the first two runs' starts.
+half <- utils::modifyList(settings, list(n_runs = 2L, run_starts = settings$run_starts[, 1:2]))
 two_halves <- function() {
   value(list(future(direct(half), seed = TRUE), future(direct(half), seed = TRUE)))
 }
