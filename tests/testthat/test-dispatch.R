@@ -6,14 +6,16 @@ test_that("one-run results bound together equal one call making all runs", {
   cases <- list(
     list(args = native_args(n_runs = 3L, K = 3), record = TRUE),
     list(args = native_args(n_runs = 3L, K = 1), record = FALSE),
-    list(args = native_args(n_runs = 3L, n_iter = 8L, burn_in = 3L, thin = 2L), record = TRUE))
+    list(args = native_args(n_runs = 3L, n_iter = 8L, burn_in = 3L, thin = 2L), record = TRUE),
+    list(args = native_args(n_runs = 3L, p = 5, n_iter = 30L), record = TRUE,
+         moves = list(model_moves = 2L, pair_swaps = 1L)))
   for (case in cases) {
-    together <- run_from_seed(function(a) call_sampler(a, list(record_coefficients = case$record)),
-                              case$args, seed = 6)
+    options <- c(list(record_coefficients = case$record), case$moves)
+    together <- run_from_seed(function(a) call_sampler(a, options), case$args, seed = 6)
     set.seed(6)
     apart <- lapply(0:2, function(r) {
       call_sampler(replace(case$args, "n_runs", list(1L)),
-                   list(record_coefficients = case$record, first_run = r, total_runs = 3L))
+                   c(options, list(first_run = r, total_runs = 3L)))
     })
     expect_identical(tevka:::bind_runs(apart), together$value)
   }

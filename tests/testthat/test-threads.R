@@ -120,6 +120,22 @@ test_that("predictor swaps do not depend on the number of threads", {
   }
 })
 
+test_that("pair swaps and model moves do not depend on the number of threads", {
+  # Their block and pair evaluations fill the rows on the workers; everything
+  # else runs on the calling thread.
+  options <- list(pair_swaps = 1L, model_moves = 2L, informed_jumps = TRUE, learn_sigma2 = TRUE,
+                  sigma_floor = 0.01, sigma_scale = 1)
+  args <- native_args(n = split_rows + 300L, p = 6, K = 2, large_jump_prob = 0.5, n_runs = 2L,
+                      spike_sd = 0.002, n_iter = 60L)
+  run <- function(threads) {
+    run_from_seed(function(a) do.call(call_threaded, c(list(a, threads), options)), args, seed = 7)
+  }
+  one <- run(1L)
+  expect_identical(run(2L), one)
+  rates <- unlist(one$value[grep("^(model_.*|pair_swap)_acceptance$", names(one$value))])
+  expect_true(any(rates > 0, na.rm = TRUE))
+})
+
 test_that("the adaptive scan does not depend on the number of threads", {
   # Mixed dense and sparse columns; burn-in long enough for the visit
   # probabilities of the columns without an effect to fall below 1.
