@@ -1,14 +1,37 @@
-// What the predictor swaps build their informed proposals with: a chain's
-// temperature, error scale, odds and residual weights, and the weighted sums of
-// two dense columns at once.
+// What the swaps share: the marks of the coefficients that are in, the
+// informed proposals' chain constants (temperature, error scale, odds,
+// residual weights), and the weighted sums of the columns at a mid state, two
+// dense columns at once.
 #ifndef TEVKA_CHAIN_APPROXIMATION_H
 #define TEVKA_CHAIN_APPROXIMATION_H
 
 #include <cmath>
+#include <vector>
 
 #include "sampler/chain_state.h"
 #include "sampler/config.h"
 #include "sampler/informed.h"
+#include "sampler/move.h"
+
+// Marks chain k's coefficients that are in (in_slab, prior.h); returns how
+// many.
+inline int mark_in(const MoveContext& ctx, int k, std::vector<unsigned char>& in) {
+    const double* beta = ctx.chains.chain_beta(k);
+    const InclusionOdds& odds = ctx.chains.odds[k];
+    int in_count = 0;
+    for (int m = 0; m < ctx.cfg.p; ++m) {
+        in[m] = in_slab(ctx.cfg.prior, odds, ctx.host, beta[m]);
+        in_count += in[m];
+    }
+    return in_count;
+}
+
+// The coefficient that is in with `index` others that are in before it.
+inline int nth_in(const std::vector<unsigned char>& in, int index) {
+    int m = 0;
+    while (!(in[m] && index-- == 0)) ++m;
+    return m;
+}
 
 // What chain k's informed proposals are built with.
 struct ChainApproximation {
@@ -75,6 +98,37 @@ inline void batch_weighted_sums(const SamplerConfig& cfg, const int* columns, co
     }
     sums[0] = WeightedSums{static_cast<double>(S0), static_cast<double>(T0)};
     sums[1] = WeightedSums{static_cast<double>(S1), static_cast<double>(T1)};
+}
+
+// weighted_sums of every column m with take(m), at value value(m), from
+// residuals `mid` and weights `weight`, handed to keep(m, sums): dense columns
+// two at a time, mostly-zero ones alone; each sum depends on its own column
+// only, so the order in which they are kept changes nothing.
+template <class Take, class Value, class Keep>
+void mid_state_sums(const SamplerConfig& cfg, const double* mid, const double* weight, Take take,
+                    Value value, Keep keep) {
+    const auto mid_residual = [mid](int i) { return mid[i]; };
+    const auto mid_weight = [weight](int i, double) { return weight[i]; };
+    int batch[kSumsBatch];
+    double batch_b[kSumsBatch];
+    WeightedSums batch_sums[kSumsBatch];
+    int filled = 0;
+    for (int m = 0; m < cfg.p; ++m) {
+        if (!take(m)) continue;
+        const double b = value(m);
+        if (cfg.sparse_column[m]) {
+            keep(m, weighted_sums(cfg, m, b, mid_residual, mid_weight));
+            continue;
+        }
+        batch[filled] = m;
+        batch_b[filled++] = b;
+        if (filled < kSumsBatch) continue;
+        batch_weighted_sums(cfg, batch, batch_b, mid, weight, batch_sums);
+        for (int q = 0; q < kSumsBatch; ++q) keep(batch[q], batch_sums[q]);
+        filled = 0;
+    }
+    for (int q = 0; q < filled; ++q)
+        keep(batch[q], weighted_sums(cfg, batch[q], batch_b[q], mid_residual, mid_weight));
 }
 
 #endif

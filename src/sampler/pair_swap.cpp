@@ -96,27 +96,10 @@ PairSwapMove::PairSwapMove(const SamplerConfig& cfg)
 void PairSwapMove::update(MoveContext& ctx, int k) {
     // An accepted pair swap keeps the number in, so the marks are taken once
     // and kept up to date by try_pair_swap.
-    const int in_count = mark_in(ctx, k);
+    const int in_count = mark_in(ctx, k, in_);
     if (in_count < 2) return;
     for (int attempt = 0; attempt < ctx.cfg.pair_swaps.attempts; ++attempt)
         count(ctx, 0, k, try_pair_swap(ctx, k, in_count));
-}
-
-int PairSwapMove::mark_in(const MoveContext& ctx, int k) {
-    const double* beta = ctx.chains.chain_beta(k);
-    const InclusionOdds& odds = ctx.chains.odds[k];
-    int in_count = 0;
-    for (int m = 0; m < ctx.cfg.p; ++m) {
-        in_[m] = in_slab(ctx.cfg.prior, odds, ctx.host, beta[m]);
-        in_count += in_[m];
-    }
-    return in_count;
-}
-
-int PairSwapMove::nth_in(int index) const {
-    int m = 0;
-    while (!(in_[m] && index-- == 0)) ++m;
-    return m;
 }
 
 void PairSwapMove::fill_mid_state(const MoveContext& ctx, int k, int j1, double new_j1, int j2,
@@ -141,33 +124,14 @@ void PairSwapMove::fill_mid_state(const MoveContext& ctx, int k, int j1, double 
     for (int m = 0; m < cfg.p; ++m) mid_value_[m] = beta[m];
     mid_value_[j1] = new_j1;
     mid_value_[j2] = new_j2;
-    const auto mid_residual = [mid](int i) { return mid[i]; };
-    const auto mid_weight = [weight](int i, double) { return weight[i]; };
-    const auto keep = [&](int m, const WeightedSums& sums) {
-        sum_S_[m] = sums.S;
-        sum_T_[m] = sums.T;
-        first_pick_[m] = std::exp(chain.from_sums(sums).log_slab);
-    };
-    int batch[kSumsBatch];
-    double batch_b[kSumsBatch];
-    WeightedSums batch_sums[kSumsBatch];
-    int filled = 0;
-    for (int m = 0; m < cfg.p; ++m) {
-        if (!out_at_mid(m)) continue;
-        const double b = mid_value_[m];
-        if (cfg.sparse_column[m]) {
-            keep(m, weighted_sums(cfg, m, b, mid_residual, mid_weight));
-            continue;
-        }
-        batch[filled] = m;
-        batch_b[filled++] = b;
-        if (filled < kSumsBatch) continue;
-        batch_weighted_sums(cfg, batch, batch_b, mid, weight, batch_sums);
-        for (int q = 0; q < kSumsBatch; ++q) keep(batch[q], batch_sums[q]);
-        filled = 0;
-    }
-    for (int q = 0; q < filled; ++q)
-        keep(batch[q], weighted_sums(cfg, batch[q], batch_b[q], mid_residual, mid_weight));
+    mid_state_sums(
+        cfg, mid, weight, [this](int m) { return out_at_mid(m); },
+        [this](int m) { return mid_value_[m]; },
+        [&](int m, const WeightedSums& sums) {
+            sum_S_[m] = sums.S;
+            sum_T_[m] = sums.T;
+            first_pick_[m] = std::exp(chain.from_sums(sums).log_slab);
+        });
 }
 
 PairApproximation PairSwapMove::pair_of(const MoveContext& ctx, int k, int slot, int a,
@@ -229,8 +193,8 @@ bool PairSwapMove::try_pair_swap(MoveContext& ctx, int k, int in_count) {
     const int first = std::min(in_count - 1, static_cast<int>(host.uniform() * in_count));
     int second = std::min(in_count - 2, static_cast<int>(host.uniform() * (in_count - 1)));
     if (second >= first) ++second;
-    const int j1 = nth_in(first);
-    const int j2 = nth_in(second);
+    const int j1 = nth_in(in_, first);
+    const int j2 = nth_in(in_, second);
     const double old_j1 = beta[j1];
     const double old_j2 = beta[j2];
 

@@ -97,10 +97,6 @@ public:
     void update(MoveContext& ctx, int k) override;
 
 private:
-    // Marks chain k's coefficients that are in; returns how many.
-    int mark_in(const MoveContext& ctx, int k);
-    // The coefficient that is in with `index` others that are in before it.
-    int nth_in(int index) const;
     // One attempt, given |I| >= 2; on acceptance moves the marks.
     bool try_pair_swap(MoveContext& ctx, int k, int in_count);
     // Step 3: the mid state's residuals, weights, mid values, and the sums and

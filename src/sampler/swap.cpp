@@ -32,21 +32,10 @@ PredictorSwapMove::PredictorSwapMove(const SamplerConfig& cfg)
 void PredictorSwapMove::update(MoveContext& ctx, int k) {
     // An accepted swap keeps the number in and changes only j and l, so the
     // marks are taken once and kept up to date by try_swap.
-    const int in_count = mark_in(ctx, k);
+    const int in_count = mark_in(ctx, k, in_);
     if (in_count == 0) return;
     for (int attempt = 0; attempt < ctx.cfg.predictor_swaps.attempts; ++attempt)
         count(ctx, 0, k, try_swap(ctx, k, in_count));
-}
-
-int PredictorSwapMove::mark_in(const MoveContext& ctx, int k) {
-    const double* beta = ctx.chains.chain_beta(k);
-    const InclusionOdds& odds = ctx.chains.odds[k];
-    int in_count = 0;
-    for (int m = 0; m < ctx.cfg.p; ++m) {
-        in_[m] = in_slab(ctx.cfg.prior, odds, ctx.host, beta[m]);
-        in_count += in_[m];
-    }
-    return in_count;
 }
 
 void PredictorSwapMove::fill_mid_state(const MoveContext& ctx, int k, int j, double new_j) {
@@ -63,39 +52,12 @@ void PredictorSwapMove::fill_mid_state(const MoveContext& ctx, int k, int j, dou
         mid[i] = resid[i] - x[i] * delta;
         weight[i] = chain.omega(mid[i]);
     }
-    const auto mid_residual = [mid](int i) { return mid[i]; };
-    const auto mid_weight = [weight](int i, double) { return weight[i]; };
-    const auto share = [&](int m, const WeightedSums& sums) {
-        slab_share_[m] = std::exp(chain.from_sums(sums).log_slab);
-    };
-    // Dense columns go through in batches; each g depends on its own column
-    // only, so the order in which they are filled changes nothing.
-    int batch[kSumsBatch];
-    double batch_b[kSumsBatch];
-    WeightedSums batch_sums[kSumsBatch];
-    int filled = 0;
-    for (int m = 0; m < cfg.p; ++m) {
-        if (in_[m] && m != j) continue;
-        const double b = m == j ? new_j : beta[m];
-        if (cfg.sparse_column[m]) {
-            share(m, weighted_sums(cfg, m, b, mid_residual, mid_weight));
-            continue;
-        }
-        batch[filled] = m;
-        batch_b[filled++] = b;
-        if (filled < kSumsBatch) continue;
-        batch_weighted_sums(cfg, batch, batch_b, mid, weight, batch_sums);
-        for (int q = 0; q < kSumsBatch; ++q) share(batch[q], batch_sums[q]);
-        filled = 0;
-    }
-    for (int q = 0; q < filled; ++q)
-        share(batch[q], weighted_sums(cfg, batch[q], batch_b[q], mid_residual, mid_weight));
-}
-
-int PredictorSwapMove::nth_in(int index) const {
-    int m = 0;
-    while (!(in_[m] && index-- == 0)) ++m;
-    return m;
+    mid_state_sums(
+        cfg, mid, weight, [&](int m) { return !in_[m] || m == j; },
+        [&](int m) { return m == j ? new_j : beta[m]; },
+        [&](int m, const WeightedSums& sums) {
+            slab_share_[m] = std::exp(chain.from_sums(sums).log_slab);
+        });
 }
 
 double PredictorSwapMove::candidate_sum(int j, int left) const {
@@ -114,7 +76,7 @@ bool PredictorSwapMove::try_swap(MoveContext& ctx, int k, int in_count) {
     const double* resid = chains.resid[k];
 
     // Step 1.
-    const int j = nth_in(std::min(in_count - 1, static_cast<int>(host.uniform() * in_count)));
+    const int j = nth_in(in_, std::min(in_count - 1, static_cast<int>(host.uniform() * in_count)));
     const double old_j = beta[j];
 
     // Step 2: j's spike draw from the current state.

@@ -55,11 +55,6 @@ public:
     void update(MoveContext& ctx, int k) override;
 
 private:
-    // Marks chain k's coefficients that are in; returns how many.
-    int mark_in(const MoveContext& ctx, int k);
-    // The coefficient that is in with `index` others that are in before it
-    // (0 <= index < |I|).
-    int nth_in(int index) const;
     // One attempt, given |I| > 0; returns whether it was accepted, and on
     // acceptance moves the marks of j and l.
     bool try_swap(MoveContext& ctx, int k, int in_count);
