@@ -24,21 +24,39 @@ design_eigenvalues <- function(xs, max_flops = 2e9) {
   pmax(eigen(gram, symmetric = TRUE, only.values = TRUE)$values, 0)
 }
 
-# The widest spike, at most `widest`, whose effective degrees of freedom stay
-# within `share` of the observations when the model leaves `unexplained` of
-# the response's variance `y_variance` (without its outliers:
-# response_scale()) to the errors. With few predictors against the
-# observations (p <= share * n) every spike qualifies and `widest` is kept.
-default_spike_sd <- function(xs, y_variance, widest = 0.05, share = 0.1, unexplained = 0.1) {
-  n <- nrow(xs)
-  if (ncol(xs) <= share * n) return(widest)
+# The widest spike, at most `widest`, at which the spikes of all the
+# predictors fit at most `degrees` effective degrees of freedom between them
+# when the errors have variance `error_variance` (spike_rule_variance()):
+# so that the predictors that are out cannot explain the response together.
+default_spike_sd <- function(xs, error_variance, widest = 0.05, degrees = 1) {
   d2 <- design_eigenvalues(xs)
-  sigma2 <- unexplained * y_variance
-  excess <- function(log_sd) spike_degrees_of_freedom(d2, exp(log_sd), sigma2) - share * n
+  excess <- function(log_sd) spike_degrees_of_freedom(d2, exp(log_sd), error_variance) - degrees
   if (excess(log(widest)) <= 0) return(widest)
   lowest <- log(widest) - 30
   if (excess(lowest) >= 0) return(exp(lowest))
   signif(exp(stats::uniroot(excess, c(lowest, log(widest)), tol = 1e-10)$root), 3)
+}
+
+# The error variance the spike rule assumes before the scale is learnt: that
+# of normal errors with the least-squares residuals' median absolute
+# deviation or, where least squares interpolates (p >= n - 1), `unexplained`
+# of the response's variance without outliers, `y_spread`^2.
+spike_rule_variance <- function(residuals, ys, y_spread, p, unexplained = 0.1) {
+  if (length(ys) <= p + 1) return(unexplained * y_spread^2)
+  starting_sigma2(residuals, ys, Inf)
+}
+
+# More than `few` degrees of freedom between the spikes of a `spike_sd` the
+# user chose: the predictors that are out then explain part of the response,
+# as a ridge regression would, and "out" no longer means no effect.
+warn_if_spikes_fit <- function(xs, spike_sd, error_variance, few = 3) {
+  fitted <- spike_degrees_of_freedom(design_eigenvalues(xs), spike_sd, error_variance)
+  if (fitted <= few) return(invisible())
+  warn_tevka(
+    "tevka_warning_spike",
+    "With `spike_sd = %s` the spikes of the predictors that are out fit %s effective degrees of freedom between them, so they explain part of the response and \"out\" does not mean no effect. Leave `spike_sd = NULL` (the default, here %s), at which they fit one.", # nolint: line_length_linter.
+    format(signif(spike_sd, 3)), format(signif(fitted, 3)),
+    format(default_spike_sd(xs, error_variance)))
 }
 
 # Every iteration is recorded unless that would keep more than `budget`
@@ -58,15 +76,15 @@ default_predictor_swaps <- function(n, p) if (p >= n) 5L else 0L
 # (bench/model-moves.R).
 default_pair_swaps <- function(n, p) 0L
 
-# Model moves are asked for, not made by default: on the panel of
-# bench/model-moves.R (Boston, mtcars, UScrime, diabetes with 10 and 64
-# columns, three seeds) two per iteration changed the Monte Carlo variance
-# per CPU second by factors from 0.55 to 1.5 either way, and at p >> n
-# (riboflavin, gasoline, a simulated p = 4000 design) they made fits 30-80%
-# slower without a measured gain in agreement at the default spike. Where
-# they pay is with a narrower spike (diabetes, 64 columns, spike_sd = 0.01:
-# the largest run-to-run sd from 0.11 to 0.06).
-default_model_moves <- function(n, p) 0L
+# Two model moves per iteration while predictors are fewer than observations:
+# at the narrow default spike, through which the coordinate moves alone
+# cross slowly, they gave 1.1 to 2.4 times the precision per CPU second on
+# Boston, mtcars, diabetes and diabetes with 64 columns (0.9 times on
+# UScrime), and two beat five and ten on Boston (bench/model-moves.R,
+# bench/spike-rule.R). From p >= n an attempt scores every predictor, so
+# it costs more than the sweeps it saves: riboflavin and a simulated
+# p = 4000 design ran 30-90% slower without a gain in agreement.
+default_model_moves <- function(n, p) if (p < n) 2L else 0L
 
 default_adaptive_scan <- function(n, p) p >= n
 

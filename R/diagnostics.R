@@ -43,11 +43,13 @@ as.mcmc.list.mom_pt <- function(x, what = "inclusion", ...) { # nolint: object_n
 # Per coefficient: R-hat (potential scale reduction) across runs and the total
 # effective sample size, computed for the predictors at `columns` (each costs
 # an autoregressive fit per run) and NA for the rest; NULL without coda. NA
-# also where a statistic says nothing: a single run, too few draws, or a
+# also where a statistic says nothing: a single run, too few draws, a
 # probability that stays within `still` of a constant in every run (a
 # coefficient firmly in or out), where both statistics would only measure
-# noise in the last decimals.
-convergence_statistics <- function(fit, columns = seq_along(fit$inclusion), still = 0.01) {
+# noise in the last decimals, or one within `rare` of 0 or 1, whose few
+# excursions make R-hat swing without a bearing on the estimate.
+convergence_statistics <- function(fit, columns = seq_along(fit$inclusion), still = 0.01,
+                                   rare = 0.02) {
   p <- length(fit$inclusion)
   out <- data.frame(rhat = rep(NA_real_, p), ess = rep(NA_real_, p),
                     row.names = names(fit$inclusion))
@@ -58,7 +60,7 @@ convergence_statistics <- function(fit, columns = seq_along(fit$inclusion), stil
   chains <- coda::mcmc.list(lapply(draws, coda::mcmc))
   moving <- apply(do.call(rbind, lapply(draws, function(d) {
     apply(d, 2, function(v) diff(range(v)))
-  })), 2, max) > still
+  })), 2, max) > still & abs(fit$inclusion[columns] - 0.5) < 0.5 - rare
   for (k in which(moving)) {
     column <- chains[, k, drop = FALSE]
     j <- columns[k]
@@ -153,14 +155,4 @@ run_agreement_p_values <- function(fit) {
   centre <- colSums(means * precision) / colSums(precision)
   q <- colSums((means - rep(centre, each = runs))^2 * precision)
   stats::pchisq(q, df = runs - 1, lower.tail = FALSE)
-}
-
-# Coefficients whose runs disagree: beyond their Monte Carlo error (p-value
-# below 0.001, from `agreement` when the caller has them) and by more than
-# `disagreement` between the extreme runs.
-disagreeing_coefficients <- function(fit, disagreement = 0.1,
-                                     agreement = run_agreement_p_values(fit)) {
-  by_run <- fit$inclusion_by_run
-  spread <- apply(by_run, 2, max) - apply(by_run, 2, min)
-  colnames(by_run)[!is.na(agreement) & agreement < 0.001 & spread > disagreement]
 }

@@ -9,24 +9,16 @@ warn_about_fit <- function(fit) {
 }
 
 # With the run length chosen by doubling, the doubling stopped at max_iter
-# while the runs still disagree. The advice follows what was measured on
-# riboflavin (n = 71, p = 4088): there the runs settle on different sets of
-# genes that fit about equally well, tempered chains from the first pass
-# brought them closest and more large jumps set them further apart.
+# while the runs still disagree (the fit's verdict, convergence.R).
 warn_if_runs_disagree <- function(fit) {
-  if (!isTRUE(fit$settings$auto_length)) return(invisible())
-  disagreeing <- disagreeing_coefficients(fit)
-  if (!length(disagreeing)) return(invisible())
-  advice <- if (length(fit$inclusion) >= fit$nobs) {
-    "With at least as many predictors as observations the runs can settle on different sets of predictors that fit about equally well: raise `max_iter` and give every pass tempered chains (`n_temps = 2` or more)" # nolint: line_length_linter.
-  } else {
-    "Raise `max_iter`, add chains (`n_temps`, or `inverse_temperatures = \"auto\"`) or raise `large_jump_prob`" # nolint: line_length_linter.
-  }
+  verdict <- fit$convergence
+  if (!verdict$auto_length || verdict$status != "disagree") return(invisible())
   warn_tevka(
     "tevka_warning_disagreement",
-    "The runs still disagree, after %d iterations each (the longest `max_iter` allows), on the inclusion probability of %s: the sampler has not converged there.%s %s; summary() shows each run's probabilities.", # nolint: line_length_linter.
-    fit$settings$n_iter, quote_some_names(disagreeing),
-    length_to_agree_sentence(fit, disagreeing), advice)
+    "The runs still disagree, after %d iterations each (the longest `max_iter` allows), on the inclusion probability of %s: the sampler has not converged there.%s %s; summary() shows each run's probabilities for them.", # nolint: line_length_linter.
+    verdict$n_iter, quote_some_names(verdict$disagreeing),
+    length_to_agree_sentence(fit, verdict$disagreeing),
+    disagreement_advice(length(fit$inclusion), fit$nobs, TRUE))
 }
 
 # Runs are taken to agree once no inclusion probability spreads over more

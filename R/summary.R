@@ -38,7 +38,7 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
   print(table, quote = FALSE, right = TRUE)
   rest <- format_rest(x$inclusion, shown)
   if (!is.null(rest)) cat(rest, "\n", sep = "")
-  cat("\n")
+  cat(verdict_line(convergence_verdict(x)), "\n\n", sep = "")
   invisible(x)
 }
 
@@ -71,18 +71,27 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #'
 #' Two kinds of advice are printed. When an exchange rate falls outside
 #' `exchange_band`, a hint says how to change the temperature ladder. When
-#' the runs disagree on an inclusion probability, a warning line names the
-#' coefficients and what to try: the runs have not converged to the same
-#' answer. Runs disagree when their estimates differ by more than their Monte
-#' Carlo errors allow (each run's error from batch means of its per-draw
-#' inclusion probabilities; a chi-square test across runs at level 0.001,
-#' p-value in the column `agreement_p`) *and* by more than `disagreement`
-#' (largest minus smallest run), a difference too large to ignore. Runs that
-#' differ only as much as their effective sample sizes allow do not warn, in
-#' line with R-hat. When R-hat exceeds 1.05 for coefficients not named in that
-#' warning, a line names them and says to run longer: their runs have not
-#' converged either, though the difference is still within what the Monte
-#' Carlo error or `disagreement` allows.
+#' the runs disagree on an inclusion probability, a table gives each run's
+#' probability for those coefficients and a warning line names them and says
+#' what to try: the runs have not converged to the same answer. Runs
+#' disagree when their estimates differ by more than their Monte Carlo
+#' errors allow (each run's error from batch means of its per-draw inclusion
+#' probabilities; a chi-square test across runs at level 0.001, p-value in
+#' the column `agreement_p`) *and* by more than `disagreement` (largest minus
+#' smallest run), a difference too large to ignore.
+#'
+#' This is the fit's one verdict on convergence: the same test chooses the
+#' run length with `n_iter = NULL`, raises the fit's warning, and gives
+#' [glance()]'s `runs.agree`, [print()]'s last line and the summary's last
+#' lines, which say that the runs agree, that they disagree, or, with one
+#' run, that nothing was checked. Where the runs agree but differ by more
+#' than `disagreement` within their Monte Carlo error, the last line names
+#' those coefficients as imprecise; where the runs agree without any of
+#' them visiting a set of predictors that another run held often, it says
+#' that their agreement is a weak check. R-hat and ESS are shown where they
+#' are informative, and are '-' for a probability that never moved or that
+#' stays within 0.02 of 0 or 1, whose rare excursions make R-hat swing
+#' without a bearing on the estimate; no sentence rests on them.
 #'
 #' When a term of the formula has several columns (a factor, a polynomial),
 #' when the formula has interactions, or when `groups` are given, a table of
@@ -114,8 +123,11 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #'   `upper`, `rhat` and `ess` are `NA` for the predictors beyond `top`),
 #'   `terms` (the rows of [term_inclusion()] shown, or `NULL`),
 #'   `hierarchical` (the posterior probability of a hierarchical model when
-#'   the formula has interactions, otherwise `NULL`), `unconverged` (names of
-#'   the coefficients with R-hat above 1.05), `intercept` (its posterior
+#'   the formula has interactions, otherwise `NULL`), `convergence` (the
+#'   verdict: `status`, `"agree"`, `"disagree"` or `"unchecked"`, with the
+#'   coefficients `disagreeing` and `imprecise`), `by_run` (each run's
+#'   inclusion probability for at most 10 disagreeing coefficients, or
+#'   `NULL`), `intercept` (its posterior
 #'   mean) and `intercept_interval` (its credible interval, `NULL` without
 #'   coefficient draws), `scale` and `nu`
 #'   (the error scale and the degrees of freedom: posterior mean and interval
@@ -175,19 +187,20 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
       format(exchange_band[2])))
   }
 
-  coefficients$agreement_p <- run_agreement_p_values(object)
-  disagreeing <- disagreeing_coefficients(object, disagreement, coefficients$agreement_p)
-  unconverged <- rownames(coefficients)[which(coefficients$rhat > 1.05)]
+  convergence <- convergence_verdict(object, disagreement)
+  coefficients$agreement_p <- convergence$agreement_p
   structure(list(
     call = object$call, coefficients = coefficients, level = level, terms = terms$table,
-    hierarchical = terms$hierarchical, unconverged = unconverged,
+    hierarchical = terms$hierarchical, convergence = convergence,
+    by_run = disagreeing_by_run(object, convergence),
     scale = scale_summary(object, probs), nu = nu_summary(object, probs),
     inclusion_prior = inclusion_prior_summary(object, probs),
     intercept = object$coefficients[[1]], intercept_interval = intercept_interval(object, probs),
     models = top_models(object, models),
     chains = chains, pairs = pairs, twins = twin_pair_table(object),
     visited = visited_share(object), set_moves = set_moves(object),
-    ladder = s$ladder, disagreeing = disagreeing, disagreement = disagreement, hints = hints,
+    ladder = s$ladder, disagreeing = convergence$disagreeing, disagreement = disagreement,
+    hints = hints,
     nobs = object$nobs, settings = s, n_saved = nrow(d$pip_draws[[1]]), top = top
   ), class = "summary.mom_pt")
 }
@@ -496,7 +509,7 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
               format_inclusion_prior(s, x$inclusion_prior, x$level, digits)))
   cat(sprintf("%d observations; %d runs x %d recorded draws (n_iter = %d%s, burn_in = %d, thin = %d)\n\n", # nolint: line_length_linter.
               x$nobs, s$n_runs, x$n_saved, s$n_iter,
-              if (isTRUE(s$auto_length)) ", chosen for agreement between runs" else "",
+              run_length_words(x$convergence),
               s$burn_in, s$thin))
 
   cat("Coefficients, most probable first (posterior means on the original scale):\n")
@@ -511,7 +524,7 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   if (is.null(x$coefficients$rhat)) {
     cat("(Install the coda package for R-hat and effective sample sizes.)\n")
   } else if (anyNA(x$coefficients$rhat)) {
-    cat("(R-hat and ESS are '-' where the inclusion probability never moved, or with one run.)\n")
+    cat("(R-hat and ESS are '-' where the inclusion probability never moved or stayed within 0.02 of 0 or 1, or with one run.)\n") # nolint: line_length_linter.
   }
   cat("\n")
   if (!is.null(x$terms)) {
@@ -557,18 +570,13 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
     print(round(as.matrix(x$pairs), digits), na.print = "NA")
   }
   for (hint in x$hints) cat("\nHint:", hint, "\n")
-  if (length(x$disagreeing)) {
-    cat(sprintf(
-      "\nWarning: the runs disagree, beyond their Monte Carlo error and by more than %s, on the inclusion probability of %s. The sampler has not converged there: increase n_iter, add chains (n_temps) or raise large_jump_prob.\n", # nolint: line_length_linter.
-      format(x$disagreement), quote_some_names(x$disagreeing)))
+  if (!is.null(x$by_run)) {
+    cat("\nEach run's inclusion probability where the runs disagree:\n")
+    print(round(x$by_run, 3))
+    more <- length(x$disagreeing) - nrow(x$by_run)
+    if (more > 0) cat(sprintf("... and %d more (summary(fit)$convergence$disagreeing).\n", more))
   }
-  unconverged <- setdiff(x$unconverged, x$disagreeing)
-  if (length(unconverged)) {
-    cat(sprintf(
-      "\nR-hat is above 1.05 for %s: the runs have not converged for %s. Run longer: a larger n_iter (or n_iter = NULL, which doubles it while the runs disagree).\n", # nolint: line_length_linter.
-      quote_some_names(unconverged),
-      plural(length(unconverged), "this predictor", "these predictors")))
-  }
+  cat("\n", verdict_sentences(x$convergence, nrow(x$coefficients), x$nobs), "\n", sep = "")
   cat("\n")
   invisible(x)
 }

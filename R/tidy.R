@@ -120,9 +120,8 @@ tidy.mom_pt <- function(x, conf.int = FALSE, conf.level = 0.95, # nolint: object
 glance.mom_pt <- function(x, disagreement = 0.1, ...) { # nolint: object_name_linter.
   check_no_dots(...)
   check_probability(disagreement, "disagreement")
-  agreement <- run_agreement_p_values(x)
-  agree <- if (all(is.na(agreement))) NA else
-    !length(disagreeing_coefficients(x, disagreement, agreement))
+  status <- convergence_verdict(x, disagreement)$status
+  agree <- if (status == "unchecked") NA else status == "agree"
   data.frame(nobs = x$nobs, p = length(x$inclusion), sigma = sigma_estimate(x),
              model.size = sum(x$inclusion), runs.agree = agree)
 }

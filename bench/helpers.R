@@ -1,7 +1,7 @@
 # Shared by the benchmarks: the benchmark grid's data, alternating timed calls
-# of two ways of making the same call, the riboflavin data, the 2 background
-# sessions fits run on, and the results file. The benchmarks run from the
-# package's root (Rscript bench/<name>.R).
+# of two ways of making the same call, the riboflavin data, the panels of
+# real and simulated designs, the 2 background sessions fits run on, and the
+# results file. The benchmarks run from the package's root (Rscript bench/<name>.R).
 
 # One run, K = 4 chains, three real effects and Student-t errors of scale 1;
 # a tenth of the iterations is burn-in.
@@ -32,6 +32,47 @@ paired_medians <- function(first, second, args, times = 11) {
 read_riboflavin <- function(path = NA) {
   if (is.na(path)) path <- file.path("..", "shared", "data", "riboflavin.rds")
   readRDS(path)
+}
+
+# The panel the moves between models are measured on, each a function giving
+# x, y and, for simulated designs, the true effects' columns.
+data_sets <- function() {
+  data("Boston", package = "MASS", envir = environment())
+  data("UScrime", package = "MASS", envir = environment())
+  crime <- UScrime
+  crime[, -2] <- log(crime[, -2])
+  data("diabetes", package = "lars", envir = environment())
+  data("gasoline", package = "pls", envir = environment())
+  list(
+    Boston = function() list(x = as.matrix(Boston[, names(Boston) != "medv"]), y = Boston$medv),
+    mtcars = function() list(x = as.matrix(mtcars[, -1]), y = mtcars$mpg),
+    UScrime = function() list(x = as.matrix(crime[, names(crime) != "y"]), y = crime$y),
+    diabetes10 = function() list(x = unclass(diabetes$x), y = diabetes$y),
+    diabetes64 = function() list(x = unclass(diabetes$x2), y = diabetes$y),
+    gasoline = function() list(x = unclass(gasoline$NIR), y = gasoline$octane),
+    riboflavin = function() read_riboflavin()[c("x", "y")],
+    ar200 = function() ar_design(300, 200, 0.6, c(1, -0.8, 0.6, -0.5, 0.5), 200),
+    sim4000 = function() simulated(71, 4000, c(1.5, -1.5, 1.25, -1.25, 1), 71),
+    sim20000 = function() simulated(200, 20000, c(1, -1, 0.8, -0.8, 0.6), 200))
+}
+
+# The simulated design of bench/many-predictors.R: independent normal
+# predictors, effects on every seventh of the first ones, normal errors.
+simulated <- function(n, p, effects, seed) {
+  set.seed(seed)
+  x <- matrix(stats::rnorm(n * p), n, p, dimnames = list(NULL, paste0("x", seq_len(p))))
+  truth <- seq_along(effects) * 7
+  list(x = x, y = drop(x[, truth] %*% effects) + stats::rnorm(n), truth = truth)
+}
+
+# AR(1) predictors of correlation `rho` between neighbours, effects on
+# every 40th column from the 20th, t4 errors.
+ar_design <- function(n, p, rho, effects, seed) {
+  set.seed(seed)
+  x <- matrix(stats::rnorm(n * p), n, p, dimnames = list(NULL, paste0("x", seq_len(p))))
+  for (j in 2:p) x[, j] <- rho * x[, j - 1] + sqrt(1 - rho^2) * x[, j]
+  truth <- 20 + 40 * (seq_along(effects) - 1)
+  list(x = x, y = drop(x[, truth] %*% effects) + stats::rt(n, 4), truth = truth)
 }
 
 # Fits on 2 background sessions, as a user on a 2-core machine makes them;

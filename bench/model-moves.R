@@ -29,34 +29,6 @@ configs <- list(
 if (length(args) >= 4) configs <- configs[strsplit(args[[4]], ",")[[1]]]
 seeds <- if (length(args) >= 5) as.integer(strsplit(args[[5]], ",")[[1]]) else 1L
 
-data_sets <- function() {
-  data("Boston", package = "MASS", envir = environment())
-  data("UScrime", package = "MASS", envir = environment())
-  crime <- UScrime
-  crime[, -2] <- log(crime[, -2])
-  data("diabetes", package = "lars", envir = environment())
-  data("gasoline", package = "pls", envir = environment())
-  riboflavin <- read_riboflavin()
-  list(
-    Boston = function() list(x = as.matrix(Boston[, names(Boston) != "medv"]), y = Boston$medv),
-    mtcars = function() list(x = as.matrix(mtcars[, -1]), y = mtcars$mpg),
-    UScrime = function() list(x = as.matrix(crime[, names(crime) != "y"]), y = crime$y),
-    diabetes10 = function() list(x = unclass(diabetes$x), y = diabetes$y),
-    diabetes64 = function() list(x = unclass(diabetes$x2), y = diabetes$y),
-    gasoline = function() list(x = unclass(gasoline$NIR), y = gasoline$octane),
-    riboflavin = function() list(x = riboflavin$x, y = riboflavin$y),
-    sim4000 = function() simulated(71, 4000, c(1.5, -1.5, 1.25, -1.25, 1), 71))
-}
-
-# The simulated design of bench/many-predictors.R: independent normal
-# predictors, effects on every seventh of the first ones, normal errors.
-simulated <- function(n, p, effects, seed) {
-  set.seed(seed)
-  x <- matrix(stats::rnorm(n * p), n, p, dimnames = list(NULL, paste0("x", seq_len(p))))
-  truth <- seq_along(effects) * 7
-  list(x = x, y = drop(x[, truth] %*% effects) + stats::rnorm(n), truth = truth)
-}
-
 # The model moves' acceptance rates by kind, averaged over runs and chains.
 acceptance_by_kind <- function(rates) {
   paste(vapply(rates, function(r) format(mean(r), digits = 2), ""), collapse = " ")

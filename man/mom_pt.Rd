@@ -91,10 +91,11 @@ with normal-error methods).}
 scale" below); a number fixes it.}
 
 \item{spike_sd}{Standard deviation of the spike. \code{NULL} (the default)
-chooses it from the design (see "Many predictors"): 0.05 whenever there
-are few predictors against the observations, which treats standardised
-effects of a few hundredths as zero, and narrower as the predictors grow
-in number, so that those that are out cannot fit the data together.}
+chooses it from the design (see "Many predictors"): the widest spike,
+at most 0.05, at which the spikes of all the predictors fit at most one
+degree of freedom between them, so that those that are out cannot
+explain the response together. A number fixes it, with a warning when
+its spikes fit more than 3.}
 
 \item{tau}{Scale of the MOM slab. The default 0.35 puts the slab's modes at
 about +/-0.5 standardised units and gives effects below 0.1 less than 1\%
@@ -230,8 +231,8 @@ which redraw the whole set, do this better.}
 
 \item{model_moves}{Attempts per chain and iteration to add, delete or swap
 predictors with the coefficients of the new set redrawn together (see
-"Moves between models"). A whole number. \code{NULL} (the default): 0
-(none).}
+"Moves between models"). A whole number. \code{NULL} (the default): 2 when
+there are fewer predictors than observations, else 0 (none).}
 
 \item{adaptive_scan}{Should the coordinate sweep spend its updates where
 inclusion is uncertain (see "Adaptive scan")? \code{NULL} (the default):
@@ -571,16 +572,16 @@ kind are \code{model_add_acceptance}, \code{model_delete_acceptance},
 \code{model_swap_acceptance} and \code{model_pair_swap_acceptance} in the summary's
 chain table; sets of more than 40 predictors are left to the other moves.
 An attempt costs about one pass over the data per set it scores (two for
-an addition, a deletion or a swap, six for a pair swap). They are not
-made by default (\code{model_moves = NULL} is 0): at the default spike, two
-per iteration moved the Monte Carlo variance of the inclusion
-probabilities per CPU second by factors between 0.55 and 1.5 either way
-on Boston, mtcars, UScrime and diabetes, and made fits with thousands of
-predictors 30-80\% slower without a measured gain in agreement between
-runs (\code{bench/model-moves.R}). They pay with a narrow spike, which
-coefficient moves alone mix poorly: on diabetes with its 64 columns at
-\code{spike_sd = 0.01}, \code{model_moves = 2} halves the largest run-to-run sd of
-an inclusion probability (0.11 to 0.06) for twice the time.
+an addition, a deletion or a swap, six for a pair swap). By default
+(\code{model_moves = NULL}) each chain makes two attempts per iteration when
+there are fewer predictors than observations and none otherwise. At the
+default spike, which the coordinate moves cross slowly, two gave 1.1 to
+2.4 times the precision of the inclusion probabilities per CPU second on
+Boston, mtcars and diabetes with 10 and 64 columns (0.9 times on
+UScrime), and beat five and ten on Boston; with thousands of predictors
+an attempt, which scores every predictor, cost more than it gave
+(riboflavin and a simulated \eqn{p = 4000} design ran 30-90\% slower
+without a gain in agreement; \code{bench/model-moves.R}).
 }
 
 \section{Adaptive scan}{
@@ -621,24 +622,35 @@ standard deviation \eqn{s} they can fit
 \frac{d_i s^2}{d_i s^2 + \sigma^2}}{df(s) = sum_i d_i s^2 / (d_i s^2 + sigma^2)}
 of the observations' degrees of freedom, where \eqn{d_i} are the
 eigenvalues of \eqn{X^\top X} (of the standardised predictors) and
-\eqn{\sigma^2} the error variance. With few predictors against the
-observations this is harmless, but it grows with \eqn{p}: at
-\eqn{p \gg n} there are \eqn{n - 1} eigenvalues of about \eqn{p} each,
-and a fixed spike lets the predictors that are out fit the data between
-them (the error scale then collapses and every run locks onto a different
-interpolating model). Hence \code{spike_sd = NULL}, the default: the widest
-spike, at most 0.05, whose spikes fit at most a tenth of the
-observations, \eqn{\mathrm{df}(s) \le n/10}, when the errors hold a
-tenth of the response's variance. With \eqn{p \le n/10} that is always
-0.05 (Boston, mtcars); it is 0.046 for UScrime (\eqn{n = 47},
-\eqn{p = 15}), 0.009 at \eqn{n = 300}, \eqn{p = 200}, and 0.0022 for the
-riboflavin data (\eqn{n = 71}, \eqn{p = 4088}): it shrinks like
-\eqn{1/\sqrt{p}} once \eqn{p} passes \eqn{n}. The eigenvalues come from the
-smaller cross-product matrix; when that would take more than
-\eqn{2 \times 10^9} multiply-adds their mean stands for all of them, which
-can only narrow the spike. A smaller spike also makes the spike closer to
-the point mass at zero it stands for, so the moment slab's evidence
-against small effects counts in full.
+\eqn{\sigma^2} the error variance. It grows with the number of
+observations as well as with \eqn{p}: at \eqn{s = 0.05}, Boston's 13
+predictors (\eqn{n = 506}) fit 10 degrees of freedom with their spikes
+alone, so a predictor that is "out" still explains its share of the
+response, and at \eqn{p \gg n} (\eqn{n - 1} eigenvalues of about \eqn{p}
+each) the spikes fit the data between them (the error scale then
+collapses and every run locks onto a different interpolating model).
+Hence \code{spike_sd = NULL}, the default: the widest spike, at most 0.05, at
+which the spikes of all the predictors fit at most one degree of freedom,
+\eqn{\mathrm{df}(s) \le 1}, so that "out" means no effect. The error
+variance there is that of normal errors with the least-squares
+residuals' median absolute deviation, or a tenth of the response's
+variance when least squares interpolates (\eqn{p \ge n - 1}). It is
+0.0052 for Boston, 0.026 for mtcars, 0.017 for UScrime with log
+predictors, 0.012 for diabetes (0.0036 with its 64 columns), 0.0028 for
+the gasoline spectra (\eqn{n = 60}, \eqn{p = 401}) and 0.00064 for the
+riboflavin data (\eqn{n = 71}, \eqn{p = 4088}). Against the former
+rule (0.05 unless the spikes fit more than a tenth of the observations)
+the verdicts come nearer those of samplers with a point mass at zero:
+Boston has 10 predictors above 0.5 instead of 4 (BAS, at its defaults
+and a beta-binomial(1, 1) prior on the model size: 11), diabetes 6
+instead of 3 (BAS: 7), and diabetes with 64 columns includes \code{map} and
+\code{sex} (\code{bench/spike-rule.R}). A narrow spike is crossed slowly by the
+coordinate moves, so with fewer predictors than observations the model
+moves are on by default (see "Moves between models"). A \code{spike_sd} of
+your own at which the spikes fit more than 3 degrees of freedom draws a
+warning. The eigenvalues come from the smaller cross-product matrix;
+when that would take more than \eqn{2 \times 10^9} multiply-adds their
+mean stands for all of them, which can only narrow the spike.
 
 \emph{The prior inclusion probability is learnt.} A fixed \eqn{w} of 0.5 says
 that half of the predictors are expected in: at \eqn{p = 4088} that is

@@ -47,8 +47,11 @@ An object of class \code{"summary.mom_pt"}: a list with \code{coefficients}
 \code{upper}, \code{rhat} and \code{ess} are \code{NA} for the predictors beyond \code{top}),
 \code{terms} (the rows of \code{\link[=term_inclusion]{term_inclusion()}} shown, or \code{NULL}),
 \code{hierarchical} (the posterior probability of a hierarchical model when
-the formula has interactions, otherwise \code{NULL}), \code{unconverged} (names of
-the coefficients with R-hat above 1.05), \code{intercept} (its posterior
+the formula has interactions, otherwise \code{NULL}), \code{convergence} (the
+verdict: \code{status}, \code{"agree"}, \code{"disagree"} or \code{"unchecked"}, with the
+coefficients \code{disagreeing} and \code{imprecise}), \code{by_run} (each run's
+inclusion probability for at most 10 disagreeing coefficients, or
+\code{NULL}), \code{intercept} (its posterior
 mean) and \code{intercept_interval} (its credible interval, \code{NULL} without
 coefficient draws), \code{scale} and \code{nu}
 (the error scale and the degrees of freedom: posterior mean and interval
@@ -96,18 +99,27 @@ mean shrinks it towards zero by the probability of being out.
 
 Two kinds of advice are printed. When an exchange rate falls outside
 \code{exchange_band}, a hint says how to change the temperature ladder. When
-the runs disagree on an inclusion probability, a warning line names the
-coefficients and what to try: the runs have not converged to the same
-answer. Runs disagree when their estimates differ by more than their Monte
-Carlo errors allow (each run's error from batch means of its per-draw
-inclusion probabilities; a chi-square test across runs at level 0.001,
-p-value in the column \code{agreement_p}) \emph{and} by more than \code{disagreement}
-(largest minus smallest run), a difference too large to ignore. Runs that
-differ only as much as their effective sample sizes allow do not warn, in
-line with R-hat. When R-hat exceeds 1.05 for coefficients not named in that
-warning, a line names them and says to run longer: their runs have not
-converged either, though the difference is still within what the Monte
-Carlo error or \code{disagreement} allows.
+the runs disagree on an inclusion probability, a table gives each run's
+probability for those coefficients and a warning line names them and says
+what to try: the runs have not converged to the same answer. Runs
+disagree when their estimates differ by more than their Monte Carlo
+errors allow (each run's error from batch means of its per-draw inclusion
+probabilities; a chi-square test across runs at level 0.001, p-value in
+the column \code{agreement_p}) \emph{and} by more than \code{disagreement} (largest minus
+smallest run), a difference too large to ignore.
+
+This is the fit's one verdict on convergence: the same test chooses the
+run length with \code{n_iter = NULL}, raises the fit's warning, and gives
+\code{\link[=glance]{glance()}}'s \code{runs.agree}, \code{\link[=print]{print()}}'s last line and the summary's last
+lines, which say that the runs agree, that they disagree, or, with one
+run, that nothing was checked. Where the runs agree but differ by more
+than \code{disagreement} within their Monte Carlo error, the last line names
+those coefficients as imprecise; where the runs agree without any of
+them visiting a set of predictors that another run held often, it says
+that their agreement is a weak check. R-hat and ESS are shown where they
+are informative, and are '-' for a probability that never moved or that
+stays within 0.02 of 0 or 1, whose rare excursions make R-hat swing
+without a bearing on the estimate; no sentence rests on them.
 
 When a term of the formula has several columns (a factor, a polynomial),
 when the formula has interactions, or when \code{groups} are given, a table of

@@ -98,13 +98,39 @@ test_that("a fit that explains the noise warns and says what to change", {
     list(quote(mom_pt(exact$x, exact$y)), "the learnt error scale (posterior median"))
   for (case in cases) {
     set.seed(1)
-    w <- tryCatch(eval(as.call(c(as.list(case[[1]]), n_iter = 1500, burn_in = 500, n_runs = 2))),
-                  warning = identity)
+    w <- NULL
+    withCallingHandlers(
+      eval(as.call(c(as.list(case[[1]]), n_iter = 1500, burn_in = 500, n_runs = 2))),
+      tevka_warning_overfit = function(cnd) w <<- cnd,
+      warning = function(cnd) invokeRestart("muffleWarning"))
     expect_true(inherits(w, "tevka_warning_overfit") && inherits(w, "tevka_warning"))
     expect_match(conditionMessage(w), case[[2]], fixed = TRUE)
     expect_match(conditionMessage(w), advice, fixed = TRUE)
   }
   expect_no_warning(quick_fit(y ~ ., data = known_answer_data(n = 60)))
+})
+
+test_that("a spike of the user's that lets the predictors that are out fit the data warns", {
+  d <- withr::with_seed(5, {
+    x <- matrix(rnorm(400 * 8), 400)
+    list(x = x, y = x[, 1] + rnorm(400))
+  })
+  fit_with <- function(spike_sd) {
+    set.seed(1)
+    mom_pt(d$x, d$y, spike_sd = spike_sd, n_iter = 200, burn_in = 50, n_runs = 1)
+  }
+  w <- tryCatch(fit_with(0.05), warning = identity)
+  expect_s3_class(w, "tevka_warning_spike")
+  expect_match(conditionMessage(w),
+               "With `spike_sd = 0.05` the spikes of the predictors that are out fit [0-9.]+ effective degrees of freedom between them") # nolint: line_length_linter.
+  chosen <- as.numeric(sub(".*here ([0-9.e-]+)\\).*", "\\1", conditionMessage(w)))
+  # The spike the message offers is the default, and neither it nor a
+  # spike within a few degrees of freedom warns.
+  set.seed(1)
+  default <- mom_pt(d$x, d$y, n_iter = 200, burn_in = 50, n_runs = 1)
+  expect_identical(default$settings$spike_sd, chosen)
+  expect_no_warning(fit_with(chosen))
+  expect_no_warning(fit_with(1.5 * chosen))
 })
 
 test_that("a long fit is announced, and the timing changes neither the fit nor the stream", {

@@ -126,7 +126,8 @@ test_that("summary reports rates, agreement and hints; print and plot run", {
   expect_identical(names(s$chains),
                    c("inverse_temperature", "acceptance", "large_jump_acceptance", "proposal_scale",
                      "sigma2_acceptance", "prior_inclusion_acceptance", "nu_acceptance",
-                     "intercept_acceptance"))
+                     "intercept_acceptance", "model_add_acceptance", "model_delete_acceptance",
+                     "model_swap_acceptance"))
   expect_true(all(s$chains$acceptance > 0 & s$chains$acceptance < 1))
   expect_match(s$hints, "Exchange rates below 0.2", all = FALSE)
   out <- capture.output(print(s))
@@ -212,6 +213,21 @@ test_that("runs disagree only beyond their Monte Carlo error", {
   noisy <- summary(with_pips(fit, c(0.3, 0.3, 0.45, 0.3), n = 12))
   expect_gt(max(noisy$coefficients$max_run - noisy$coefficients$min_run), 0.1)
   expect_identical(noisy$disagreeing, character(0))
+  # The verdict then says they agree, and names the estimate as imprecise.
+  expect_identical(noisy$convergence$imprecise, "n1")
+  expect_true(any(grepl("within that error, on `n1`: more iterations",
+                        capture.output(print(noisy)), fixed = TRUE)))
+  # Runs that agree on every probability but never hold each other's sets.
+  apart_sets <- quick_fit(y ~ n1 + n2 + big + small, data = known_answer_data(n = 40),
+                          n_runs = 2)
+  sets <- list(rbind(c(1, 1, 0, 0), c(0, 0, 1, 1)), rbind(c(1, 0, 1, 0), c(0, 1, 0, 1)))
+  apart_sets$draws$pip_draws <- lapply(sets, function(s) s[rep(1:2, 200), ])
+  apart_sets$draws$conditional_pip_draws <- NULL
+  apart_sets$draws$beta_draws <- NULL
+  apart_sets$inclusion_by_run <- do.call(rbind, lapply(apart_sets$draws$pip_draws, colMeans))
+  verdict <- summary(apart_sets)$convergence
+  expect_identical(c(verdict$status, verdict$separate), c("agree", "TRUE"))
+  expect_true(any(grepl("the runs never met", capture.output(print(summary(apart_sets))))))
   stuck <- with_pips(fit, c(0.5, 0.5, 0.5, 0.5))
   stuck$draws$pip_draws[[2]][, "n2"] <- 0
   stuck$inclusion_by_run[2, "n2"] <- 0

@@ -96,7 +96,13 @@ test_that("mom_pt(model_moves =) makes the moves and reports their acceptance", 
     expect_identical(dim(fit$draws[[rate]]), c(2L, fit$settings$n_temps), info = rate)
   }
   expect_true(all(model_rates %in% names(summary(fit)$chains)))
-  off <- quick_fit(y ~ big + n1 + g, data = d, n_iter = 300, burn_in = 100)
+  off <- quick_fit(y ~ big + n1 + g, data = d, n_iter = 300, burn_in = 100, model_moves = 0)
   expect_identical(off$settings$model_moves, 0L)
   expect_false(any(model_rates %in% names(off$draws)))
+  # By default two attempts while predictors are fewer than observations.
+  default <- quick_fit(y ~ big + n1 + g, data = d, n_iter = 300, burn_in = 100)
+  expect_identical(default$settings$model_moves, 2L)
+  wide <- withr::with_seed(3, matrix(rnorm(10 * 12), 10))
+  expect_identical(suppressWarnings(
+    mom_pt(wide, wide[, 1], n_iter = 50, burn_in = 10, n_runs = 1))$settings$model_moves, 0L)
 })

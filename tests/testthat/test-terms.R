@@ -180,19 +180,39 @@ with_run_levels <- function(fit, column, levels) {
   fit
 }
 
-test_that("R-hat above 1.05 is said in words once, not again for the predictors named as disagreeing", { # nolint: line_length_linter.
+test_that("summary(), print() and glance() give one verdict on convergence, none resting on R-hat", { # nolint: line_length_linter.
   skip_if_not_installed("coda")
-  near <- summary(with_run_levels(terms_fit, "w", c(0.30, 0.36)))
-  expect_true("w" %in% near$unconverged)
-  expect_false("w" %in% near$disagreeing)
-  line <- grep("^R-hat is above 1.05", capture.output(print(near)), value = TRUE)
-  expect_length(line, 1)
-  expect_match(line, "`w`", fixed = TRUE)
-  expect_match(line, "Run longer: a larger n_iter", fixed = TRUE)
+  cases <- list(
+    # R-hat far above 1.05, yet the runs are 0.06 apart: they agree.
+    list(levels = c(0.30, 0.36), status = "agree", agree = TRUE,
+         last = "The runs agree: no inclusion probability differs between them by more than 0.1",
+         printed = "The 2 runs agree", header = "chosen for agreement between runs"),
+    list(levels = c(0.30, 0.60), status = "disagree", agree = FALSE,
+         last = "Warning: the runs disagree, beyond their Monte Carlo error and by more than 0.1, on the inclusion probability of `w` (each run's probability above)", # nolint: line_length_linter.
+         printed = "The runs disagree on `w`: see summary().",
+         header = "the longest `max_iter` allows: the runs still disagree"))
+  for (case in cases) {
+    fit <- with_run_levels(terms_fit, "w", case$levels)
+    fit$settings$auto_length <- TRUE
+    s <- summary(fit)
+    out <- capture.output(print(s))
+    expect_identical(s$convergence$status, case$status)
+    expect_gt(s$coefficients["w", "rhat"], 1.05)
+    expect_identical(generics::glance(fit)$runs.agree, case$agree)
+    expect_false(any(grepl("R-hat is", out)))
+    expect_true(any(startsWith(out, case$last)), info = case$status)
+    expect_true(any(grepl(case$header, out, fixed = TRUE)), info = case$status)
+    expect_true(any(grepl(case$printed, capture.output(print(fit)), fixed = TRUE)))
+  }
+  # Where they disagree, each run's probability is shown.
+  expect_equal(unname(s$by_run["w", ]), c(0.30, 0.60), tolerance = 0.01)
+  expect_true("Each run's inclusion probability where the runs disagree:" %in% out)
 
-  apart <- summary(with_run_levels(terms_fit, "w", c(0.30, 0.60)))
-  expect_true("w" %in% apart$disagreeing)
-  out <- capture.output(print(apart))
-  expect_false(any(grepl("R-hat is above 1.05 for[^:]*`w`", out)))
-  expect_true(any(grepl("the runs disagree.*`w`", out)))
+  # One run: no claim either way.
+  one <- quick_fit(y ~ a + x, data = terms_data(), n_iter = 200, burn_in = 50, n_runs = 1)
+  one$settings$auto_length <- TRUE
+  out <- capture.output(print(summary(one)))
+  expect_false(any(grepl("agreement between runs|runs agree|runs disagree", out)))
+  expect_true(any(startsWith(out, "One run: whether other runs would agree with it is not checked"))) # nolint: line_length_linter.
+  expect_identical(generics::glance(one)$runs.agree, NA)
 })
