@@ -107,15 +107,76 @@ check_flag <- function(value, name) {
   }
 }
 
-# A whole number of at least `min`, returned as an integer.
-check_count <- function(value, name, min) {
+# A whole number from `min` to `max`, returned as an integer.
+check_count <- function(value, name, min, max = .Machine$integer.max) {
   check_number(value, name)
   if (value != round(value)) stop_arg("`%s` must be a whole number, not %s.", name, format(value))
   if (value < min) stop_arg("`%s` must be at least %d, not %s.", name, min, format(value))
-  if (value > .Machine$integer.max) {
-    stop_arg("`%s` must be at most %d, not %s.", name, .Machine$integer.max, format(value))
-  }
+  if (value > max) stop_arg("`%s` must be at most %d, not %s.", name, max, format(value))
   as.integer(value)
+}
+
+# A prior's scale (`spike_sd`, `tau`): positive, and within `limit` of 1 in
+# both directions, beyond which its square under- or overflows and every
+# probability becomes NaN or 0.
+check_prior_scale <- function(value, name, limit = 1e150) {
+  check_positive(value, name)
+  if (value < 1 / limit || value > limit) {
+    stop_arg("`%s` must lie between %s and %s, not %s: its square would under- or overflow.",
+             name, format(1 / limit), format(limit), format(value))
+  }
+}
+
+# The `digits` of a print method: a whole number from 1 to 22, as format()
+# takes.
+check_digits <- function(digits) check_count(digits, "digits", min = 1, max = 22)
+
+# A start `beta` (on the sampler's scale) whose fit lies more than `reach`
+# times the response's spread from the data: the chains, whose steps are of
+# the size the data support, would not walk back from there in any run
+# length, and every inclusion probability would stay where it started.
+check_start <- function(beta, xs, ys, reach = 1000) {
+  distance <- sqrt(mean(drop(xs %*% beta)^2)) / robust_spread(ys)
+  if (distance > reach) {
+    stop_arg("`beta_init` puts the fit %s times the response's spread away from the data, too far for the chains to come back from; start nearer (the default, all zero, is the model without predictors).", # nolint: line_length_linter.
+             format(signif(distance, 2)))
+  }
+  beta
+}
+
+# A fixed error variance more than `reach` times smaller or larger than the
+# response's variance `y_variance` (both on the sampler's scale): the
+# likelihood is then so sharp or so flat that the chains cannot move, or
+# nothing the data say counts.
+check_fixed_scale <- function(sigma2_internal, sigma2, y_variance, reach = 1e20) {
+  ratio <- sigma2_internal / y_variance
+  if (ratio < 1 / reach || ratio > reach) {
+    stop_arg("`sigma2` = %s is %s times the variance of the response; give an error variance on the response's scale, or leave `sigma2 = NULL` to learn it.", # nolint: line_length_linter.
+             format(signif(sigma2, 3)), format(signif(ratio, 2)))
+  }
+}
+
+# Two numbers `low` <= `high` in [0, 1].
+check_band <- function(value, name) {
+  if (!is.numeric(value) || length(value) != 2 || anyNA(value) || any(value < 0 | value > 1) ||
+      value[1] > value[2]) {
+    stop_arg("`%s` must be two numbers in [0, 1], the lower first, not %s.", name,
+             describe(value))
+  }
+}
+
+# Values whose size is beyond `limit` of 1 either way: their variance
+# overflows or underflows and every scale derived from them with it.
+check_magnitude <- function(values, name, limit = 1e150) {
+  size <- max(abs(values))
+  if (size > limit) {
+    stop_arg("%s has values as large as %s; rescale it (other units): sizes beyond %s overflow when squared.", # nolint: line_length_linter.
+             name, format(signif(size, 3)), format(limit))
+  }
+  if (size > 0 && size < 1 / limit) {
+    stop_arg("%s has no value larger than %s in size; rescale it (other units): sizes below %s underflow when squared.", # nolint: line_length_linter.
+             name, format(signif(size, 3)), format(1 / limit))
+  }
 }
 
 check_ladder <- function(temps, n_temps) {
@@ -123,6 +184,10 @@ check_ladder <- function(temps, n_temps) {
     stop_arg("`inverse_temperatures` must be numeric without missing values.")
   }
   if (!length(temps)) stop_arg("`inverse_temperatures` must not be empty.")
+  if (length(temps) > max_chains) {
+    stop_arg("`inverse_temperatures` may have at most %d values, not %d.", max_chains,
+             length(temps))
+  }
   if (length(temps) != n_temps) {
     stop_arg("`inverse_temperatures` has %d values but `n_temps` is %d.", length(temps), n_temps)
   }
@@ -161,11 +226,20 @@ check_choice <- function(value, choices, name) {
   choices[position]
 }
 
-# Any of `choices` (partial matching, several allowed, as in match.arg), with
-# match.arg's message raised as an argument error.
-check_choices <- function(value, choices) {
-  tryCatch(match.arg(value, choices, several.ok = TRUE),
-           error = function(e) stop_arg("%s", conditionMessage(e)))
+# Any of `choices` (partial matching, several allowed, as in match.arg); the
+# full vector of choices stands for all of them.
+check_choices <- function(value, choices, name = deparse(substitute(value))) {
+  if (identical(value, choices)) return(choices)
+  positions <- if (is.character(value) && length(value) && !anyNA(value)) {
+    pmatch(value, choices, duplicates.ok = TRUE)
+  } else {
+    NA
+  }
+  if (anyNA(positions)) {
+    stop_arg("`%s` must be any of %s, not %s.", name, quote_names(choices, "\""),
+             describe(if (is.character(value)) value[is.na(positions)][1] else value))
+  }
+  choices[positions]
 }
 
 # Numeric predictors as a double matrix with column names: a matrix without

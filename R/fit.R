@@ -395,7 +395,21 @@
 #' recorded quantity (the inclusion probabilities given each value and given
 #' the rest, and the coefficients), and then every `thin`-th, with `thin` the smallest
 #' whole number that keeps within that: at \eqn{p = 20000} and 2000 recorded
-#' iterations, every fourth, 80 MB per run and quantity.
+#' iterations, every fourth, 80 MB per run and quantity. Before any work the
+#' fit estimates what its draws will take at its longest pass (the last
+#' doubling within `max_iter` when `n_iter = NULL`) and stops with an error
+#' saying what to change when that is above 4 GB, or above
+#' `options(tevka.memory_limit = )` bytes.
+#'
+#' Counts are bounded where a larger one can only be a mistake: `threads` at
+#' 1024, `n_temps` (and the length of `inverse_temperatures`) at 100, and
+#' `predictor_swaps`, `pair_swaps` and `model_moves` at 100 attempts per
+#' chain and iteration. `spike_sd` and `tau` must lie between
+#' \eqn{10^{-150}} and \eqn{10^{150}}, a fixed `sigma2` within \eqn{10^{20}}
+#' times the response's variance either way, the values of `y`, `offset`
+#' and every predictor within \eqn{10^{150}} of 1 in size (squares beyond
+#' that under- or overflow), and `beta_init` must leave the fit within 1000
+#' response spreads of the data, where the chains can walk back from.
 #'
 #' @section What the numbers mean:
 #' *Recorded inclusion probabilities.* At every recorded iteration the
@@ -796,7 +810,12 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, of
   if (attr(terms, "intercept") == 0) {
     stop_arg("`formula` removes the intercept (`0 +` or `- 1`), but the model always has one, learnt with the slopes. Drop the `0 +` or `- 1`.") # nolint: line_length_linter.
   }
+  selected <- nrow(frame)
+  if (!selected && !missing(subset)) stop_arg("No rows are left to fit after `subset`.")
   frame <- drop_unused_levels(apply_na_action(frame, na.action))
+  if (selected && !nrow(frame)) {
+    stop_arg("No rows are left to fit after `na.action`: every row has a missing value.")
+  }
 
   y <- stats::model.response(frame, "any")
   if (is.null(y)) stop_arg("`formula` must have a response on its left-hand side.")
@@ -870,6 +889,9 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   x <- as_design_matrix(x)
   y <- as_response(y, nrow(x))
   offset <- check_offset(offset, nrow(x))
+  check_magnitude(y, "`y`")
+  for (j in seq_len(ncol(x))) check_magnitude(x[, j], sprintf("Predictor `%s`", colnames(x)[j]))
+  if (!is.null(offset)) check_magnitude(offset, "`offset`")
   if (!is.null(offset) && !(stats::sd(y - offset) > 0)) {
     stop_arg("`y` less `offset` is constant; there is nothing to explain.")
   }
@@ -885,6 +907,7 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   }
   run <- check_run_length(n_iter, burn_in, thin, n_runs, exchange_every, large_jump_prob, max_iter,
                           ncol(x))
+  check_memory(run, ncol(x), model$keep_draws, model$rao_blackwell)
 
   scaling <- scale_data(x, if (is.null(offset)) y else y - offset, standardize)
   xs <- scaling$x
@@ -914,7 +937,7 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   coef_scales <- resolve_proposal_scales(coef_scales, scale$sigma2_internal, xs)
   given_start <- !is.null(beta_init)
   beta_init <- if (!given_start) rep(0, ncol(xs)) else
-    check_per_coefficient(beta_init, ncol(xs), "beta_init", positive = FALSE)
+    check_start(check_per_coefficient(beta_init, ncol(xs), "beta_init", positive = FALSE), xs, ys)
   settings <- new_settings(model, ladder, run, scale, coef_scales, beta_init,
                            run_starts(xs, ys, beta_init, run$n_runs, given_start))
 
@@ -945,23 +968,28 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, nu_prior
                                   rao_blackwell) {
   check_flag(standardize, "standardize")
   check_flag(keep_draws, "keep_draws")
-  threads <- check_count(threads, "threads", min = 1)
+  threads <- check_count(threads, "threads", min = 1, max = max_threads)
   check_nu(nu)
   nu_prior <- check_nu_prior(nu_prior)
   learn_nu <- is.null(nu)
   if (learn_nu) nu <- learnt_nu_start
-  if (!is.null(spike_sd)) check_positive(spike_sd, "spike_sd")
-  check_positive(tau, "tau")
+  if (!is.null(spike_sd)) check_prior_scale(spike_sd, "spike_sd")
+  check_prior_scale(tau, "tau")
   if (!inherits(prior_inclusion, "tevka_beta_binomial")) {
     check_open_unit(prior_inclusion, "prior_inclusion")
   }
   if (!is.null(twin_threshold)) check_open_unit(twin_threshold, "twin_threshold")
   check_flag(informed_jumps, "informed_jumps")
   if (!is.null(predictor_swaps)) {
-    predictor_swaps <- check_count(predictor_swaps, "predictor_swaps", min = 0)
+    predictor_swaps <- check_count(predictor_swaps, "predictor_swaps", min = 0,
+                                   max = max_attempts)
   }
-  if (!is.null(pair_swaps)) pair_swaps <- check_count(pair_swaps, "pair_swaps", min = 0)
-  if (!is.null(model_moves)) model_moves <- check_count(model_moves, "model_moves", min = 0)
+  if (!is.null(pair_swaps)) {
+    pair_swaps <- check_count(pair_swaps, "pair_swaps", min = 0, max = max_attempts)
+  }
+  if (!is.null(model_moves)) {
+    model_moves <- check_count(model_moves, "model_moves", min = 0, max = max_attempts)
+  }
   if (!is.null(adaptive_scan)) check_flag(adaptive_scan, "adaptive_scan")
   check_flag(rao_blackwell, "rao_blackwell")
   list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
@@ -1015,6 +1043,7 @@ resolve_error_scale <- function(sigma2, sigma_prior, residuals, ys, nu, y_scale)
     sigma2 <- starting_sigma2(residuals, ys, nu) * y_scale^2
   } else {
     check_positive(sigma2, "sigma2")
+    check_fixed_scale(sigma2 / y_scale^2, sigma2, stats::var(ys))
   }
   list(learn = learn, sigma2 = sigma2, sigma2_internal = sigma2 / y_scale^2,
        sigma_floor = if (learn) sigma_prior[["floor"]] * spread,
@@ -1112,7 +1141,9 @@ scale_data <- function(x, y, standardize) {
   x_center <- colMeans(x)
   xc <- sweep(x, 2L, x_center, check.margin = FALSE)
   x_sd <- sqrt(colSums(xc^2) / max(nrow(x) - 1, 1))
-  constant <- x_sd == 0 | x_sd < 1e-12 * pmax(1, abs(x_center))
+  # Constant up to rounding, relative to where the column lies, so that a
+  # predictor measured in tiny units is not taken for a constant.
+  constant <- x_sd == 0 | x_sd < 1e-12 * abs(x_center)
   if (any(constant)) {
     n <- sum(constant)
     stop_arg("%s %s %s constant; remove %s (the model has an intercept of its own).",

@@ -37,11 +37,12 @@ resolve_ladder <- function(inverse_temperatures, n_temps, d) {
              describe(inverse_temperatures))
   }
   if (is.null(inverse_temperatures)) {
-    n_temps <- if (is.null(n_temps)) 1L else check_count(n_temps, "n_temps", min = 1)
+    n_temps <- if (is.null(n_temps)) 1L else
+      check_count(n_temps, "n_temps", min = 1, max = max_chains)
     inverse_temperatures <- default_ladder(d, n_temps)
   } else {
     n_temps <- if (is.null(n_temps)) length(inverse_temperatures) else
-      check_count(n_temps, "n_temps", min = 1)
+      check_count(n_temps, "n_temps", min = 1, max = max_chains)
     check_ladder(inverse_temperatures, n_temps)
   }
   list(auto = FALSE, n_temps = n_temps, inverse_temperatures = as.numeric(inverse_temperatures))

@@ -66,8 +66,7 @@ log_lik.mom_pt <- function(object, ...) {
   for (coefficients in by_run) {
     rows <- first + seq_len(nrow(coefficients))
     residuals <- sweep(-tcrossprod(coefficients, design), 2L, y, "+", check.margin = FALSE)
-    out[rows, ] <- stats::dt(residuals / sigma[rows], df = nu[rows], log = TRUE) -
-      log(sigma[rows])
+    out[rows, ] <- student_t_log_density(residuals, sigma[rows], nu[rows])
     first <- first + nrow(coefficients)
   }
   out
@@ -91,4 +90,11 @@ loo.mom_pt <- function(x, ..., r_eff = NULL, # nolint: object_name_linter.
     r_eff <- loo::relative_eff(relative, chain_id = rep(seq_along(runs), runs), cores = cores)
   }
   loo::loo(log_likelihood, r_eff = r_eff, cores = cores, ...)
+}
+
+# The log-density of the errors `residuals` under the model: Student-t with
+# `nu` degrees of freedom (normal for Inf) at scale `sigma`, for every draw
+# (one row of `residuals` per draw) or at the posterior means (logLik()).
+student_t_log_density <- function(residuals, sigma, nu) {
+  stats::dt(residuals / sigma, df = nu, log = TRUE) - log(sigma)
 }

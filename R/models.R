@@ -207,6 +207,7 @@ printed_model_labels <- function(x, shown, column = "predictors", membership = "
 
 #' @export
 print.mom_pt_models <- function(x, digits = 3, ...) {
+  digits <- check_digits(digits)
   labels <- printed_model_labels(x, shown = 8L)
   table <- data.frame(
     probability = formatC(x$probability, digits = digits, format = "f"),

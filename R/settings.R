@@ -18,6 +18,18 @@ learnt_nu_start <- 4
 # that chains that temper the likelihood far down have a proper target too.
 intercept_prior_spread <- 1000
 
+# Upper bounds of the counts: beyond them a fit is a mistake rather than a
+# choice (a thousand threads, a hundred tempered chains, a hundred attempts
+# of a move per chain and iteration), and would run for days or exhaust
+# memory before saying so.
+max_threads <- 1024L
+max_chains <- 100L
+max_attempts <- 100L
+
+# The memory, in bytes, that a fit's recorded draws may take unless
+# options(tevka.memory_limit =) says otherwise (memory.R).
+default_memory_limit <- 4e9
+
 # Every setting of the sampler, on its scale, as the fit records them, from
 # the checked arguments and the defaults resolved from the design.
 new_settings <- function(model, ladder, run, scale, coef_scales, beta_init, run_starts = NULL) {

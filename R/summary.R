@@ -24,6 +24,7 @@
 #' print(fit, top = 1)
 #' @export
 print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20, ...) {
+  digits <- check_digits(digits)
   top <- check_top(top)
   s <- x$settings
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
@@ -157,6 +158,8 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
                            ...) {
   check_no_dots(...)
   probs <- interval_probs(level)
+  check_probability(disagreement, "disagreement")
+  check_band(exchange_band, "exchange_band")
   models <- check_count(models, "models", min = 1)
   top <- check_top(top)
   terms <- term_summary(object, groups)
@@ -499,6 +502,7 @@ format_intercept <- function(intercept, interval, level, digits) {
 
 #' @export
 print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
+  digits <- check_digits(digits)
   s <- x$settings
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
   cat(sprintf("%s errors: %s\n", format_errors(x$nu), format_scale(x$scale, x$level, digits)))

@@ -21,7 +21,10 @@ timing_iterations <- 100L
 announce_long_fit <- function(xs, ys, settings, run, temper = FALSE) {
   limit <- getOption("tevka.long_fit", 60)
   s <- settings
-  terms <- as.numeric(nrow(xs)) * ncol(xs) * s$n_temps * s$n_iter * s$n_runs
+  # Each attempt of a swap or model move per iteration costs about a sweep
+  # or more, so they count as sweeps in this bound.
+  sweeps <- 1 + s$predictor_swaps + s$pair_swaps + s$model_moves
+  terms <- as.numeric(nrow(xs)) * ncol(xs) * s$n_temps * s$n_iter * s$n_runs * sweeps
   if (terms * slowest_term_seconds <= limit) return(NULL)
   at_once <- min(s$n_runs, future::nbrOfWorkers())
   seconds <- ceiling(s$n_runs / at_once) * run_seconds(xs, ys, settings)

@@ -695,7 +695,21 @@ unless that would keep more than \eqn{10^7} values per run of each
 recorded quantity (the inclusion probabilities given each value and given
 the rest, and the coefficients), and then every \code{thin}-th, with \code{thin} the smallest
 whole number that keeps within that: at \eqn{p = 20000} and 2000 recorded
-iterations, every fourth, 80 MB per run and quantity.
+iterations, every fourth, 80 MB per run and quantity. Before any work the
+fit estimates what its draws will take at its longest pass (the last
+doubling within \code{max_iter} when \code{n_iter = NULL}) and stops with an error
+saying what to change when that is above 4 GB, or above
+\code{options(tevka.memory_limit = )} bytes.
+
+Counts are bounded where a larger one can only be a mistake: \code{threads} at
+1024, \code{n_temps} (and the length of \code{inverse_temperatures}) at 100, and
+\code{predictor_swaps}, \code{pair_swaps} and \code{model_moves} at 100 attempts per
+chain and iteration. \code{spike_sd} and \code{tau} must lie between
+\eqn{10^{-150}} and \eqn{10^{150}}, a fixed \code{sigma2} within \eqn{10^{20}}
+times the response's variance either way, the values of \code{y}, \code{offset}
+and every predictor within \eqn{10^{150}} of 1 in size (squares beyond
+that under- or overflow), and \code{beta_init} must leave the fit within 1000
+response spreads of the data, where the chains can walk back from.
 }
 
 \section{What the numbers mean}{

@@ -12,6 +12,7 @@
   level = 0.95,
   scale = c("original", "standardised"),
   top = 20,
+  order = c("inclusion", "column"),
   ...
 )
 }
@@ -36,6 +37,10 @@ intervals. Default 0.95.}
 the inclusion and coefficient panels show, a positive whole number, or
 \code{Inf} for all. Default 20. The running-mean panel shows at most six.}
 
+\item{order}{For the inclusion panel: \code{"inclusion"} (the default), the
+shown predictors most probable first, or \code{"column"}, every predictor
+(\code{top} does not apply) or those in \code{coefs}, against its column position.}
+
 \item{...}{Further graphical parameters passed to \code{\link[graphics:plot.default]{graphics::plot()}}, such
 as \code{main} or \code{xlab}; they replace the defaults.}
 }
@@ -52,6 +57,16 @@ coefficient and one line type per run: lines that have not settled, or
 runs that settle apart, call for longer runs.
 }
 \details{
+With \code{order = "column"}, the inclusion panel shows instead every
+predictor (or those in \code{coefs}) at its column position, in column order,
+for designs whose columns have an order of their own: the wavelengths of
+a spectrum, the markers along a genome. The mean over runs is a needle at
+each column and each run's values light points around its tip, so that
+runs that disagree still stand apart; the axis numbers the columns rather
+than naming them, which keeps thousands of columns fast and readable, and
+the (at most five) most probable predictors above 0.5 (those of the
+median probability model) are named beside their needles.
+
 With \code{type = "coefficients"}, one panel: each shown coefficient's
 posterior mean (a point) and equal-tailed credible interval (a line),
 coloured by its inclusion probability, most probable at the top.
@@ -70,4 +85,10 @@ fit <- mom_pt(stack.loss ~ ., data = stackloss, n_iter = 600, burn_in = 200)
 plot(fit)
 plot(fit, type = "coefficients", scale = "standardised")
 plot(fit, type = "coefficients", coefs = c("Air.Flow", "Water.Temp"))
+
+# Many ordered columns: inclusion along the columns.
+x <- matrix(rnorm(100 * 200), 100, 200)
+y <- x[, 50] - x[, 120] + rnorm(100)
+wide <- mom_pt(x, y, n_iter = 600, burn_in = 200)
+plot(wide, which = "inclusion", order = "column")
 }
