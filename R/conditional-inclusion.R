@@ -31,5 +31,5 @@ conditional_inclusion_draws <- function(run, x, y, s) {
   slab_given_rest_cpp(x, y, beta, per_draw(run$intercept_draws, 0),
                       per_draw(run$sigma2_draws, s$sigma2),
                       per_draw(run$prior_inclusion_draws, s$prior_inclusion),
-                      per_draw(run$nu_draws, s$nu), s$spike_sd, s$tau)
+                      per_draw(run$nu_draws, s$nu), s$spike_sd, s$tau, s$threads)
 }

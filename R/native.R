@@ -36,10 +36,12 @@ predictor_quantiles_cpp <- function(coefficients, x, noise, probs) {
 
 # Per draw (rows of `beta`, with its element of `intercept`) and coefficient,
 # the slab's probability given the other coefficients, with Student-t errors'
-# weights drawn from R's normal and uniform draws.
-slab_given_rest_cpp <- function(x, y, beta, intercept, sigma2, w, nu, spike_sd, tau) {
+# weights drawn from R's normal and uniform draws; the same for any number of
+# `threads`.
+slab_given_rest_cpp <- function(x, y, beta, intercept, sigma2, w, nu, spike_sd, tau,
+                                threads = 1L) {
   with_argument_errors(.Call(`_tevka_slab_given_rest_cpp`, x, y, beta, intercept, sigma2, w, nu,
-                             spike_sd, tau))
+                             spike_sd, tau, as.integer(threads)))
 }
 
 # Evaluates a routine call and re-signals its argument errors with the classes

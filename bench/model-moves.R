@@ -23,6 +23,8 @@ configs <- list(
   moves2 = list(model_moves = 2, predictor_swaps = 0),
   moves1_swaps = list(model_moves = 1),
   moves2_swaps = list(model_moves = 2),
+  moves5 = list(model_moves = 5),
+  moves10 = list(model_moves = 10),
   moves2_spike01 = list(model_moves = 2, spike_sd = 0.01),
   moves2_spike005 = list(model_moves = 2, spike_sd = 0.005),
   spike01 = list(spike_sd = 0.01))

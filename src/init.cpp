@@ -14,14 +14,15 @@ extern "C" SEXP _tevka_mom_pt_sample_cpp(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEX
                                          SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 extern "C" SEXP _tevka_column_quantiles_cpp(SEXP, SEXP);
 extern "C" SEXP _tevka_predictor_quantiles_cpp(SEXP, SEXP, SEXP, SEXP);
-extern "C" SEXP _tevka_slab_given_rest_cpp(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+extern "C" SEXP _tevka_slab_given_rest_cpp(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP,
+                                           SEXP);
 
 static const R_CallMethodDef call_routines[] = {
     {"_tevka_mom_parallel_tempering_cpp", (DL_FUNC)&_tevka_mom_parallel_tempering_cpp, 17},
     {"_tevka_mom_pt_sample_cpp", (DL_FUNC)&_tevka_mom_pt_sample_cpp, 18},
     {"_tevka_column_quantiles_cpp", (DL_FUNC)&_tevka_column_quantiles_cpp, 2},
     {"_tevka_predictor_quantiles_cpp", (DL_FUNC)&_tevka_predictor_quantiles_cpp, 4},
-    {"_tevka_slab_given_rest_cpp", (DL_FUNC)&_tevka_slab_given_rest_cpp, 9},
+    {"_tevka_slab_given_rest_cpp", (DL_FUNC)&_tevka_slab_given_rest_cpp, 10},
     {NULL, NULL, 0}};
 
 extern "C" void R_init_tevka(DllInfo* dll) {

@@ -43,6 +43,27 @@ test_that("the slab's probability given the rest is the integral over the coeffi
                "sigma2", class = "tevka_error_argument")
 })
 
+test_that("the probabilities given the rest and the random stream are the same on any number of threads", { # nolint: line_length_linter.
+  # 2000 observations by 600 draws pass the buffer of gamma draws (2^20
+  # values), so the draws go in two blocks; some draws have normal errors.
+  set.seed(3)
+  n <- 2000
+  draws <- 600
+  x <- matrix(rnorm(n * 3), n, 3)
+  y <- drop(x %*% c(0.3, 0, -0.1)) + rt(n, 3)
+  beta <- matrix(rnorm(draws * 3, sd = 0.1), draws, 3)
+  beta[, 2] <- 0
+  nu <- rep(c(3, Inf, 0.7), length.out = draws)
+  on_threads <- function(threads) {
+    set.seed(4)
+    out <- tevka:::slab_given_rest_cpp(x, y, beta, rnorm(draws, sd = 0.01), rep(1, draws),
+                                       rep(0.4, draws), nu, 0.05, 0.35, threads)
+    list(out = out, seed = .Random.seed)
+  }
+  one <- on_threads(1)
+  for (threads in c(2, 3, 7)) expect_identical(on_threads(threads), one, info = threads)
+})
+
 test_that("conditional inclusion matches the exact posterior", {
   for (case in correlated_pair_designs()) {
     X <- scale(case$X, scale = FALSE)
