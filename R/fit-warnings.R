@@ -1,7 +1,7 @@
 # What a fit warns about when it returns: runs that still disagree at the
 # longest run length the doubling may use, and a fit that explains the noise
-# (an error scale at its floor, or all the variance from at least as many
-# predictors as observations).
+# (an error scale at its floor, or, with at least as many predictors as
+# observations, most of their degrees of freedom spent).
 
 warn_about_fit <- function(fit) {
   warn_if_runs_disagree(fit)
@@ -56,29 +56,34 @@ length_to_agree_sentence <- function(fit, disagreeing) {
 }
 
 # A learnt error scale whose posterior median is below `near` times its
-# floor, or, with at least as many predictors as observations, a posterior
-# mean fit whose in-sample R^2 exceeds `r2`: the signs of a fit that the
-# spikes of the predictors that are out make together, as a ridge regression
-# would, rather than of a sparse answer.
-warn_if_fitting_noise <- function(fit, near = 2, r2 = 0.99) {
+# floor, or, with at least as many predictors as observations, a fit that
+# spends more than `share` of the observations' degrees of freedom: the
+# posterior mean model size plus what the spikes of the predictors that are
+# out fit between them at the posterior median error variance
+# (spike_degrees_of_freedom()). Both are what a fit made by the spikes
+# together, as a ridge regression would, looks like; a sparse answer that
+# merely fits well in sample (spectra whose few wavelengths explain 99% of
+# the response) is neither.
+warn_if_fitting_noise <- function(fit, near = 2, share = 0.5) {
   s <- fit$settings
   found <- character(0)
-  if (isTRUE(s$learn_sigma2) && s$sigma_floor > 0) {
-    sigma <- stats::median(sqrt(unlist(fit$draws$sigma2_draws)))
-    if (sigma < near * s$sigma_floor) {
-      found <- sprintf("the learnt error scale (posterior median %s) sits near its floor (%s)",
-                       format(signif(sigma * fit$scaling$y_scale, 3)),
-                       format(signif(s$sigma_floor * fit$scaling$y_scale, 3)))
-    }
+  sigma2 <- if (isTRUE(s$learn_sigma2)) stats::median(unlist(fit$draws$sigma2_draws)) else
+    s$sigma2
+  if (isTRUE(s$learn_sigma2) && s$sigma_floor > 0 && sqrt(sigma2) < near * s$sigma_floor) {
+    found <- sprintf("the learnt error scale (posterior median %s) sits near its floor (%s)",
+                     format(signif(sqrt(sigma2) * fit$scaling$y_scale, 3)),
+                     format(signif(s$sigma_floor * fit$scaling$y_scale, 3)))
   }
   p <- length(fit$inclusion)
   if (p >= fit$nobs) {
-    y <- modelled_response(fit)
-    explained <- 1 - sum(fit$residuals^2) / sum((y - mean(y))^2)
-    if (explained > r2) {
+    spikes <- spike_degrees_of_freedom(design_eigenvalues(sampler_design(fit)), s$spike_sd,
+                                       sigma2)
+    used <- sum(fit$inclusion) + spikes
+    if (used > share * fit$nobs) {
       found <- c(found, sprintf(
-        "the posterior mean fit explains %s%% of the variance of the response with %d predictors for %d observations", # nolint: line_length_linter.
-        format(signif(100 * explained, 4)), p, fit$nobs))
+        "with %d predictors for %d observations it spends %s of their degrees of freedom (%s in the model, %s for the spikes of those out)", # nolint: line_length_linter.
+        p, fit$nobs, format(signif(used, 3)), format(signif(sum(fit$inclusion), 3)),
+        format(signif(spikes, 3))))
     }
   }
   if (!length(found)) return(invisible())
@@ -86,4 +91,11 @@ warn_if_fitting_noise <- function(fit, near = 2, r2 = 0.99) {
     "tevka_warning_overfit",
     "The fit may be fitting the noise: %s. The predictors that are out can fit the data between them when their spikes are wide and there are many of them. Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial(1, ncol(x))`, or a fixed `sigma2`.", # nolint: line_length_linter.
     paste(found, collapse = ", and "))
+}
+
+# The design on the sampler's scale: centred, and scaled as the fit scaled it.
+sampler_design <- function(fit) {
+  sc <- fit$scaling
+  centred <- sweep(fit$x, 2L, sc$x_center, check.margin = FALSE)
+  sweep(centred, 2L, sc$x_scale, "/", check.margin = FALSE)
 }

@@ -862,8 +862,12 @@ estimate is rough (it rests on the variance of a few runs) and assumes the
 runs are slow: runs that stay in different sets of predictors need more.
 The fit also warns when it may be fitting the noise: the learnt error
 scale's posterior median is below twice its floor, or, with at least as
-many predictors as observations, the posterior mean fit explains more than
-99\% of the response's variance in sample. The
+many predictors as observations, the fit spends more than half of the
+observations' degrees of freedom: the posterior mean model size plus
+\eqn{\mathrm{df}(s)} of the spikes (see "Many predictors") at the
+posterior median error variance. A sparse fit that explains nearly all
+of the response in sample, as a few wavelengths of a spectrum can, does
+not warn. The
 spikes of many predictors that are out can fit the data between them, as
 a ridge regression would, and the error scale then falls to its floor; a
 smaller \code{spike_sd}, a sparser \code{prior_inclusion} such as

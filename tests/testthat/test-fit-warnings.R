@@ -94,7 +94,7 @@ test_that("a fit that explains the noise warns and says what to change", {
   advice <- "Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial(1, ncol(x))`, or a fixed `sigma2`." # nolint: line_length_linter.
   cases <- list(
     list(quote(mom_pt(overfit$x, overfit$y, spike_sd = 0.05, prior_inclusion = 0.5)),
-         "of the variance of the response with 60 predictors for 20 observations"),
+         "with 60 predictors for 20 observations it spends"),
     list(quote(mom_pt(exact$x, exact$y)), "the learnt error scale (posterior median"))
   for (case in cases) {
     set.seed(1)
@@ -108,6 +108,21 @@ test_that("a fit that explains the noise warns and says what to change", {
     expect_match(conditionMessage(w), advice, fixed = TRUE)
   }
   expect_no_warning(quick_fit(y ~ ., data = known_answer_data(n = 60)))
+  # A sparse answer that explains nearly all of the response in sample, with
+  # more predictors than observations, is no sign of fitting the noise: here
+  # a smooth "spectrum" of 60 wavelengths driven by two factors, as NIR
+  # spectra are, whose spikes can fit little between them.
+  sparse <- withr::with_seed(13, {
+    factors <- matrix(rnorm(30 * 2), 30)
+    x <- factors %*% rbind(sin(1:60 / 10), cos(1:60 / 7)) + matrix(rnorm(30 * 60, sd = 0.05), 30)
+    list(x = x, y = 2 * x[, 10] + rnorm(30, sd = 0.1))
+  })
+  set.seed(1)
+  fit <- withCallingHandlers(
+    mom_pt(sparse$x, sparse$y, n_iter = 1500, burn_in = 500, n_runs = 2),
+    tevka_warning_disagreement = function(cnd) invokeRestart("muffleWarning"))
+  explained <- 1 - sum(fit$residuals^2) / sum((sparse$y - mean(sparse$y))^2)
+  expect_gt(explained, 0.99)
 })
 
 test_that("a spike of the user's that lets the predictors that are out fit the data warns", {
