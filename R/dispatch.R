@@ -23,7 +23,7 @@ dispatch_runs <- function(x, y, settings, label = character(0)) {
     FutureError = function(e) {
       run <- labelled_run(attr(e, "future"))
       if (is.na(run)) stop(e)
-      run_failed(run, n_runs, e)
+      run_failed(run, n_runs, e, worker_lost_hint)
     })
   bind_runs(runs)
 }
@@ -99,11 +99,17 @@ labelled_run <- function(future) {
   as.integer(substring(label, nchar(run_label) + 1L))
 }
 
+# What to do after the future framework lost a worker: the plan's other
+# workers may still be busy with runs of this fit, and the lost one stays
+# lost, so the next fit on the same plan would fail or wait.
+worker_lost_hint <- " The plan's workers may be left broken or busy with this fit's other runs: set the plan again (e.g. `future::plan(future::multisession)`) before the next fit." # nolint: line_length_linter.
+
 # The error of a failed run: class `tevka_error_run`, the run's number in
-# `run`, and the condition that ended it in `parent`.
-run_failed <- function(run, n_runs, cause) {
-  stop(tevka_error_condition(sprintf("Run %d of %d failed: %s", run, n_runs,
-                                     conditionMessage(cause)),
+# `run`, and the condition that ended it in `parent`; `hint` follows the
+# condition's message.
+run_failed <- function(run, n_runs, cause, hint = "") {
+  stop(tevka_error_condition(sprintf("Run %d of %d failed: %s%s", run, n_runs,
+                                     conditionMessage(cause), hint),
                              class = "tevka_error_run",
                              fields = list(run = run, parent = cause)))
 }

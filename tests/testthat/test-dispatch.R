@@ -112,5 +112,6 @@ test_that("a run that fails in its worker, or whose worker dies, ends the fit by
   expect_identical(failure$run, 2L)
   expect_identical(conditionMessage(failure$parent), "no coordinate order today")
   break_worker_sample_int("death")
-  expect_error(dispatch_fit(), "^Run 2 of 3 failed: .*mom_pt run 2.*cluster", class = "tevka_error")
+  expect_error(dispatch_fit(), "^Run 2 of 3 failed: .*mom_pt run 2.*cluster.*set the plan again",
+               class = "tevka_error_run")
 })
