@@ -11,8 +11,21 @@ deps:
 # The sources compile in parallel, one job per core.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
+# Installs what a user's install from a tarball installs, the built vignette
+# included (so that vignette("tevka") finds it): `R CMD build` knits the
+# vignette, against a copy of the package it installs in a temporary library,
+# and the tarball, built in a temporary directory removed afterwards, is
+# installed. Without pandoc the vignette is left out, with a message.
 install: deps
-	MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-multiarch .
+	@set -e; \
+	src=$$(pwd); tmp=$$(mktemp -d); trap 'rm -rf "$$tmp"' EXIT; \
+	vignettes=; \
+	if ! $(RSCRIPT) -e 'quit(status = !rmarkdown::pandoc_available("1.12.3"))' >/dev/null 2>&1; then \
+	  echo "pandoc (or rmarkdown) not found: installing tevka without its vignette (install pandoc to have it)"; \
+	  vignettes=--no-build-vignettes; \
+	fi; \
+	(cd "$$tmp" && MAKEFLAGS=-j$(JOBS) $(R) CMD build $$vignettes "$$src"); \
+	MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --no-multiarch "$$tmp"/tevka_*.tar.gz
 
 demo: install
 	$(RSCRIPT) tools/demo.R
