@@ -471,7 +471,7 @@ void commit_intercept_change(ChainState& chains, int k, const InterceptProposal&
     chains.logpost[k] = proposal.logpost;
 }
 
-void swap_chains(ChainState& chains, int a, int b) {
+void exchange_chain_states(ChainState& chains, int a, int b) {
     std::swap_ranges(chains.chain_beta(a), chains.chain_beta(a) + chains.p, chains.chain_beta(b));
     std::swap(chains.resid[a], chains.resid[b]);
     std::swap(chains.terms[a], chains.terms[b]);

@@ -246,6 +246,6 @@ void commit_intercept_change(ChainState& chains, int k, const InterceptProposal&
 
 // Exchanges the whole states of chains a and b, learnt hyperparameters
 // included (residuals, terms and coefficient log priors by pointer).
-void swap_chains(ChainState& chains, int a, int b);
+void exchange_chain_states(ChainState& chains, int a, int b);
 
 #endif

@@ -17,7 +17,7 @@ void exchange_sweep(const SamplerConfig& cfg, Host& host, ChainState& chains, Ru
         if (counted) ++run.swap_attempts[m];
         const double u = host.uniform();
         if (q > std::log(u)) {
-            swap_chains(chains, m, m + 1);
+            exchange_chain_states(chains, m, m + 1);
             if (counted) ++run.swap_accepts[m];
         }
     }
