@@ -16,16 +16,28 @@ dispatch_runs <- function(x, y, settings, label = character(0)) {
   n_runs <- settings$n_runs
   progress <- progressr::progressor(steps = as.numeric(n_runs) * settings$n_iter, message = label)
   runs <- tryCatch(
-    future.apply::future_lapply(
-      seq_len(n_runs), sample_run, x = x, y = y, settings = settings, progress = progress,
-      future.seed = TRUE, future.globals = FALSE, future.packages = "tevka",
-      future.chunk.size = 1, future.label = paste0(run_label, "%d")),
+    withCallingHandlers(
+      future.apply::future_lapply(
+        seq_len(n_runs), sample_run, x = x, y = y, settings = settings, progress = progress,
+        future.seed = TRUE, future.globals = FALSE, future.packages = "tevka",
+        future.chunk.size = 1, future.label = paste0(run_label, "%d")),
+      interrupt = function(cnd) say_workers_may_be_busy()),
     FutureError = function(e) {
       run <- labelled_run(attr(e, "future"))
       if (is.na(run)) stop(e)
       run_failed(run, n_runs, e, worker_lost_hint)
     })
   bind_runs(runs)
+}
+
+# An interrupt stops the session's wait for the runs, not the background
+# workers making them, which then delay the next fit until they finish: say
+# how to get fresh ones (measured: after setting the plan again, the next
+# fit took its usual time). Nothing to say when the runs are made in this
+# session.
+say_workers_may_be_busy <- function() {
+  if (inherits(future::plan(), "sequential")) return(invisible())
+  inform_tevka("Interrupted: the plan's background workers may still be making this fit's runs, which would delay the next fit until they finish. Set the plan again (e.g. `future::plan(future::multisession)`): the next fit then gets fresh workers, and the old ones stop once their runs end.") # nolint: line_length_linter.
 }
 
 # Run `run` of settings$n_runs as one call of the sampler routine, its chains

@@ -115,3 +115,13 @@ test_that("a run that fails in its worker, or whose worker dies, ends the fit by
   expect_error(dispatch_fit(), "^Run 2 of 3 failed: .*mom_pt run 2.*cluster.*set the plan again",
                class = "tevka_error_run")
 })
+
+test_that("an interrupt under background workers says how to stop them, and only there", {
+  skip_on_cran()
+  old_plan <- future::plan(future::sequential)
+  withr::defer(future::plan(old_plan))
+  expect_silent(tevka:::say_workers_may_be_busy())
+  future::plan(future::cluster, workers = 1)
+  expect_message(tevka:::say_workers_may_be_busy(),
+                 "background workers may still be making this fit's runs", class = "tevka_message")
+})
