@@ -83,9 +83,9 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #'
 #' This is the fit's one verdict on convergence: the same test chooses the
 #' run length with `n_iter = NULL`, raises the fit's warning, and gives
-#' [glance()]'s `runs.agree`, [print()]'s last line and the summary's last
-#' lines, which say that the runs agree, that they disagree, or, with one
-#' run, that nothing was checked. Where the runs agree but differ by more
+#' `glance()`'s `runs.agree` (see [tidy.mom_pt()]), [print.mom_pt()]'s last
+#' line and the summary's last lines, which say that the runs agree, that
+#' they disagree, or, with one run, that nothing was checked. Where the runs agree but differ by more
 #' than `disagreement` within their Monte Carlo error, the last line names
 #' those coefficients as imprecise; where the runs agree without any of
 #' them visiting a set of predictors that another run held often, it says

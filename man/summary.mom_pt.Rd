@@ -110,9 +110,9 @@ smallest run), a difference too large to ignore.
 
 This is the fit's one verdict on convergence: the same test chooses the
 run length with \code{n_iter = NULL}, raises the fit's warning, and gives
-\code{\link[=glance]{glance()}}'s \code{runs.agree}, \code{\link[=print]{print()}}'s last line and the summary's last
-lines, which say that the runs agree, that they disagree, or, with one
-run, that nothing was checked. Where the runs agree but differ by more
+\code{glance()}'s \code{runs.agree} (see \code{\link[=tidy.mom_pt]{tidy.mom_pt()}}), \code{\link[=print.mom_pt]{print.mom_pt()}}'s last
+line and the summary's last lines, which say that the runs agree, that
+they disagree, or, with one run, that nothing was checked. Where the runs agree but differ by more
 than \code{disagreement} within their Monte Carlo error, the last line names
 those coefficients as imprecise; where the runs agree without any of
 them visiting a set of predictors that another run held often, it says
