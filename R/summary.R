@@ -85,11 +85,11 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #' run length with `n_iter = NULL`, raises the fit's warning, and gives
 #' `glance()`'s `runs.agree` (see [tidy.mom_pt()]), [print.mom_pt()]'s last
 #' line and the summary's last lines, which say that the runs agree, that
-#' they disagree, or, with one run, that nothing was checked. Where the runs agree but differ by more
-#' than `disagreement` within their Monte Carlo error, the last line names
-#' those coefficients as imprecise; where the runs agree without any of
-#' them visiting a set of predictors that another run held often, it says
-#' that their agreement is a weak check. R-hat and ESS are shown where they
+#' they disagree, or, with one run, that nothing was checked. Where the runs
+#' agree but differ by more than `disagreement` within their Monte Carlo
+#' error, the last line names those coefficients as imprecise; where the
+#' runs agree without any of them visiting a set of predictors that another
+#' run held often, it says that their agreement is a weak check. R-hat and ESS are shown where they
 #' are informative, and are '-' for a probability that never moved or that
 #' stays within 0.02 of 0 or 1, whose rare excursions make R-hat swing
 #' without a bearing on the estimate; no sentence rests on them.
