@@ -809,7 +809,12 @@ mom_pt.formula <- function(formula, data, subset, na.action = stats::na.fail, of
   frame_call$na.action <- quote(stats::na.pass)
   frame_call$drop.unused.levels <- TRUE
   frame_call[[1L]] <- quote(stats::model.frame)
-  frame <- eval(frame_call, parent.frame())
+  # A variable missing from `data`, or an offset of the wrong length, is the
+  # caller's to mend; say which arguments make the frame.
+  frame <- tryCatch(eval(frame_call, parent.frame()), error = function(e) {
+    stop_arg("`formula`, `data`, `subset` and `offset` do not make a model frame: %s",
+             conditionMessage(e))
+  })
   terms <- attr(frame, "terms")
   if (attr(terms, "intercept") == 0) {
     stop_arg("`formula` removes the intercept (`0 +` or `- 1`), but the model always has one, learnt with the slopes. Drop the `0 +` or `- 1`.") # nolint: line_length_linter.

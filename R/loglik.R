@@ -79,9 +79,14 @@ loo.mom_pt <- function(x, ..., r_eff = NULL, # nolint: object_name_linter.
   if (!requireNamespace("loo", quietly = TRUE)) {
     stop_tevka("The loo package is needed for loo(); install it with install.packages(\"loo\").")
   }
+  runs <- vapply(x$draws$pip_draws, nrow, 0L)
+  # loo's effective sample sizes need a few draws in every run.
+  if (is.null(r_eff) && min(runs) < 4) {
+    stop_arg("loo() needs at least 4 recorded draws in every run, and this fit has %d: refit with a larger `n_iter` (or `n_iter - burn_in`), or give `r_eff`.", # nolint: line_length_linter.
+             min(runs))
+  }
   log_likelihood <- log_lik.mom_pt(x)
   if (is.null(r_eff)) {
-    runs <- vapply(x$draws$pip_draws, nrow, 0L)
     # Each column's effective sample size does not change when the column is
     # scaled, so the likelihoods are taken relative to their largest, which
     # keeps observations far in the tails from underflowing to 0.

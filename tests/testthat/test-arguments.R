@@ -15,6 +15,7 @@ lean <- quick_fit(y ~ big + g, data = known_answer_data(n = 40), n_iter = 200, b
                   keep_draws = FALSE)
 new <- data.frame(big = 50, g = "a")
 matrix_fit <- quick_fit(x, y, n_iter = 200, burn_in = 50)
+short_fit <- quick_fit(y ~ big, data = known_answer_data(n = 20), n_iter = 52, burn_in = 50)
 unnamed_fit <- quick_fit(unname(x), y, n_iter = 200, burn_in = 50)
 logical_fit <- quick_fit(y ~ log(big) + z, data = transform(d, z = n1 > 0), n_iter = 200,
                          burn_in = 50)
@@ -48,6 +49,12 @@ argument_errors <- list(
     list(quote(mom_pt(y ~ big, data = d[0, ])), "At least 3 observations are needed, not 0."),
     list(quote(mom_pt(y ~ big + g, data = known_answer_data(n = 20), subset = big > 1e6)),
          "No rows are left to fit after `subset`."),
+    list(quote(mom_pt(y ~ big + nowhere, data = known_answer_data(n = 20))),
+         "`formula`, `data`, `subset` and `offset` do not make a model frame: object 'nowhere' not found"), # nolint: line_length_linter.
+    list(quote(mom_pt(y ~ big, data = known_answer_data(n = 20), offset = c(1, 2))),
+         "do not make a model frame: variable lengths differ (found for '(offset)')"),
+    list(quote(loo::loo(short_fit)),
+         "loo() needs at least 4 recorded draws in every run, and this fit has 2"),
     list(quote(mom_pt(y ~ big + g, data = transform(known_answer_data(n = 20), big = NA_real_),
                       na.action = na.omit)),
          "No rows are left to fit after `na.action`: every row has a missing value."),
