@@ -3,7 +3,7 @@
 R ?= R
 RSCRIPT ?= Rscript
 
-.PHONY: deps install demo test check docs lint clean bench fuzz fuzz-quick sanitize gctorture valgrind valgrind-tests hardening
+.PHONY: deps install demo test check docs lint clean bench fuzz fuzz-quick fuzz-interface sanitize gctorture valgrind valgrind-tests hardening
 
 deps:
 	sh tools/install-deps.sh
@@ -60,6 +60,10 @@ fuzz-quick: install
 
 fuzz: install
 	sh -c 'ulimit -v 4000000; for seed in 1 2 3; do $(RSCRIPT) tools/fuzz.R --calls 20000 --seed $$seed || exit 1; done'
+
+# What a user calls: mom_pt() and the methods of its fits, 2000 random calls.
+fuzz-interface: install
+	$(RSCRIPT) tools/fuzz-interface.R 2000 1
 
 sanitize: deps
 	sh tools/sanitize.sh 1500

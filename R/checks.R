@@ -298,7 +298,7 @@ check_column_names <- function(names, name) {
 # effect from noise, and the answer would be the prior.
 check_enough_observations <- function(n, p) {
   if (p >= n && n < 5) {
-    stop_arg("At least 5 observations are needed with %d predictors, not %d: with fewer, the data cannot tell any predictor's effect from noise.", # nolint: line_length_linter.
+    stop_arg("At least 5 observations (rows of `x` and `y`) are needed with %d predictors, not %d: with fewer, the data cannot tell any predictor's effect from noise.", # nolint: line_length_linter.
              p, n)
   }
 }
@@ -309,7 +309,7 @@ as_response <- function(y, n) {
     stop_arg("`y` must be a numeric vector, not %s.", class(y)[1])
   }
   if (length(y) != n) stop_arg("`y` has %d values but `x` has %d rows.", length(y), n)
-  if (n < 3) stop_arg("At least 3 observations are needed, not %d.", n)
+  if (n < 3) stop_arg("At least 3 observations (rows of `x` and `y`) are needed, not %d.", n)
   y <- as.double(y)
   report_bad_rows(matrix(y), "y")
   y

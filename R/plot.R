@@ -163,9 +163,11 @@ plot_inclusion_by_column <- function(fit, columns, ...) {
   graphics::segments(columns, 0, columns, means, col = "grey15",
                      lwd = needle_width(length(columns)), lend = "butt")
   named <- labelled_columns(means)
-  labels <- names(means)[named]
-  graphics::text(columns[named], label_heights(columns[named], means[named], labels, 0.7),
-                 labels, cex = 0.7, pos = 4, offset = 0.3, xpd = TRUE)
+  if (length(named)) {
+    labels <- names(means)[named]
+    graphics::text(columns[named], label_heights(columns[named], means[named], labels, 0.7),
+                   labels, cex = 0.7, pos = 4, offset = 0.3, xpd = TRUE)
+  }
   # Above the panel, where it hides no column at either end.
   graphics::legend("bottomright", inset = c(0, 1), horiz = TRUE, xpd = TRUE, bty = "n",
                    legend = c("mean over runs", paste("run", seq_len(runs))),

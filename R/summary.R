@@ -221,8 +221,10 @@ term_summary <- function(fit, groups) {
   }
   table <- term_inclusion(fit, groups)
   related <- if (!is.null(terms$marginal)) rowSums(terms$marginal) + colSums(terms$marginal) > 0
-  shown <- table$kind == "group" | table$size > 1 |
-    c(if (is.null(related)) FALSE else related, rep(FALSE, length(groups)))
+  # The terms come first in the table, the groups after them.
+  interacting <- rep(FALSE, nrow(table))
+  if (!is.null(related)) interacting[seq_along(related)] <- related
+  shown <- table$kind == "group" | table$size > 1 | interacting
   list(table = table[shown, , drop = FALSE], hierarchical = attr(table, "hierarchical"))
 }
 

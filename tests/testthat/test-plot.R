@@ -32,6 +32,11 @@ test_that("order = \"column\" draws the columns at their positions and names the
   expect_identical(recorded_calls("C_segments")[[1]][[1]],
                    as.numeric(match(c("big", "n2"), names(fit$inclusion))))
 
+  # With no column above 0.5 nothing is named, and the plot still draws.
+  plot(fit, which = "inclusion", order = "column", coefs = c("n1", "n2"))
+  written <- unlist(lapply(recorded_calls("C_text"), `[[`, 2))
+  expect_false(any(c("n1", "n2") %in% written))
+
   expect_error(plot(fit, order = "position"),
                "`order` must be one of \"inclusion\", \"column\", not \"position\".",
                class = "tevka_error_argument")

@@ -139,6 +139,13 @@ test_that("top_models() marks hierarchical models, lists only them on request, a
   expect_match(capture.output(print(only))[1], "Most probable hierarchical models")
 })
 
+test_that("a group in a fit of single columns only is shown, with no warning", {
+  d <- terms_data()
+  singles <- quick_fit(y ~ x + z, data = d, n_iter = 200, burn_in = 50)
+  s <- expect_no_warning(summary(singles, groups = list(both = c("x", "z"))))
+  expect_identical(rownames(s$terms), "both")
+})
+
 test_that("summary() shows the terms that add to the coefficients, and the hierarchical share", {
   s <- summary(terms_fit, groups = list(zx = c("z", "x:z")))
   expect_identical(rownames(s$terms), c(names(needs), "zx"))
