@@ -185,8 +185,10 @@ make_response <- function(frame, n, dirty) {
   signal[!is.finite(signal)] <- 0
   y <- round(signal + stats::rt(n, 4), 2)
   if (!dirty || !chance(0.4)) return(y)
+  # Values beyond the integer range become NA, a dirty response like the others.
+  as_integers <- suppressWarnings(as.integer(round(y)))
   pick(list(replace(y, 1, NA), replace(y, 1, Inf), rep(2, n), y * 1e200, y * 1e-200,
-            suppressWarnings(as.integer(round(y))), y > 0, factor(y > 0), as.character(y), y[-1], c(y, 1),
+            as_integers, y > 0, factor(y > 0), as.character(y), y[-1], c(y, 1),
             replace(y, 1, NaN)))
 }
 
