@@ -27,7 +27,26 @@ dispatch_runs <- function(x, y, settings, label = character(0)) {
       if (is.na(run)) stop(e)
       run_failed(run, n_runs, e, worker_lost_hint)
     })
+  failed <- vapply(runs, inherits, NA, "tevka_failed_run")
+  if (any(failed)) stop_with_finished_runs(runs, failed)
   bind_runs(runs)
+}
+
+# A run that failed in its worker, after the others have run: the error of
+# the first that failed, with the runs that finished (`finished`, their
+# numbers, and `draws`, bound as for a fit) so that their work is not lost.
+stop_with_finished_runs <- function(runs, failed) {
+  first <- runs[[which(failed)[1]]]
+  finished <- which(!failed)
+  kept <- if (length(finished)) {
+    sprintf("; the %d %s that finished %s kept in the error's `fit` (e.g. `tryCatch(mom_pt(...), tevka_error_run = function(e) e$fit)`).", # nolint: line_length_linter.
+            length(finished), plural(length(finished), "run"),
+            plural(length(finished), "is", "are"))
+  } else {
+    ""
+  }
+  run_failed(first$run, length(runs), first$cause, kept,
+             list(finished = finished, draws = if (length(finished)) bind_runs(runs[finished])))
 }
 
 # An interrupt stops the session's wait for the runs, not the background
@@ -49,16 +68,19 @@ sample_run <- function(run, x, y, settings, progress) {
                     progress = function(iterations) progress(amount = iterations)))
   # The inclusion probabilities given the rest need the coefficients.
   options$record_coefficients <- s$keep_draws || isTRUE(s$rao_blackwell)
-  result <- tryCatch(call_sampler_routine(x, y, s, options),
-                     error = function(e) run_failed(run, s$n_runs, e))
-  # In the run's own worker and random-number stream, so that the fit is the
-  # same under every plan; the coefficients it needs leave with the result
-  # only when kept.
-  if (isTRUE(s$rao_blackwell)) {
-    result$conditional_pip_draws <- list(conditional_inclusion_draws(result, x, y, s))
-    if (!s$keep_draws) result$beta_draws <- NULL
-  }
-  result
+  # A failure comes back as a value, so that the runs after it still run
+  # and those that finish are kept (stop_with_finished_runs()).
+  tryCatch({
+    result <- call_sampler_routine(x, y, s, options)
+    # In the run's own worker and random-number stream, so that the fit is
+    # the same under every plan; the coefficients it needs leave with the
+    # result only when kept.
+    if (isTRUE(s$rao_blackwell)) {
+      result$conditional_pip_draws <- list(conditional_inclusion_draws(result, x, y, s))
+      if (!s$keep_draws) result$beta_draws <- NULL
+    }
+    result
+  }, error = function(e) structure(list(run = run, cause = e), class = "tevka_failed_run"))
 }
 
 # One run of the sampler routine with the settings `s` and `options`.
@@ -117,13 +139,13 @@ labelled_run <- function(future) {
 worker_lost_hint <- " The plan's workers may be left broken or busy with this fit's other runs: set the plan again (e.g. `future::plan(future::multisession)`) before the next fit." # nolint: line_length_linter.
 
 # The error of a failed run: class `tevka_error_run`, the run's number in
-# `run`, and the condition that ended it in `parent`; `hint` follows the
-# condition's message.
-run_failed <- function(run, n_runs, cause, hint = "") {
+# `run`, the condition that ended it in `parent`, and `fields`; `hint`
+# follows the condition's message.
+run_failed <- function(run, n_runs, cause, hint = "", fields = list()) {
   stop(tevka_error_condition(sprintf("Run %d of %d failed: %s%s", run, n_runs,
                                      conditionMessage(cause), hint),
                              class = "tevka_error_run",
-                             fields = list(run = run, parent = cause)))
+                             fields = c(list(run = run, parent = cause), fields)))
 }
 
 # The one-run results bound into the list one call making all runs returns:

@@ -519,6 +519,13 @@
 #' handler that estimates the time left, such as
 #' [progressr::handler_progress()], shows it for the pass.
 #'
+#' A run that fails ends the fit with an error of class `tevka_error_run`
+#' ("Run 2 of 4 failed: ..."), after the other runs have run: its `run`
+#' names the run, `parent` holds the condition that ended it, and `fit` is
+#' the fit of the runs that finished, so that their work is not lost (a
+#' worker that dies takes every run with it; the error then says to set the
+#' plan again).
+#'
 #' @section Long fits and warnings:
 #' A fit that may take long (more than a minute at the slowest pace we
 #' measured) is timed before its runs: the first run is started in this
@@ -1079,7 +1086,15 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, data, run, sec
   repeat {
     started <- proc.time()[["elapsed"]]
     # One future per run (dispatch.R); the label is the progress bar's message.
-    draws <- dispatch_runs(xs, ys, settings, pass_label(run, settings$n_iter, pass, seconds))
+    draws <- tryCatch(
+      dispatch_runs(xs, ys, settings, pass_label(run, settings$n_iter, pass, seconds)),
+      tevka_error_run = function(e) {
+        if (length(e$finished)) {
+          e$fit <- new_mom_pt(call, e$draws, with_runs(settings, e$finished), scaling, data)
+        }
+        e$draws <- NULL
+        stop(e)
+      })
     fit <- new_mom_pt(call, draws, settings, scaling, data)
     if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         fit$convergence$status != "disagree") break

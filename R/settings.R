@@ -64,6 +64,16 @@ with_run_length <- function(settings, n_iter, burn_in, thin) {
   validate_settings(settings)
 }
 
+# The settings of the runs numbered `kept` alone (those that finished when
+# another failed).
+with_runs <- function(settings, kept) {
+  settings$n_runs <- length(kept)
+  if (!is.null(settings$run_starts)) {
+    settings$run_starts <- settings$run_starts[, kept, drop = FALSE]
+  }
+  validate_settings(settings)
+}
+
 # The settings with another ladder: the inverse temperatures of its chains
 # and, when the fit chose it, what the choice rests on (`about`, shown by the
 # summary).

@@ -822,6 +822,13 @@ run-length doubling the bar shows ("pass 2 of at most 4: 6000 iterations
 per run") and how long the pass should take (twice the pass before); a
 handler that estimates the time left, such as
 \code{\link[progressr:handler_progress]{progressr::handler_progress()}}, shows it for the pass.
+
+A run that fails ends the fit with an error of class \code{tevka_error_run}
+("Run 2 of 4 failed: ..."), after the other runs have run: its \code{run}
+names the run, \code{parent} holds the condition that ended it, and \code{fit} is
+the fit of the runs that finished, so that their work is not lost (a
+worker that dies takes every run with it; the error then says to set the
+plan again).
 }
 
 \section{Long fits and warnings}{

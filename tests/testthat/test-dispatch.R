@@ -106,11 +106,18 @@ test_that("a run that fails in its worker, or whose worker dies, ends the fit by
     }, globals = list(at = at, fault = fault)))
   }
 
+  whole <- dispatch_fit()
   break_worker_sample_int("error")
-  failure <- expect_error(dispatch_fit(), "^Run 2 of 3 failed: no coordinate order today$",
+  failure <- expect_error(dispatch_fit(), "^Run 2 of 3 failed: no coordinate order today; the 2 runs that finished are kept in the error's `fit`", # nolint: line_length_linter.
                           class = "tevka_error_run")
   expect_identical(failure$run, 2L)
   expect_identical(conditionMessage(failure$parent), "no coordinate order today")
+  # The runs after the failed one still ran, and the fit of those that
+  # finished is the unbroken fit's runs 1 and 3.
+  expect_s3_class(failure$fit, "mom_pt")
+  expect_identical(failure$finished, c(1L, 3L))
+  expect_identical(unname(failure$fit$inclusion_by_run), unname(whole$inclusion_by_run[c(1, 3), ]))
+  expect_null(failure$draws)
   break_worker_sample_int("death")
   expect_error(dispatch_fit(), "^Run 2 of 3 failed: .*mom_pt run 2.*cluster.*set the plan again",
                class = "tevka_error_run")
