@@ -26,7 +26,11 @@
 vcov.mom_pt <- function(object, ...) {
   check_no_dots(...)
   require_draws(object, "The covariance matrix")
-  stats::cov(as.matrix.mom_pt(object, what = "coefficients"))
+  draws <- as.matrix.mom_pt(object, what = "coefficients")
+  # The centred draws' cross-products: stats::cov()'s covariance in less than
+  # half its time (bench/vcov.R).
+  centred <- sweep(draws, 2L, colMeans(draws), check.margin = FALSE)
+  crossprod(centred) / (nrow(draws) - 1)
 }
 
 # Posterior standard deviation of the mean response at the rows of `x`. The
