@@ -26,10 +26,10 @@ design_eigenvalues <- function(xs, max_flops = 2e9) {
 
 # The widest spike, at most `widest`, at which the spikes of all the
 # predictors fit at most `degrees` effective degrees of freedom between them
-# when the errors have variance `error_variance` (spike_rule_variance()):
-# so that the predictors that are out cannot explain the response together.
-default_spike_sd <- function(xs, error_variance, widest = 0.05, degrees = 1) {
-  d2 <- design_eigenvalues(xs)
+# (`d2`: the design's eigenvalues, design_eigenvalues()) when the errors have
+# variance `error_variance` (spike_rule_variance()): so that the predictors
+# that are out cannot explain the response together.
+default_spike_sd <- function(d2, error_variance, widest = 0.05, degrees = 1) {
   excess <- function(log_sd) spike_degrees_of_freedom(d2, exp(log_sd), error_variance) - degrees
   if (excess(log(widest)) <= 0) return(widest)
   lowest <- log(widest) - 30
@@ -49,14 +49,14 @@ spike_rule_variance <- function(residuals, ys, y_spread, p, unexplained = 0.1) {
 # More than `few` degrees of freedom between the spikes of a `spike_sd` the
 # user chose: the predictors that are out then explain part of the response,
 # as a ridge regression would, and "out" no longer means no effect.
-warn_if_spikes_fit <- function(xs, spike_sd, error_variance, few = 3) {
-  fitted <- spike_degrees_of_freedom(design_eigenvalues(xs), spike_sd, error_variance)
+warn_if_spikes_fit <- function(d2, spike_sd, error_variance, few = 3) {
+  fitted <- spike_degrees_of_freedom(d2, spike_sd, error_variance)
   if (fitted <= few) return(invisible())
   warn_tevka(
     "tevka_warning_spike",
     "With `spike_sd = %s` the spikes of the predictors that are out fit %s effective degrees of freedom between them, so they explain part of the response and \"out\" does not mean no effect. Leave `spike_sd = NULL` (the default, here %s), at which they fit one.", # nolint: line_length_linter.
     format(signif(spike_sd, 3)), format(signif(fitted, 3)),
-    format(default_spike_sd(xs, error_variance)))
+    format(default_spike_sd(d2, error_variance)))
 }
 
 # Every iteration is recorded unless that would keep more than `budget`

@@ -76,8 +76,7 @@ warn_if_fitting_noise <- function(fit, near = 2, share = 0.5) {
   }
   p <- length(fit$inclusion)
   if (p >= fit$nobs) {
-    spikes <- spike_degrees_of_freedom(design_eigenvalues(sampler_design(fit)), s$spike_sd,
-                                       sigma2)
+    spikes <- spike_degrees_of_freedom(fit$scaling$design_eigenvalues, s$spike_sd, sigma2)
     used <- sum(fit$inclusion) + spikes
     if (used > share * fit$nobs) {
       found <- c(found, sprintf(
@@ -91,11 +90,4 @@ warn_if_fitting_noise <- function(fit, near = 2, share = 0.5) {
     "tevka_warning_overfit",
     "The fit may be fitting the noise: %s. The predictors that are out can fit the data between them when their spikes are wide and there are many of them. Try a smaller `spike_sd`, a sparser `prior_inclusion` such as `beta_binomial(1, ncol(x))`, or a fixed `sigma2`.", # nolint: line_length_linter.
     paste(found, collapse = ", and "))
-}
-
-# The design on the sampler's scale: centred, and scaled as the fit scaled it.
-sampler_design <- function(fit) {
-  sc <- fit$scaling
-  centred <- sweep(fit$x, 2L, sc$x_center, check.margin = FALSE)
-  sweep(centred, 2L, sc$x_scale, "/", check.margin = FALSE)
 }

@@ -935,10 +935,13 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   y_spread <- response_scale(ys, residuals)
   warn_about_collinearity(xs)
   spike_variance <- spike_rule_variance(residuals, ys, y_spread, ncol(xs))
+  # Kept with the scaling: the overfitting check after the runs needs them
+  # too (warn_if_fitting_noise()).
+  scaling$design_eigenvalues <- design_eigenvalues(xs)
   if (is.null(model$spike_sd)) {
-    model$spike_sd <- default_spike_sd(xs, spike_variance)
+    model$spike_sd <- default_spike_sd(scaling$design_eigenvalues, spike_variance)
   } else {
-    warn_if_spikes_fit(xs, model$spike_sd, spike_variance)
+    warn_if_spikes_fit(scaling$design_eigenvalues, model$spike_sd, spike_variance)
   }
   if (is.null(model$predictor_swaps)) {
     model$predictor_swaps <- default_predictor_swaps(nrow(x), ncol(x))
@@ -1098,11 +1101,8 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, data, run, sec
     fit <- new_mom_pt(call, draws, settings, scaling, data)
     if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         fit$convergence$status != "disagree") break
-    n_iter <- 2L * settings$n_iter
-    burn_in <- if (run$auto_burn_in) default_burn_in(n_iter) else settings$burn_in
-    thin <- if (run$auto_thin) default_thin(n_iter, burn_in, length(settings$beta_init)) else
-      settings$thin
-    settings <- with_run_length(settings, n_iter, burn_in, thin)
+    next_pass <- pass_length(run, 2L * settings$n_iter, length(settings$beta_init))
+    settings <- with_run_length(settings, next_pass$n_iter, next_pass$burn_in, next_pass$thin)
     chains <- settings$n_temps
     if (temper) settings <- retry_ladder(settings, min(dim(xs)))
     seconds <- 2 * settings$n_temps / chains * (proc.time()[["elapsed"]] - started)

@@ -9,9 +9,7 @@ longest_pass <- function(run, p) {
   if (!run$auto_length) return(run)
   n_iter <- run$n_iter
   while (2 * n_iter <= run$max_iter) n_iter <- 2L * n_iter
-  burn_in <- if (run$auto_burn_in) default_burn_in(n_iter) else run$burn_in
-  thin <- if (run$auto_thin) default_thin(n_iter, burn_in, p) else run$thin
-  list(n_iter = n_iter, burn_in = burn_in, thin = thin)
+  pass_length(run, n_iter, p)
 }
 
 # Bytes of the per-predictor draws a fit keeps at its longest pass, 8 per
@@ -19,10 +17,8 @@ longest_pass <- function(run, p) {
 # `rao_blackwell` those given the rest, and the coefficients, which a run
 # records while it computes them even when `keep_draws` is FALSE.
 recorded_bytes <- function(run, p, keep_draws, rao_blackwell) {
-  longest <- longest_pass(run, p)
-  draws <- floor((longest$n_iter - longest$burn_in) / longest$thin)
   kinds <- 1 + (keep_draws || rao_blackwell) + rao_blackwell
-  8 * as.numeric(run$n_runs) * draws * p * kinds
+  8 * as.numeric(run$n_runs) * recorded_draws(longest_pass(run, p)) * p * kinds
 }
 
 format_bytes <- function(bytes) {
@@ -41,10 +37,9 @@ check_memory <- function(run, p, keep_draws, rao_blackwell) {
   }
   bytes <- recorded_bytes(run, p, keep_draws, rao_blackwell)
   if (bytes <= limit) return(invisible(bytes))
-  longest <- longest_pass(run, p)
   stop_arg(
     "This fit would keep about %s of draws (%s runs of %s recorded draws of %d predictors), more than the %s allowed (`options(tevka.memory_limit =)`, in bytes). Record fewer draws (a larger `thin`, or a smaller `n_iter` or `max_iter`), make fewer runs (`n_runs`), or keep fewer kinds of draws (`keep_draws = FALSE`, `rao_blackwell = FALSE`).", # nolint: line_length_linter.
     format_bytes(bytes), format(run$n_runs, big.mark = ","),
-    format(floor((longest$n_iter - longest$burn_in) / longest$thin), big.mark = ","),
+    format(recorded_draws(longest_pass(run, p)), big.mark = ","),
     p, format_bytes(limit))
 }

@@ -55,6 +55,18 @@ new_settings <- function(model, ladder, run, scale, coef_scales, beta_init, run_
     intercept_prior_sd = scale$intercept_prior_sd))
 }
 
+# The run length of a pass of `n_iter` iterations of a fit of `run`
+# (check_run_length()) with `p` predictors: its burn-in and thinning chosen
+# for that length where the fit leaves them to the package, else as given.
+pass_length <- function(run, n_iter, p) {
+  burn_in <- if (run$auto_burn_in) default_burn_in(n_iter) else run$burn_in
+  thin <- if (run$auto_thin) default_thin(n_iter, burn_in, p) else run$thin
+  list(n_iter = n_iter, burn_in = burn_in, thin = thin)
+}
+
+# The draws a pass (pass_length()) records per run.
+recorded_draws <- function(pass) floor((pass$n_iter - pass$burn_in) / pass$thin)
+
 # The settings with another run length: `n_iter` iterations of which the
 # first `burn_in` are burn-in, every `thin`-th recorded after.
 with_run_length <- function(settings, n_iter, burn_in, thin) {
