@@ -15,6 +15,7 @@
 # - `separate`: with runs agreeing, TRUE when each run held frequent sets of
 #   predictors (set_moves()) and none of its draws fell in a set another run
 #   held as often, so that their agreement rests on runs that never met;
+#   `moves`, the set_moves() table it rests on (NULL unless they agree);
 # - `agreement_p` and `spread` per predictor, `runs`, `n_iter`, `auto_length`.
 convergence_verdict <- function(fit, disagreement = 0.1) {
   by_run <- fit$inclusion_by_run
@@ -25,13 +26,11 @@ convergence_verdict <- function(fit, disagreement = 0.1) {
   disagreeing <- colnames(by_run)[wide & !is.na(p_values) & p_values < 0.001]
   imprecise <- setdiff(colnames(by_run)[wide], disagreeing)
   status <- if (!checked) "unchecked" else if (length(disagreeing)) "disagree" else "agree"
-  separate <- FALSE
-  if (status == "agree") {
-    moves <- set_moves(fit)
-    separate <- all(moves[, "sets"] > 0) && all(moves[, "shared"] == 0)
-  }
+  moves <- if (status == "agree") set_moves(fit)
+  separate <- !is.null(moves) && all(moves[, "sets"] > 0) && all(moves[, "shared"] == 0)
   list(status = status, disagreement = disagreement, disagreeing = disagreeing,
-       imprecise = imprecise, separate = separate, agreement_p = p_values, spread = spread,
+       imprecise = imprecise, separate = separate, moves = moves, agreement_p = p_values,
+       spread = spread,
        runs = nrow(by_run), n_iter = fit$settings$n_iter,
        auto_length = isTRUE(fit$settings$auto_length))
 }
