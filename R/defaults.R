@@ -81,10 +81,17 @@ default_pair_swaps <- function(n, p) 0L
 # cross slowly, they gave 1.1 to 2.4 times the precision per CPU second on
 # Boston, mtcars, diabetes and diabetes with 64 columns (0.9 times on
 # UScrime), and two beat five and ten on Boston (bench/model-moves.R,
-# bench/spike-rule.R). From p >= n an attempt scores every predictor, so
-# it costs more than the sweeps it saves: riboflavin and a simulated
-# p = 4000 design ran 30-90% slower without a gain in agreement.
-default_model_moves <- function(n, p) if (p < n) 2L else 0L
+# bench/spike-rule.R). From p >= n an attempt that scores every predictor
+# costs more than the sweeps it saves, so there each chooses among 20 drawn
+# at random (default_model_move_candidates()), and ten such cheap attempts
+# gave riboflavin and gasoline 1.2 to 2.7 times the precision per CPU second
+# of none (bench/model-moves.R).
+default_model_moves <- function(n, p) if (p < n) 2L else 10L
+
+# Every predictor that is out is a model move's candidate (0) while they are
+# fewer than the observations; from p >= n, 20 drawn at random per attempt,
+# so that an attempt's cost does not grow with p.
+default_model_move_candidates <- function(n, p) if (p < n) 0L else 20L
 
 default_adaptive_scan <- function(n, p) p >= n
 

@@ -114,7 +114,12 @@ sampler_options <- function(s) {
   # Only when on, so that fits without swaps make the calls they always made.
   if (isTRUE(s$predictor_swaps > 0L)) options$predictor_swaps <- s$predictor_swaps
   if (isTRUE(s$pair_swaps > 0L)) options$pair_swaps <- s$pair_swaps
-  if (isTRUE(s$model_moves > 0L)) options$model_moves <- s$model_moves
+  if (isTRUE(s$model_moves > 0L)) {
+    options$model_moves <- s$model_moves
+    if (isTRUE(s$model_move_candidates > 0L)) {
+      options$model_move_candidates <- s$model_move_candidates
+    }
+  }
   if (isTRUE(s$adaptive_scan)) options$adaptive_scan <- TRUE
   # Tempered chains temper the likelihood only; a single chain has nothing
   # to temper, and makes the calls it always made.

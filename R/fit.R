@@ -275,17 +275,27 @@
 #' kind are `model_add_acceptance`, `model_delete_acceptance`,
 #' `model_swap_acceptance` and `model_pair_swap_acceptance` in the summary's
 #' chain table; sets of more than 40 predictors are left to the other moves.
-#' An attempt costs about one pass over the data per set it scores (two for
-#' an addition, a deletion or a swap, six for a pair swap). By default
-#' (`model_moves = NULL`) each chain makes two attempts per iteration when
-#' there are fewer predictors than observations and none otherwise. At the
-#' default spike, which the coordinate moves cross slowly, two gave 1.1 to
-#' 2.4 times the precision of the inclusion probabilities per CPU second on
-#' Boston, mtcars and diabetes with 10 and 64 columns (0.9 times on
-#' UScrime), and beat five and ten on Boston; with thousands of predictors
-#' an attempt, which scores every predictor, cost more than it gave
-#' (riboflavin and a simulated \eqn{p = 4000} design ran 30-90% slower
-#' without a gain in agreement; `bench/model-moves.R`).
+#' An attempt scores each candidate that could come in, at the cost of one
+#' pass over that predictor's column per set it is scored for (two for an
+#' addition, a deletion or a swap, six for a pair swap). With
+#' `model_move_candidates = k` the candidates of each attempt are `k` of the
+#' predictors that are out, drawn uniformly at random (the test accounts for
+#' the draw, so the posterior is unchanged), and an attempt's cost no longer
+#' grows with the number of predictors; otherwise every predictor that is
+#' out is a candidate.
+#'
+#' By default (`model_moves = NULL`, `model_move_candidates = NULL`) each
+#' chain makes two attempts per iteration over every candidate when there
+#' are fewer predictors than observations, and ten attempts over 20
+#' candidates drawn at random otherwise. At the default spike, which the
+#' coordinate moves cross slowly, two attempts gave 1.1 to 2.4 times the
+#' precision of the inclusion probabilities per CPU second on Boston, mtcars
+#' and diabetes with 10 and 64 columns (0.9 times on UScrime), and beat
+#' five and ten on Boston. With thousands of predictors an attempt over
+#' every candidate cost more than it gave, while ten over 20 gave riboflavin
+#' (\eqn{n = 71}, \eqn{p = 4088}) 2.7 times and gasoline spectra
+#' (\eqn{n = 60}, \eqn{p = 401}) 1.2 times the precision per CPU second of
+#' none (`bench/model-moves.R`).
 #'
 #' @section Adaptive scan:
 #' With `adaptive_scan = TRUE` the first chain averages, over the second
@@ -707,7 +717,11 @@
 #' @param model_moves Attempts per chain and iteration to add, delete or swap
 #'   predictors with the coefficients of the new set redrawn together (see
 #'   "Moves between models"). A whole number. `NULL` (the default): 2 when
-#'   there are fewer predictors than observations, else 0 (none).
+#'   there are fewer predictors than observations, else 10.
+#' @param model_move_candidates How many of the predictors that are out a
+#'   model move chooses among, drawn at random at each attempt (see "Moves
+#'   between models"). A whole number of at least 2. `NULL` (the default):
+#'   every one when there are fewer predictors than observations, else 20.
 #' @param adaptive_scan Should the coordinate sweep spend its updates where
 #'   inclusion is uncertain (see "Adaptive scan")? `NULL` (the default):
 #'   `TRUE` when there are at least as many predictors as observations, else
@@ -895,8 +909,8 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
                            keep_draws = TRUE, sigma_prior = c(floor = 0.01, scale = 1),
                            max_iter = 24000, threads = 1, twin_threshold = 0.8,
                            informed_jumps = TRUE, predictor_swaps = NULL,
-                           pair_swaps = NULL, model_moves = NULL, adaptive_scan = NULL,
-                           nu_prior = c(shape = 2, rate = 0.1),
+                           pair_swaps = NULL, model_moves = NULL,
+                           model_move_candidates = NULL, adaptive_scan = NULL, nu_prior = c(shape = 2, rate = 0.1),
                            rao_blackwell = TRUE, swap_every) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")
@@ -914,7 +928,8 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   check_enough_observations(nrow(x), ncol(x))
   model <- check_model_arguments(standardize, keep_draws, threads, nu, nu_prior, spike_sd, tau,
                                  prior_inclusion, twin_threshold, informed_jumps, predictor_swaps,
-                                 pair_swaps, model_moves, adaptive_scan, rao_blackwell)
+                                 pair_swaps, model_moves, model_move_candidates, adaptive_scan,
+                                 rao_blackwell)
   ladder <- resolve_ladder(inverse_temperatures, n_temps, min(dim(x)))
   ladder$temper_on_retry <- is.null(n_temps) && is.null(inverse_temperatures) &&
     default_temper_on_retry(nrow(x), ncol(x), prior_inclusion)
@@ -948,6 +963,9 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   }
   if (is.null(model$pair_swaps)) model$pair_swaps <- default_pair_swaps(nrow(x), ncol(x))
   if (is.null(model$model_moves)) model$model_moves <- default_model_moves(nrow(x), ncol(x))
+  if (is.null(model$model_move_candidates)) {
+    model$model_move_candidates <- default_model_move_candidates(nrow(x), ncol(x))
+  }
   if (is.null(model$adaptive_scan)) model$adaptive_scan <- default_adaptive_scan(nrow(x), ncol(x))
   model$twins_when_out <- default_twins_when_out(nrow(x), ncol(x))
 
@@ -983,8 +1001,8 @@ deprecated_swap_every <- function(swap_every, given) {
 # degrees of freedom (nu = NULL) become `learn_nu` and the starting `nu`.
 check_model_arguments <- function(standardize, keep_draws, threads, nu, nu_prior, spike_sd, tau,
                                   prior_inclusion, twin_threshold, informed_jumps,
-                                  predictor_swaps, pair_swaps, model_moves, adaptive_scan,
-                                  rao_blackwell) {
+                                  predictor_swaps, pair_swaps, model_moves,
+                                  model_move_candidates, adaptive_scan, rao_blackwell) {
   check_flag(standardize, "standardize")
   check_flag(keep_draws, "keep_draws")
   threads <- check_count(threads, "threads", min = 1, max = max_threads)
@@ -1009,13 +1027,16 @@ check_model_arguments <- function(standardize, keep_draws, threads, nu, nu_prior
   if (!is.null(model_moves)) {
     model_moves <- check_count(model_moves, "model_moves", min = 0, max = max_attempts)
   }
+  if (!is.null(model_move_candidates)) {
+    model_move_candidates <- check_count(model_move_candidates, "model_move_candidates", min = 2)
+  }
   if (!is.null(adaptive_scan)) check_flag(adaptive_scan, "adaptive_scan")
   check_flag(rao_blackwell, "rao_blackwell")
   list(standardize = standardize, keep_draws = keep_draws, threads = threads, nu = nu,
        learn_nu = learn_nu, nu_prior = if (learn_nu) nu_prior, spike_sd = spike_sd, tau = tau,
        prior_inclusion = prior_inclusion, twin_threshold = twin_threshold,
        informed_jumps = informed_jumps, predictor_swaps = predictor_swaps, pair_swaps = pair_swaps,
-       model_moves = model_moves,
+       model_moves = model_moves, model_move_candidates = model_move_candidates,
        adaptive_scan = adaptive_scan, rao_blackwell = rao_blackwell)
 }
 

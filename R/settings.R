@@ -48,7 +48,7 @@ new_settings <- function(model, ladder, run, scale, coef_scales, beta_init, run_
     keep_draws = model$keep_draws, learn_sigma2 = scale$learn, threads = model$threads,
     twin_threshold = model$twin_threshold, informed_jumps = model$informed_jumps,
     predictor_swaps = model$predictor_swaps, pair_swaps = model$pair_swaps,
-    model_moves = model$model_moves,
+    model_moves = model$model_moves, model_move_candidates = model$model_move_candidates,
     adaptive_scan = model$adaptive_scan,
     twins_when_out = model$twins_when_out, rao_blackwell = model$rao_blackwell,
     sigma_floor = scale$sigma_floor, sigma_scale = scale$sigma_scale, learn_intercept = TRUE,

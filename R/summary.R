@@ -561,7 +561,10 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
     cat(sprintf("\nPair swaps: %d per chain and iteration\n", s$pair_swaps))
   }
   if (isTRUE(s$model_moves > 0)) {
-    cat(sprintf("\nModel moves: %d per chain and iteration\n", s$model_moves))
+    among <- if (isTRUE(s$model_move_candidates > 0)) {
+      sprintf(", each choosing among %d predictors drawn at random", s$model_move_candidates)
+    } else ""
+    cat(sprintf("\nModel moves: %d per chain and iteration%s\n", s$model_moves, among))
   }
   ladder <- format_ladder(x$ladder, s$n_temps, digits)
   if (!is.null(ladder)) cat("\n", ladder, "\n", sep = "")

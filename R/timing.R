@@ -22,8 +22,12 @@ announce_long_fit <- function(xs, ys, settings, run, temper = FALSE) {
   limit <- getOption("tevka.long_fit", 60)
   s <- settings
   # Each attempt of a swap or model move per iteration costs about a sweep
-  # or more, so they count as sweeps in this bound.
-  sweeps <- 1 + s$predictor_swaps + s$pair_swaps + s$model_moves
+  # or more, so they count as sweeps in this bound; a model move among k
+  # candidates scores at most 6 k columns.
+  model_move_share <- if (isTRUE(s$model_move_candidates > 0)) {
+    min(1, 6 * s$model_move_candidates / ncol(xs))
+  } else 1
+  sweeps <- 1 + s$predictor_swaps + s$pair_swaps + s$model_moves * model_move_share
   terms <- as.numeric(nrow(xs)) * ncol(xs) * s$n_temps * s$n_iter * s$n_runs * sweeps
   if (terms * slowest_term_seconds <= limit) return(NULL)
   at_once <- min(s$n_runs, future::nbrOfWorkers())

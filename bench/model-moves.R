@@ -27,7 +27,16 @@ configs <- list(
   moves10 = list(model_moves = 10),
   moves2_spike01 = list(model_moves = 2, spike_sd = 0.01),
   moves2_spike005 = list(model_moves = 2, spike_sd = 0.005),
-  spike01 = list(spike_sd = 0.01))
+  spike01 = list(spike_sd = 0.01),
+  c20x10 = list(model_moves = 10, model_move_candidates = 20),
+  c50x2 = list(model_moves = 2, model_move_candidates = 50),
+  c50x5 = list(model_moves = 5, model_move_candidates = 50),
+  c200x2 = list(model_moves = 2, model_move_candidates = 200),
+  c10x20 = list(model_moves = 20, model_move_candidates = 10),
+  c20x20 = list(model_moves = 20, model_move_candidates = 20),
+  c40x10 = list(model_moves = 10, model_move_candidates = 40),
+  c5x40 = list(model_moves = 40, model_move_candidates = 5),
+  c20x10_noswaps = list(model_moves = 10, model_move_candidates = 20, predictor_swaps = 0))
 if (length(args) >= 4) configs <- configs[strsplit(args[[4]], ",")[[1]]]
 seeds <- if (length(args) >= 5) as.integer(strsplit(args[[5]], ",")[[1]]) else 1L
 

@@ -40,6 +40,7 @@ mom_pt(x, ...)
   predictor_swaps = NULL,
   pair_swaps = NULL,
   model_moves = NULL,
+  model_move_candidates = NULL,
   adaptive_scan = NULL,
   nu_prior = c(shape = 2, rate = 0.1),
   rao_blackwell = TRUE,
@@ -232,7 +233,12 @@ which redraw the whole set, do this better.}
 \item{model_moves}{Attempts per chain and iteration to add, delete or swap
 predictors with the coefficients of the new set redrawn together (see
 "Moves between models"). A whole number. \code{NULL} (the default): 2 when
-there are fewer predictors than observations, else 0 (none).}
+there are fewer predictors than observations, else 10.}
+
+\item{model_move_candidates}{How many of the predictors that are out a
+model move chooses among, drawn at random at each attempt (see "Moves
+between models"). A whole number of at least 2. \code{NULL} (the default):
+every one when there are fewer predictors than observations, else 20.}
 
 \item{adaptive_scan}{Should the coordinate sweep spend its updates where
 inclusion is uncertain (see "Adaptive scan")? \code{NULL} (the default):
@@ -571,17 +577,27 @@ as they would in a sampler over models. The move's acceptance rates by
 kind are \code{model_add_acceptance}, \code{model_delete_acceptance},
 \code{model_swap_acceptance} and \code{model_pair_swap_acceptance} in the summary's
 chain table; sets of more than 40 predictors are left to the other moves.
-An attempt costs about one pass over the data per set it scores (two for
-an addition, a deletion or a swap, six for a pair swap). By default
-(\code{model_moves = NULL}) each chain makes two attempts per iteration when
-there are fewer predictors than observations and none otherwise. At the
-default spike, which the coordinate moves cross slowly, two gave 1.1 to
-2.4 times the precision of the inclusion probabilities per CPU second on
-Boston, mtcars and diabetes with 10 and 64 columns (0.9 times on
-UScrime), and beat five and ten on Boston; with thousands of predictors
-an attempt, which scores every predictor, cost more than it gave
-(riboflavin and a simulated \eqn{p = 4000} design ran 30-90\% slower
-without a gain in agreement; \code{bench/model-moves.R}).
+An attempt scores each candidate that could come in, at the cost of one
+pass over that predictor's column per set it is scored for (two for an
+addition, a deletion or a swap, six for a pair swap). With
+\code{model_move_candidates = k} the candidates of each attempt are \code{k} of the
+predictors that are out, drawn uniformly at random (the test accounts for
+the draw, so the posterior is unchanged), and an attempt's cost no longer
+grows with the number of predictors; otherwise every predictor that is
+out is a candidate.
+
+By default (\code{model_moves = NULL}, \code{model_move_candidates = NULL}) each
+chain makes two attempts per iteration over every candidate when there
+are fewer predictors than observations, and ten attempts over 20
+candidates drawn at random otherwise. At the default spike, which the
+coordinate moves cross slowly, two attempts gave 1.1 to 2.4 times the
+precision of the inclusion probabilities per CPU second on Boston, mtcars
+and diabetes with 10 and 64 columns (0.9 times on UScrime), and beat
+five and ten on Boston. With thousands of predictors an attempt over
+every candidate cost more than it gave, while ten over 20 gave riboflavin
+(\eqn{n = 71}, \eqn{p = 4088}) 2.7 times and gasoline spectra
+(\eqn{n = 60}, \eqn{p = 401}) 1.2 times the precision per CPU second of
+none (\code{bench/model-moves.R}).
 }
 
 \section{Adaptive scan}{

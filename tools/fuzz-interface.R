@@ -58,6 +58,7 @@ valid_args <- list(
   predictor_swaps = function(p) sample(0:3, 1),
   pair_swaps = function(p) sample(0:2, 1),
   model_moves = function(p) sample(0:3, 1),
+  model_move_candidates = function(p) if (chance(0.5)) NULL else sample(2:5, 1),
   adaptive_scan = function(p) chance(0.5),
   nu_prior = function(p) {
     c(shape = round(stats::runif(1, 1, 5), 1), rate = round(stats::runif(1, 0.01, 1), 2))

@@ -143,6 +143,8 @@ RoutineOptions as_routine_options(SEXP options) {
             out.pair_swaps = as_whole_number(value, name, 0);
         } else if (std::strcmp(name, "model_moves") == 0) {
             out.model_moves = as_whole_number(value, name, 0);
+        } else if (std::strcmp(name, "model_move_candidates") == 0) {
+            out.model_move_candidates = as_whole_number(value, name, 2);
         } else if (std::strcmp(name, "adaptive_scan") == 0) {
             out.adaptive_scan = as_flag(value, name);
         } else if (std::strcmp(name, "temper_likelihood") == 0) {

@@ -204,6 +204,7 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     cfg.predictor_swaps.attempts = options.predictor_swaps;
     cfg.pair_swaps.attempts = options.pair_swaps;
     cfg.model_moves.attempts = options.model_moves;
+    cfg.model_moves.candidates = options.model_move_candidates;
     cfg.scan.on = options.adaptive_scan;
     cfg.temper_likelihood = options.temper_likelihood;
     cfg.recording.coefficients = options.record_coefficients;

@@ -198,6 +198,9 @@ struct ModelMoveSpace {
     std::vector<const double*> block_x;
     std::vector<double> block_delta;
     std::vector<double> block_logprior;
+    std::vector<int> out;         // p: the coefficients out, shuffled for a subset
+    std::vector<int> candidates;  // p: those a change chooses from, increasing
+    std::vector<int> reverse;     // p: those its reverse chooses from, increasing
     Factor stays;  // the factor a candidate borders
     Factor drawn;  // the factor of a draw or a density
     Factor sub;    // the factor of a set less one
@@ -229,7 +232,10 @@ struct ModelMoveSpace {
           changed_values(2 * kRoom),
           block_x(2 * kRoom),
           block_delta(2 * kRoom),
-          block_logprior(2 * kRoom) {}
+          block_logprior(2 * kRoom),
+          out(p),
+          candidates(p),
+          reverse(p) {}
 };
 
 namespace {
@@ -333,13 +339,14 @@ struct Scoring {
         return std::isfinite(ev) ? ev : kMinusInfinity;
     }
 
-    // ev of every coefficient out (sp.in) other than `skip` bordering f, at
-    // the values `beta`, into ev (minus infinity for the others).
-    void score_out(const Factor& f, const double* beta, const double* scored, int skip,
-                   double* ev) const {
-        for (int m = 0; m < cfg.p; ++m)
-            ev[m] =
-                (sp.in[m] || m == skip) ? kMinusInfinity : bordered_evidence(f, m, beta[m], scored);
+    // ev of each candidate other than `skip` bordering f, at the values
+    // `beta`, into ev (minus infinity for `skip`).
+    void score_candidates(const Factor& f, const double* beta, const double* scored, int skip,
+                          const int* candidates, int count, double* ev) const {
+        for (int q = 0; q < count; ++q) {
+            const int m = candidates[q];
+            ev[q] = m == skip ? kMinusInfinity : bordered_evidence(f, m, beta[m], scored);
+        }
     }
 };
 
@@ -413,28 +420,71 @@ int position(const int* set, int count, int m) {
     return -1;
 }
 
+// How many of `out` coefficients out a change chooses from: K of them (all for
+// K = 0).
+int candidate_count(int K, int out) {
+    return K > 0 ? std::min(K, out) : out;
+}
+
+// The candidates (model_move.h): the coefficients out (sp.in) into sp.out,
+// then `size` of them into sp.candidates, increasing: all when size is their
+// number, else a uniform subset by a partial shuffle.
+void draw_candidates(Host& host, const SamplerConfig& cfg, ModelMoveSpace& sp, int size) {
+    int out = 0;
+    for (int m = 0; m < cfg.p; ++m)
+        if (!sp.in[m]) sp.out[out++] = m;
+    if (size < out) {
+        for (int q = 0; q < size; ++q) {
+            const int at =
+                q + std::min(out - q - 1, static_cast<int>(host.uniform() * (out - q)));
+            std::swap(sp.out[q], sp.out[at]);
+        }
+        std::sort(sp.out.begin(), sp.out.begin() + size);
+    }
+    std::copy(sp.out.begin(), sp.out.begin() + size, sp.candidates.begin());
+}
+
+// `from` (count, increasing) less the `leave` coefficients plus the `come`
+// ones, increasing, into `to`; returns its length.
+int exchanged(const int* from, int count, const int* leave, int n_leave, const int* come,
+              int n_come, int* to) {
+    int length = 0;
+    for (int q = 0; q < count; ++q)
+        if (position(leave, n_leave, from[q]) < 0) to[length++] = from[q];
+    for (int q = 0; q < n_come; ++q) {
+        int at = length++;
+        for (; at > 0 && to[at - 1] > come[q]; --at) to[at] = to[at - 1];
+        to[at] = come[q];
+    }
+    return length;
+}
+
 // The pair that comes in for the pair at positions left[0], left[1] of the
 // state's set S (count), scored against `scored` (its residuals with S
 // removed) at the values `beta`: log(P(a1) P(a2 | a1) + P(a2) P(a1 | a2)),
-// P(a) by ev(B + a) over the coefficients out, P(b | a) by ev(B + a + b) over
-// the others, B = S less the pair, each pass given a from the residuals
-// `scored` with x_a beta_a added. With `host`, a1 and a2 are picked (a1 by the
-// first pass, a2 by the second; -1 when either has no usable weight);
-// otherwise they are given.
+// P(a) by ev(B + a) over the candidates, P(b | a) by ev(B + a + b) over the
+// others, B = S less the pair, each pass given a from the residuals `scored`
+// with x_a beta_a added. With `host`, a1 and a2 are picked (a1 by the first
+// pass, a2 by the second; -1 when either has no usable weight); otherwise they
+// are given.
 double pair_choice(const Scoring& scoring, const int* set, int count, const int* left,
-                   const double* beta, const double* scored, Host* host, int& a1, int& a2) {
+                   const double* beta, const double* scored, const int* candidates,
+                   int n_candidates, Host* host, int& a1, int& a2) {
     const SamplerConfig& cfg = scoring.cfg;
     ModelMoveSpace& sp = scoring.sp;
     scoring.fill_gram(set, count, scored);
     scoring.factor_less(count, left, 2, sp.stays);
-    scoring.score_out(sp.stays, beta, scored, -1, sp.ev.data());
-    const Weights first = weights_of(sp.ev.data(), cfg.p);
+    scoring.score_candidates(sp.stays, beta, scored, -1, candidates, n_candidates,
+                             sp.ev.data());
+    const Weights first = weights_of(sp.ev.data(), n_candidates);
     if (host) {
-        a1 = pick(*host, sp.ev.data(), cfg.p, first);
-        if (a1 < 0) return kMinusInfinity;
+        const int q = pick(*host, sp.ev.data(), n_candidates, first);
+        if (q < 0) return kMinusInfinity;
+        a1 = candidates[q];
     }
-    const double log_first[2] = {log_chance(sp.ev.data(), a1, first),
-                                 log_chance(sp.ev.data(), a2 < 0 ? a1 : a2, first)};
+    const auto spot = [&](int a) { return position(candidates, n_candidates, a); };
+    const double log_first[2] = {log_chance(sp.ev.data(), spot(a1), first),
+                                 log_chance(sp.ev.data(), spot(a2 < 0 ? a1 : a2), first)};
     double log_second[2];
     for (int order = 0; order < 2; ++order) {
         const int given = order == 0 ? a1 : a2;
@@ -448,17 +498,19 @@ double pair_choice(const Scoring& scoring, const int* set, int count, const int*
         for (int i = 0; i < cfg.n; ++i) sp.scored_with[i] = scored[i] + x[i] * beta[given];
         scoring.fill_gram(sp.with.data(), with, sp.scored_with.data());
         scoring.factor_less(with, nullptr, 0, sp.stays);
-        scoring.score_out(sp.stays, beta, sp.scored_with.data(), given, sp.ev_second.data());
-        const Weights second = weights_of(sp.ev_second.data(), cfg.p);
+        scoring.score_candidates(sp.stays, beta, sp.scored_with.data(), given, candidates,
+                                 n_candidates, sp.ev_second.data());
+        const Weights second = weights_of(sp.ev_second.data(), n_candidates);
         if (order == 0 && host) {
-            a2 = pick(*host, sp.ev_second.data(), cfg.p, second);
-            if (a2 < 0) return kMinusInfinity;
+            const int q = pick(*host, sp.ev_second.data(), n_candidates, second);
+            if (q < 0) return kMinusInfinity;
+            a2 = candidates[q];
         }
-        log_second[order] = log_chance(sp.ev_second.data(), order == 0 ? a2 : a1, second);
+        log_second[order] = log_chance(sp.ev_second.data(), spot(order == 0 ? a2 : a1), second);
     }
     const double forward = log_first[0] + log_second[0];
     const double backward =
-        (host ? log_chance(sp.ev.data(), a2, first) : log_first[1]) + log_second[1];
+        (host ? log_chance(sp.ev.data(), spot(a2), first) : log_first[1]) + log_second[1];
     const double top = std::max(forward, backward);
     if (!std::isfinite(top)) return kMinusInfinity;
     return top + std::log(std::exp(forward - top) + std::exp(backward - top));
@@ -502,6 +554,14 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
     const int kind =
         kinds.kind[std::min(kinds.count - 1, static_cast<int>(host.uniform() * kinds.count))];
     double log_q_forward = -std::log(static_cast<double>(kinds.count));
+    const int n_out = p - s;
+    const int n_candidates = kind == kDelete
+                                 ? candidate_count(cfg.model_moves.candidates, n_out + 1) - 1
+                                 : candidate_count(cfg.model_moves.candidates, n_out);
+    draw_candidates(host, cfg, sp, n_candidates);
+    const bool subset = n_candidates < n_out;
+    if (subset && kind == kAdd)
+        log_q_forward += std::log(static_cast<double>(n_candidates) / n_out);
 
     // Step 2, scored at the current state.
     for (int i = 0; i < n; ++i) sp.weight[i] = chain.omega(resid[i]);
@@ -532,8 +592,9 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
         n_leaving = 2;
         int m1 = -1;
         int m2 = -1;
-        const double log_pair =
-            pair_choice(scoring, sp.set_in.data(), s, left, beta, sp.scored.data(), &host, m1, m2);
+        const double log_pair = pair_choice(scoring, sp.set_in.data(), s, left, beta,
+                                            sp.scored.data(), sp.candidates.data(), n_candidates,
+                                            &host, m1, m2);
         if (m1 < 0 || m2 < 0) return kind;
         log_q_forward += log_pair;
         entering[0] = m1;
@@ -548,12 +609,13 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
             log_q_forward -= std::log(static_cast<double>(s));
         }
         scoring.factor_less(s, &at, at < 0 ? 0 : 1, sp.stays);
-        scoring.score_out(sp.stays, beta, sp.scored.data(), -1, sp.ev.data());
-        const Weights w = weights_of(sp.ev.data(), p);
-        const int m = pick(host, sp.ev.data(), p, w);
-        if (m < 0) return kind;
-        log_q_forward += log_chance(sp.ev.data(), m, w);
-        entering[n_entering++] = m;
+        scoring.score_candidates(sp.stays, beta, sp.scored.data(), -1, sp.candidates.data(),
+                                 n_candidates, sp.ev.data());
+        const Weights w = weights_of(sp.ev.data(), n_candidates);
+        const int q = pick(host, sp.ev.data(), n_candidates, w);
+        if (q < 0) return kind;
+        log_q_forward += log_chance(sp.ev.data(), q, w);
+        entering[n_entering++] = sp.candidates[q];
     }
 
     // Step 3.
@@ -627,6 +689,8 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
     for (int q = 0; q < n_leaving; ++q) sp.in[leaving[q]] = 0;
     for (int q = 0; q < n_entering; ++q) sp.in[entering[q]] = 1;
     double log_q_reverse = -std::log(static_cast<double>(kinds_at(t, p).count));
+    if (subset && kind == kDelete)
+        log_q_reverse += std::log(static_cast<double>(n_candidates + 1) / (n_out + 1));
     for (int i = 0; i < n; ++i) sp.weight[i] = chain.omega(proposed[i]);
     remove_set(cfg, proposed, sp.set_new.data(), t, sp.after.data(), sp.scored.data());
     if (kind == kAdd) {
@@ -643,8 +707,11 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
         log_q_reverse += std::log(2.0 / (static_cast<double>(t) * (t - 1)));
         int a1 = leaving[0];
         int a2 = leaving[1];
+        const int n_reverse = exchanged(sp.candidates.data(), n_candidates, entering, 2, leaving,
+                                        2, sp.reverse.data());
         log_q_reverse += pair_choice(scoring, sp.set_new.data(), t, left, sp.after.data(),
-                                     sp.scored.data(), nullptr, a1, a2);
+                                     sp.scored.data(), sp.reverse.data(), n_reverse, nullptr, a1,
+                                     a2);
     } else {
         scoring.fill_gram(sp.set_new.data(), t, sp.scored.data());
         int at = -1;
@@ -652,9 +719,14 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
             at = position(sp.set_new.data(), t, entering[0]);
             log_q_reverse -= std::log(static_cast<double>(t));
         }
+        const int n_reverse = exchanged(sp.candidates.data(), n_candidates, entering, n_entering,
+                                        leaving, 1, sp.reverse.data());
         scoring.factor_less(t, &at, at < 0 ? 0 : 1, sp.stays);
-        scoring.score_out(sp.stays, sp.after.data(), sp.scored.data(), -1, sp.ev.data());
-        log_q_reverse += log_chance(sp.ev.data(), leaving[0], weights_of(sp.ev.data(), p));
+        scoring.score_candidates(sp.stays, sp.after.data(), sp.scored.data(), -1,
+                                 sp.reverse.data(), n_reverse, sp.ev.data());
+        log_q_reverse +=
+            log_chance(sp.ev.data(), position(sp.reverse.data(), n_reverse, leaving[0]),
+                       weights_of(sp.ev.data(), n_reverse));
     }
     for (int q = 0; q < n_entering; ++q) {
         const int m = entering[q];

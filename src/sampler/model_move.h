@@ -41,19 +41,36 @@ constexpr int kLargestModelMoveSet = 40;
 // log det + log d, mu_m = t / d, u = L'^-1 y, mu_B - u mu_m, V_aa + u_a^2 / d,
 // V_mm = 1 / d.
 //
+// The candidates. O the coefficients out (N = p - s of them, increasing), K
+// the option model_move_candidates (0: every one). An add, swap or pair swap
+// chooses what comes in from C, c = min(K, N) of O (all of O when K is 0); a
+// delete draws D, min(K, N + 1) - 1 of O (all of O when K is 0), which only
+// serves its reverse. When fewer than O's number are wanted, they are a
+// uniform subset: a partial shuffle of O's list, for q = 0 .. size - 1 one
+// uniform u, the entry at q exchanged with the one at q + min(N - q - 1,
+// floor(u (N - q))), then the first `size` sorted increasing. The subset's
+// chance enters the test only where the sizes differ between the two ends:
+// log(c / N) is added to the forward terms of an add and log((d + 1) / (N +
+// 1)) to the reverse terms of a delete (d = |D|), each only when the subset
+// was drawn. The reverse move chooses from D + j after a delete, C - m + j
+// after a swap, C less the pair that came in plus the pair that left after a
+// pair swap, so that its candidates are the ones it would have drawn.
+//
 // One attempt, with nothing drawn when s > kLargestModelMoveSet:
 //   1. The kinds that can be made: add (s < p and s < kLargestModelMoveSet),
 //      delete (s >= 1), swap (1 <= s < p), pair swap (2 <= s <= p - 2); one
 //      uniform picks one of them, each with probability 1 / (their number).
+//      Then the candidates (C, or D for a delete), drawing only when they are
+//      a subset.
 //   2. The change, scored against r_I. A pick by weights exp(ev - M) of
 //      candidates in increasing order (M their largest) takes one uniform u and
 //      the first candidate whose running sum, in double precision, exceeds u
 //      times their sum (no finite weight: rejected, drawing nothing more).
-//      Add: m out, by ev(I + m). Delete: j in I, by ev(I - j). Swap: j by one
-//      uniform among I (the (floor(u s) + 1)-th, at most the last), then m out
-//      by ev(I - j + m). Pair swap: j1, j2 by two uniforms among I (j2 the
-//      (floor(u (s - 1)) + 1)-th of the others), B = I less both; m1 out by
-//      ev(B + m1); m2 out, not m1, by ev(B + m1 + m2) bordering the factor of
+//      Add: m in C, by ev(I + m). Delete: j in I, by ev(I - j). Swap: j by one
+//      uniform among I (the (floor(u s) + 1)-th, at most the last), then m in
+//      C by ev(I - j + m). Pair swap: j1, j2 by two uniforms among I (j2 the
+//      (floor(u (s - 1)) + 1)-th of the others), B = I less both; m1 in C by
+//      ev(B + m1); m2 in C, not m1, by ev(B + m1 + m2) bordering the factor of
 //      B + m1 built from r_I + x_m1 beta_m1; its chance is P(m1) P(m2 | m1) +
 //      P(m2) P(m1 | m2), the last from a third pass given m2.
 //   3. Each coefficient that leaves, in the order picked: b_j' =
@@ -71,7 +88,7 @@ constexpr int kLargestModelMoveSet = 40;
 //      chance of its change (delete m after add m; add j after delete j; swap
 //      m for j after swap j for m, m by a uniform among T; the pair back after
 //      a pair swap, the uniforms' chance 2 / (t (t - 1)) and the pair's as in
-//      step 2), the spike density of beta_m at m's proposal from r' for each m
+//      step 2; each from the reverse candidates above), the spike density of beta_m at m's proposal from r' for each m
 //      that came in, and the density of beta_I under N(mu_I, P_I^-1) from r'
 //      and e_I = (r' + sum_{a in I} x_a beta_a') - x_m (beta_m - beta_m') for
 //      each m that came in.
@@ -81,7 +98,8 @@ constexpr int kLargestModelMoveSet = 40;
 // The normal density is (|T| (-log(2 pi) / 2) + sum log L_aa) - 0.5 |L' (b -
 // mu)|^2.
 //
-// Draws per attempt: the kind's uniform; the change's uniforms (one for add
+// Draws per attempt: the kind's uniform; one uniform per candidate when they
+// are a subset; the change's uniforms (one for add
 // and delete, two for a swap, four for a pair swap); one normal per spike
 // draw; |T| normals; the test's uniform (none when the proposed log posterior
 // or either density is not finite). All on the calling thread.
