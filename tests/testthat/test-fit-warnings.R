@@ -60,7 +60,7 @@ test_that("with p >= n and a learnt prior inclusion, the passes after the first 
   warned <- character(0)
   withCallingHandlers(
     fit <- mom_pt(d$x, d$y, max_iter = 6000, twin_threshold = NULL, large_jump_prob = 0,
-                  predictor_swaps = 0),
+                  predictor_swaps = 0, model_moves = 0),
     tevka_warning = function(w) {
       warned <<- c(warned, conditionMessage(w))
       invokeRestart("muffleWarning")

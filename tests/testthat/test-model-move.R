@@ -99,10 +99,16 @@ test_that("mom_pt(model_moves =) makes the moves and reports their acceptance", 
   off <- quick_fit(y ~ big + n1 + g, data = d, n_iter = 300, burn_in = 100, model_moves = 0)
   expect_identical(off$settings$model_moves, 0L)
   expect_false(any(model_rates %in% names(off$draws)))
-  # By default two attempts while predictors are fewer than observations.
+  # By default two attempts over every candidate while predictors are fewer
+  # than observations, ten over 20 drawn at random from p >= n.
   default <- quick_fit(y ~ big + n1 + g, data = d, n_iter = 300, burn_in = 100)
-  expect_identical(default$settings$model_moves, 2L)
+  expect_identical(default$settings[c("model_moves", "model_move_candidates")],
+                   list(model_moves = 2L, model_move_candidates = 0L))
   wide <- withr::with_seed(3, matrix(rnorm(10 * 12), 10))
-  expect_identical(suppressWarnings(
-    mom_pt(wide, wide[, 1], n_iter = 50, burn_in = 10, n_runs = 1))$settings$model_moves, 0L)
+  wide_fit <- suppressWarnings(mom_pt(wide, wide[, 1], n_iter = 50, burn_in = 10, n_runs = 1))
+  expect_identical(wide_fit$settings[c("model_moves", "model_move_candidates")],
+                   list(model_moves = 10L, model_move_candidates = 20L))
+  expect_output(print(summary(wide_fit)),
+                "Model moves: 10 per chain and iteration, each choosing among 20 predictors drawn at random", # nolint: line_length_linter.
+                fixed = TRUE)
 })
