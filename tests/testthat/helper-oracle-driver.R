@@ -93,7 +93,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           learn_nu = FALSE, nu_prior_shape = 2, nu_prior_rate = 0.1,
                           temper_likelihood = FALSE, learn_intercept = FALSE,
                           pair_swaps = 0L,
-                          model_moves = 0L,
+                          model_moves = 0L, model_move_candidates = 0L,
                           intercept_prior_sd = 1000) {
   storage.mode(X) <- "double"
   cfg <- list(
@@ -155,6 +155,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   cfg$predictor_swaps <- as.integer(predictor_swaps)
   cfg$pair_swaps <- as.integer(pair_swaps)
   cfg$model_moves <- as.integer(model_moves)
+  cfg$model_move_candidates <- as.integer(model_move_candidates)
   cfg$adaptive_scan <- adaptive_scan
   cfg$weight_scale <- (cfg$nu + 1.0) / cfg$nu
   # Columns at least half zeros, whose informed sums skip the zero rows.

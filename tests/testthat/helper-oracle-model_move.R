@@ -185,14 +185,37 @@ oracle_bordered_evidence <- function(sc, f, m, b_m, scored) {
   if (is.finite(ev)) ev else -Inf
 }
 
-# ev of every coefficient out (not in_mark) other than `skip` bordering f, at
-# the values `beta`; minus infinity for the others.
-oracle_score_out <- function(sc, f, beta, scored, skip, in_mark) {
+# ev of every candidate other than `skip` bordering f, at the values `beta`;
+# minus infinity for the other coefficients, whose weights of zero leave every
+# sum of the pick unchanged.
+oracle_score_out <- function(sc, f, beta, scored, skip, candidates) {
   ev <- rep(-Inf, sc$cfg$p)
-  for (m in seq_len(sc$cfg$p)) {
-    if (!in_mark[m] && m != skip) ev[m] <- oracle_bordered_evidence(sc, f, m, beta[m], scored)
+  for (m in candidates) {
+    if (m != skip) ev[m] <- oracle_bordered_evidence(sc, f, m, beta[m], scored)
   }
   ev
+}
+
+# The candidates' number out of the N coefficients out: min(K, N) for an add,
+# a swap or a pair swap, min(K, N + 1) - 1 for a delete, N when K is 0.
+oracle_candidate_count <- function(K, N, kind) {
+  if (K == 0L) return(N)
+  if (kind == 1L) min(K, N + 1L) - 1L else min(K, N)
+}
+
+# `size` of the increasing coefficients `out`, increasing: all of them without
+# a draw when size is their number, otherwise a uniform subset by a partial
+# Fisher-Yates shuffle, one uniform per position.
+oracle_model_candidates <- function(out, size) {
+  N <- length(out)
+  if (size >= N) return(out)
+  for (q in seq_len(size) - 1L) {
+    at <- q + min(N - q - 1, floor(oracle_draw_uniform() * (N - q)))
+    kept <- out[q + 1L]
+    out[q + 1L] <- out[at + 1L]
+    out[at + 1L] <- kept
+  }
+  sort(out[seq_len(size)])
 }
 
 # The largest of the scores (std::max from minus infinity, so a NaN is never
@@ -233,16 +256,16 @@ oracle_remove_set <- function(cfg, r, set, beta) {
   out
 }
 
-# The pair that comes in for the pair at positions `left` of the increasing
-# set `set`, scored against `scored` at the values `beta`: log(P(a1) P(a2 | a1)
-# + P(a2) P(a1 | a2)). With `draw`, a1 and a2 are picked (0 when either has no
-# usable weight); otherwise they are given.
-oracle_pair_choice <- function(sc, set, left, beta, scored, in_mark, draw, a1 = 0L, a2 = 0L) {
+# The pair of `candidates` that comes in for the pair at positions `left` of
+# the increasing set `set`, scored against `scored` at the values `beta`:
+# log(P(a1) P(a2 | a1) + P(a2) P(a1 | a2)). With `draw`, a1 and a2 are picked
+# (0 when either has no usable weight); otherwise they are given.
+oracle_pair_choice <- function(sc, set, left, beta, scored, candidates, draw, a1 = 0L, a2 = 0L) {
   cfg <- sc$cfg
   rows <- seq_len(cfg$n)
   none <- list(log = -Inf, a1 = 0L, a2 = 0L)
   stays <- oracle_factor_less(oracle_fill_gram(sc, set, scored), left)
-  ev <- oracle_score_out(sc, stays, beta, scored, 0L, in_mark)
+  ev <- oracle_score_out(sc, stays, beta, scored, 0L, candidates)
   first <- oracle_model_weights(ev)
   if (draw) {
     a1 <- oracle_model_pick(ev, first)
@@ -256,7 +279,7 @@ oracle_pair_choice <- function(sc, set, left, beta, scored, in_mark, draw, a1 = 
     with <- sort(c(set[-left], given))
     scored_with <- scored + cfg$X[rows, given] * beta[given]
     stays <- oracle_factor_less(oracle_fill_gram(sc, with, scored_with), integer(0))
-    ev_second <- oracle_score_out(sc, stays, beta, scored_with, given, in_mark)
+    ev_second <- oracle_score_out(sc, stays, beta, scored_with, given, candidates)
     second <- oracle_model_weights(ev_second)
     if (order == 1 && draw) {
       a2 <- oracle_model_pick(ev_second, second)
@@ -311,6 +334,14 @@ oracle_try_model_move <- function(st, cfg, k) {
   if (length(kinds) == 0L) return(rejected(-1L))
   kind <- kinds[min(length(kinds) - 1, floor(oracle_draw_uniform() * length(kinds))) + 1]
   log_q_forward <- -log(length(kinds))
+  # The candidates: C for an add, a swap or a pair swap, D for a delete (used
+  # by its reverse only); `subset` when they were drawn.
+  out <- which(!in_mark)
+  N <- length(out)
+  size <- oracle_candidate_count(cfg$model_move_candidates, N, kind)
+  subset <- size < N
+  candidates <- oracle_model_candidates(out, size)
+  if (kind == 0L && subset) log_q_forward <- log_q_forward + log(size / N)
 
   # 2. The change, scored at the current state.
   sc <- oracle_model_scoring(cfg, omega(resid), kappa)
@@ -332,7 +363,7 @@ oracle_try_model_move <- function(st, cfg, k) {
     left <- c(first, second) + 1
     log_q_forward <- log_q_forward + log(2.0 / (s * (s - 1)))
     leaving <- set_in[left]
-    pair <- oracle_pair_choice(sc, set_in, left, beta, scored, in_mark, draw = TRUE)
+    pair <- oracle_pair_choice(sc, set_in, left, beta, scored, candidates, draw = TRUE)
     if (pair$a1 == 0L || pair$a2 == 0L) return(rejected(kind))
     log_q_forward <- log_q_forward + pair$log
     entering <- c(pair$a1, pair$a2)
@@ -345,7 +376,7 @@ oracle_try_model_move <- function(st, cfg, k) {
       log_q_forward <- log_q_forward - log(s)
     }
     stays <- oracle_factor_less(gram, at)
-    ev <- oracle_score_out(sc, stays, beta, scored, 0L, in_mark)
+    ev <- oracle_score_out(sc, stays, beta, scored, 0L, candidates)
     w <- oracle_model_weights(ev)
     m <- oracle_model_pick(ev, w)
     if (m == 0L) return(rejected(kind))
@@ -404,8 +435,11 @@ oracle_try_model_move <- function(st, cfg, k) {
   # 6. The reverse move at the proposed state.
   after <- replace(beta, changed, changed_values)
   proposed <- prop$resid
-  in_after <- replace(replace(in_mark, leaving, FALSE), entering, TRUE)
   log_q_reverse <- -log(length(oracle_model_kinds(t, p)))
+  if (kind == 1L && subset) log_q_reverse <- log_q_reverse + log((size + 1) / (N + 1))
+  # The reverse move's candidates: those it would have drawn, what left in
+  # place of what came in.
+  back_candidates <- sort(c(setdiff(candidates, entering), leaving))
   sc <- oracle_model_scoring(cfg, omega(proposed), kappa)
   scored <- oracle_remove_set(cfg, proposed, set_new, after)
   if (kind == 0L) {
@@ -416,7 +450,7 @@ oracle_try_model_move <- function(st, cfg, k) {
   } else if (kind == 3L) {
     left <- match(entering, set_new)
     log_q_reverse <- log_q_reverse + log(2.0 / (t * (t - 1)))
-    pair <- oracle_pair_choice(sc, set_new, left, after, scored, in_after, draw = FALSE,
+    pair <- oracle_pair_choice(sc, set_new, left, after, scored, back_candidates, draw = FALSE,
                                a1 = leaving[1], a2 = leaving[2])
     log_q_reverse <- log_q_reverse + pair$log
   } else {
@@ -427,7 +461,7 @@ oracle_try_model_move <- function(st, cfg, k) {
       log_q_reverse <- log_q_reverse - log(t)
     }
     stays <- oracle_factor_less(gram, at)
-    ev <- oracle_score_out(sc, stays, after, scored, 0L, in_after)
+    ev <- oracle_score_out(sc, stays, after, scored, 0L, back_candidates)
     log_q_reverse <- log_q_reverse + oracle_log_chance(ev, leaving[1], oracle_model_weights(ev))
   }
   for (m in entering) {

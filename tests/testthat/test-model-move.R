@@ -6,7 +6,9 @@
 # something to find: a pair swapped for the other, a member added to a lone
 # one, a noise column deleted or swapped out. With `sparse`, the pairs are zero
 # outside a third of the rows, so that their spike proposals skip the zero rows.
-model_args <- function(n = 24, p = 6, K = 2, ..., sparse = FALSE) {
+# With `copy`, the fifth column is a near copy of the first, so that a swap of
+# one for the other has something to find among few candidates.
+model_args <- function(n = 24, p = 6, K = 2, ..., sparse = FALSE, copy = FALSE) {
   design <- withr::with_seed(4, {
     z <- rnorm(n)
     u <- rnorm(n)
@@ -16,6 +18,7 @@ model_args <- function(n = 24, p = 6, K = 2, ..., sparse = FALSE) {
                matrix(rnorm(n * (p - 4)), n, p - 4))
     rows <- if (sparse) seq_len(n) %% 3 == 0 else rep(TRUE, n)
     X[!rows, 1:4] <- 0
+    if (copy) X[, 5] <- X[, 1] + 0.05 * rnorm(n)
     list(X = X, y = 1.2 * z * rows + 0.5 * rnorm(n))
   })
   native_args(n = n, p = p, K = K, X = design$X, y = design$y, n_iter = 30L, ...)
@@ -56,7 +59,22 @@ test_that("model moves match the R transcription bit for bit", {
     "sets about the largest a move makes" = list(
       args = native_args(n = 15, p = 42, K = 1, beta_init = rep(2, 42), prior_inclusion = 0.9,
                          n_iter = 6L, burn_in = 0L),
-      options = list(model_moves = 1L))
+      options = list(model_moves = 1L)),
+    # Candidates drawn from the coefficients out: for every kind when they are
+    # fewer than those out, and for some attempts only when those out are about
+    # as many.
+    "two candidates of ten, three chains" = list(
+      args = model_args(p = 10, K = 3, inverse_temperatures = c(1, 0.4, 0.1), n_iter = 40L,
+                        copy = TRUE),
+      options = list(model_moves = 2L, model_move_candidates = 2L)),
+    "three candidates of twelve, learnt scale and inclusion" = list(
+      args = model_args(p = 12, K = 3, inverse_temperatures = c(1, 0.5, 0.2), n_iter = 40L,
+                        copy = TRUE),
+      options = c(list(model_moves = 2L, model_move_candidates = 3L), learnt)),
+    "three candidates, about as many out" = list(
+      args = native_args(n = 20, p = 8, beta_init = c(rep(2, 6), 0, 0), prior_inclusion = 0.5,
+                         n_iter = 40L),
+      options = list(model_moves = 2L, model_move_candidates = 3L))
   )
   rates <- list()
   for (name in names(cases)) {
@@ -74,10 +92,23 @@ test_that("model moves match the R transcription bit for bit", {
   for (name in c("two predictors", "three predictors")) {
     expect_true(all(is.na(rates[[name]]$model_pair_swap_acceptance)), info = name)
   }
-  # Every kind's accepting path is exercised, not only its rejections.
+  # Every kind's accepting path is exercised, not only its rejections, with
+  # and without candidates.
+  with_candidates <- grepl("candidates", names(rates))
   for (rate in model_rates) {
     accepted <- vapply(rates, function(r) any(r[[rate]] > 0, na.rm = TRUE), logical(1))
-    expect_true(any(accepted), info = rate)
+    expect_true(any(accepted[!with_candidates]), info = rate)
+    expect_true(any(accepted[with_candidates]), info = paste(rate, "with candidates"))
+  }
+})
+
+test_that("candidates at least as many as the coefficients are the move among all", {
+  args <- model_args(K = 3, n_runs = 2L)
+  all_out <- run_from_seed(function(a) call_sampler(a, list(model_moves = 2L)), args, seed = 5)
+  for (candidates in c(6L, 1000L)) {
+    options <- list(model_moves = 2L, model_move_candidates = candidates)
+    expect_identical(run_from_seed(function(a) call_sampler(a, options), args, seed = 5), all_out,
+                     info = candidates)
   }
 })
 

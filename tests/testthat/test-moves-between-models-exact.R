@@ -27,7 +27,13 @@ test_that("pair swaps and model moves sample the exact posterior of two pairs", 
     list(learn = "scale and inclusion", options = c(list(pair_swaps = 1L, informed_jumps = TRUE),
                                                     learnt)),
     list(learn = "none", options = list(model_moves = 1L)),
-    list(learn = "scale and inclusion", options = c(list(model_moves = 1L), learnt)))
+    list(learn = "scale and inclusion", options = c(list(model_moves = 1L), learnt)),
+    # Two candidates of up to six out, so that the subset's chance enters the
+    # test; ten attempts, so that the model move and not the others sets the
+    # posterior, which a wrong chance then shifts.
+    list(learn = "none", options = list(model_move_candidates = 2L, model_moves = 10L)),
+    list(learn = "scale and inclusion",
+         options = c(list(model_move_candidates = 2L, model_moves = 10L), learnt)))
   exact_of <- lapply(c(none = "none", learnt = "scale and inclusion"), function(learn) {
     stats::setNames(exact_by_patterns(d$X, d$y, s, learn), paste0("x", 1:6))
   })
