@@ -910,7 +910,8 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
                            max_iter = 24000, threads = 1, twin_threshold = 0.8,
                            informed_jumps = TRUE, predictor_swaps = NULL,
                            pair_swaps = NULL, model_moves = NULL,
-                           model_move_candidates = NULL, adaptive_scan = NULL, nu_prior = c(shape = 2, rate = 0.1),
+                           model_move_candidates = NULL, adaptive_scan = NULL,
+                           nu_prior = c(shape = 2, rate = 0.1),
                            rao_blackwell = TRUE, swap_every) {
   call <- match.call()
   call[[1L]] <- as.name("mom_pt")

@@ -563,7 +563,9 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   if (isTRUE(s$model_moves > 0)) {
     among <- if (isTRUE(s$model_move_candidates > 0)) {
       sprintf(", each choosing among %d predictors drawn at random", s$model_move_candidates)
-    } else ""
+    } else {
+      ""
+    }
     cat(sprintf("\nModel moves: %d per chain and iteration%s\n", s$model_moves, among))
   }
   ladder <- format_ladder(x$ladder, s$n_temps, digits)

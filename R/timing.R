@@ -26,7 +26,9 @@ announce_long_fit <- function(xs, ys, settings, run, temper = FALSE) {
   # candidates scores at most 6 k columns.
   model_move_share <- if (isTRUE(s$model_move_candidates > 0)) {
     min(1, 6 * s$model_move_candidates / ncol(xs))
-  } else 1
+  } else {
+    1
+  }
   sweeps <- 1 + s$predictor_swaps + s$pair_swaps + s$model_moves * model_move_share
   terms <- as.numeric(nrow(xs)) * ncol(xs) * s$n_temps * s$n_iter * s$n_runs * sweeps
   if (terms * slowest_term_seconds <= limit) return(NULL)

@@ -152,7 +152,7 @@ struct PairSwaps {
 // Model moves (model_move.h): attempts per chain and iteration, 0 for none.
 struct ModelMoves {
     int attempts = 0;
-    int candidates = 0;  // what a change chooses from (model_move.h); 0: every one out
+    int candidates = 0;  // how many a change chooses from (model_move.h); 0: all out
 };
 
 // The adaptive scan (scan.h): on when asked for.

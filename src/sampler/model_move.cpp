@@ -201,9 +201,9 @@ struct ModelMoveSpace {
     std::vector<int> out;         // p: the coefficients out, shuffled for a subset
     std::vector<int> candidates;  // p: those a change chooses from, increasing
     std::vector<int> reverse;     // p: those its reverse chooses from, increasing
-    Factor stays;  // the factor a candidate borders
-    Factor drawn;  // the factor of a draw or a density
-    Factor sub;    // the factor of a set less one
+    Factor stays;                 // the factor a candidate borders
+    Factor drawn;                 // the factor of a draw or a density
+    Factor sub;                   // the factor of a set less one
 
     ModelMoveSpace(int n, int p)
         : in(p),
@@ -435,8 +435,7 @@ void draw_candidates(Host& host, const SamplerConfig& cfg, ModelMoveSpace& sp, i
         if (!sp.in[m]) sp.out[out++] = m;
     if (size < out) {
         for (int q = 0; q < size; ++q) {
-            const int at =
-                q + std::min(out - q - 1, static_cast<int>(host.uniform() * (out - q)));
+            const int at = q + std::min(out - q - 1, static_cast<int>(host.uniform() * (out - q)));
             std::swap(sp.out[q], sp.out[at]);
         }
         std::sort(sp.out.begin(), sp.out.begin() + size);
@@ -474,8 +473,7 @@ double pair_choice(const Scoring& scoring, const int* set, int count, const int*
     ModelMoveSpace& sp = scoring.sp;
     scoring.fill_gram(set, count, scored);
     scoring.factor_less(count, left, 2, sp.stays);
-    scoring.score_candidates(sp.stays, beta, scored, -1, candidates, n_candidates,
-                             sp.ev.data());
+    scoring.score_candidates(sp.stays, beta, scored, -1, candidates, n_candidates, sp.ev.data());
     const Weights first = weights_of(sp.ev.data(), n_candidates);
     if (host) {
         const int q = pick(*host, sp.ev.data(), n_candidates, first);
@@ -592,9 +590,9 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
         n_leaving = 2;
         int m1 = -1;
         int m2 = -1;
-        const double log_pair = pair_choice(scoring, sp.set_in.data(), s, left, beta,
-                                            sp.scored.data(), sp.candidates.data(), n_candidates,
-                                            &host, m1, m2);
+        const double log_pair =
+            pair_choice(scoring, sp.set_in.data(), s, left, beta, sp.scored.data(),
+                        sp.candidates.data(), n_candidates, &host, m1, m2);
         if (m1 < 0 || m2 < 0) return kind;
         log_q_forward += log_pair;
         entering[0] = m1;
@@ -707,11 +705,11 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
         log_q_reverse += std::log(2.0 / (static_cast<double>(t) * (t - 1)));
         int a1 = leaving[0];
         int a2 = leaving[1];
-        const int n_reverse = exchanged(sp.candidates.data(), n_candidates, entering, 2, leaving,
-                                        2, sp.reverse.data());
-        log_q_reverse += pair_choice(scoring, sp.set_new.data(), t, left, sp.after.data(),
-                                     sp.scored.data(), sp.reverse.data(), n_reverse, nullptr, a1,
-                                     a2);
+        const int n_reverse = exchanged(sp.candidates.data(), n_candidates, entering, 2, leaving, 2,
+                                        sp.reverse.data());
+        log_q_reverse +=
+            pair_choice(scoring, sp.set_new.data(), t, left, sp.after.data(), sp.scored.data(),
+                        sp.reverse.data(), n_reverse, nullptr, a1, a2);
     } else {
         scoring.fill_gram(sp.set_new.data(), t, sp.scored.data());
         int at = -1;
@@ -722,8 +720,8 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
         const int n_reverse = exchanged(sp.candidates.data(), n_candidates, entering, n_entering,
                                         leaving, 1, sp.reverse.data());
         scoring.factor_less(t, &at, at < 0 ? 0 : 1, sp.stays);
-        scoring.score_candidates(sp.stays, sp.after.data(), sp.scored.data(), -1,
-                                 sp.reverse.data(), n_reverse, sp.ev.data());
+        scoring.score_candidates(sp.stays, sp.after.data(), sp.scored.data(), -1, sp.reverse.data(),
+                                 n_reverse, sp.ev.data());
         log_q_reverse +=
             log_chance(sp.ev.data(), position(sp.reverse.data(), n_reverse, leaving[0]),
                        weights_of(sp.ev.data(), n_reverse));

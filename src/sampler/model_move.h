@@ -42,10 +42,10 @@ constexpr int kLargestModelMoveSet = 40;
 // V_mm = 1 / d.
 //
 // The candidates. O the coefficients out (N = p - s of them, increasing), K
-// the option model_move_candidates (0: every one). An add, swap or pair swap
-// chooses what comes in from C, c = min(K, N) of O (all of O when K is 0); a
-// delete draws D, min(K, N + 1) - 1 of O (all of O when K is 0), which only
-// serves its reverse. When fewer than O's number are wanted, they are a
+// the option model_move_candidates (0 when absent: every one). An add, swap
+// or pair swap chooses what comes in from C, c = min(K, N) of O (all of O
+// when K is 0); a delete draws D, min(K, N + 1) - 1 of O (all of O when K is
+// 0), which only serves its reverse. When fewer than O's number are wanted, they are a
 // uniform subset: a partial shuffle of O's list, for q = 0 .. size - 1 one
 // uniform u, the entry at q exchanged with the one at q + min(N - q - 1,
 // floor(u (N - q))), then the first `size` sorted increasing. The subset's
@@ -88,10 +88,11 @@ constexpr int kLargestModelMoveSet = 40;
 //      chance of its change (delete m after add m; add j after delete j; swap
 //      m for j after swap j for m, m by a uniform among T; the pair back after
 //      a pair swap, the uniforms' chance 2 / (t (t - 1)) and the pair's as in
-//      step 2; each from the reverse candidates above), the spike density of beta_m at m's proposal from r' for each m
-//      that came in, and the density of beta_I under N(mu_I, P_I^-1) from r'
-//      and e_I = (r' + sum_{a in I} x_a beta_a') - x_m (beta_m - beta_m') for
-//      each m that came in.
+//      step 2; each from the reverse candidates above), the spike density
+//      of beta_m at m's proposal from r' for each m that came in, and the
+//      density of beta_I under N(mu_I, P_I^-1) from r' and e_I = (r' +
+//      sum_{a in I} x_a beta_a') - x_m (beta_m - beta_m') for each m that
+//      came in.
 //   7. log q = (log chance of the kind + log chance of the change) + log
 //      spike densities + log normal density, forward and reverse, then
 //      tempered_hastings_accept, and on acceptance commit_block_change.

@@ -78,7 +78,8 @@ struct SamplerOptions {
     // its whole set redrawn; 0 makes none.
     int model_moves = 0;
     // How many of the coefficients out a model move chooses from, a uniform
-    // subset drawn per attempt (model_move.h); 0 takes every one.
+    // subset drawn per attempt (model_move.h), at least 2 when given; absent
+    // (0), every one.
     int model_move_candidates = 0;
     // Adaptive scan: after burn-in, the coordinate sweep visits coefficient j
     // with a probability frozen at the end of burn-in from chain 0's
