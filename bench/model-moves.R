@@ -36,7 +36,9 @@ configs <- list(
   c20x20 = list(model_moves = 20, model_move_candidates = 20),
   c40x10 = list(model_moves = 10, model_move_candidates = 40),
   c5x40 = list(model_moves = 40, model_move_candidates = 5),
-  c20x10_noswaps = list(model_moves = 10, model_move_candidates = 20, predictor_swaps = 0))
+  c20x10_noswaps = list(model_moves = 10, model_move_candidates = 20, predictor_swaps = 0),
+  c20x20_noswaps = list(model_moves = 20, model_move_candidates = 20, predictor_swaps = 0),
+  c10x40_noswaps = list(model_moves = 40, model_move_candidates = 10, predictor_swaps = 0))
 if (length(args) >= 4) configs <- configs[strsplit(args[[4]], ",")[[1]]]
 seeds <- if (length(args) >= 5) as.integer(strsplit(args[[5]], ",")[[1]]) else 1L
 
