@@ -8,7 +8,9 @@ test_that("one-run results bound together equal one call making all runs", {
     list(args = native_args(n_runs = 3L, K = 1), record = FALSE),
     list(args = native_args(n_runs = 3L, n_iter = 8L, burn_in = 3L, thin = 2L), record = TRUE),
     list(args = native_args(n_runs = 3L, p = 5, n_iter = 30L), record = TRUE,
-         moves = list(model_moves = 2L, pair_swaps = 1L)))
+         moves = list(model_moves = 2L, pair_swaps = 1L)),
+    list(args = native_args(n_runs = 3L, p = 5, n_iter = 30L), record = TRUE,
+         moves = list(model_moves = 3L, model_move_candidates = 2L)))
   for (case in cases) {
     options <- c(list(record_coefficients = case$record), case$moves)
     together <- run_from_seed(function(a) call_sampler(a, options), case$args, seed = 6)

@@ -134,6 +134,9 @@ test_that("pair swaps and model moves do not depend on the number of threads", {
   expect_identical(run(2L), one)
   rates <- unlist(one$value[grep("^(model_.*|pair_swap)_acceptance$", names(one$value))])
   expect_true(any(rates > 0, na.rm = TRUE))
+  # With candidates drawn at random too.
+  options$model_move_candidates <- 2L
+  expect_identical(run(2L), run(1L))
 })
 
 test_that("the adaptive scan does not depend on the number of threads", {
