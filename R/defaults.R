@@ -84,8 +84,8 @@ default_pair_swaps <- function(n, p) 0L
 # bench/spike-rule.R). From p >= n an attempt that scores every predictor
 # costs more than the sweeps it saves, so there each chooses among 20 drawn
 # at random (default_model_move_candidates()), and ten such cheap attempts
-# gave riboflavin and gasoline 1.2 to 2.7 times the precision per CPU second
-# of none (bench/model-moves.R).
+# gave riboflavin about 2 to 2.7 and gasoline 1.2 times the precision per
+# CPU second of none (bench/model-moves.R).
 default_model_moves <- function(n, p) if (p < n) 2L else 10L
 
 # Every predictor that is out is a model move's candidate (0) while they are

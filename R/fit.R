@@ -276,8 +276,10 @@
 #' `model_swap_acceptance` and `model_pair_swap_acceptance` in the summary's
 #' chain table; sets of more than 40 predictors are left to the other moves.
 #' An attempt scores each candidate that could come in, at the cost of one
-#' pass over that predictor's column per set it is scored for (two for an
-#' addition, a deletion or a swap, six for a pair swap). With
+#' pass over that predictor's column per set it is scored for (once for an
+#' addition, twice for a swap, six times for a pair swap; a deletion scores
+#' the sets less each predictor that is in, and its reverse the candidates).
+#' With
 #' `model_move_candidates = k` the candidates of each attempt are `k` of the
 #' predictors that are out, drawn uniformly at random (the test accounts for
 #' the draw, so the posterior is unchanged), and an attempt's cost no longer
@@ -293,7 +295,7 @@
 #' and diabetes with 10 and 64 columns (0.9 times on UScrime), and beat
 #' five and ten on Boston. With thousands of predictors an attempt over
 #' every candidate cost more than it gave, while ten over 20 gave riboflavin
-#' (\eqn{n = 71}, \eqn{p = 4088}) 2.7 times and gasoline spectra
+#' (\eqn{n = 71}, \eqn{p = 4088}) about 2 to 2.7 times and gasoline spectra
 #' (\eqn{n = 60}, \eqn{p = 401}) 1.2 times the precision per CPU second of
 #' none (`bench/model-moves.R`).
 #'
@@ -720,8 +722,10 @@
 #'   there are fewer predictors than observations, else 10.
 #' @param model_move_candidates How many of the predictors that are out a
 #'   model move chooses among, drawn at random at each attempt (see "Moves
-#'   between models"). A whole number of at least 2. `NULL` (the default):
-#'   every one when there are fewer predictors than observations, else 20.
+#'   between models"). A whole number of at least 2; a number at least that
+#'   of the predictors out makes every one a candidate, and it has no effect
+#'   with `model_moves = 0`. `NULL` (the default): every one when there are
+#'   fewer predictors than observations, else 20.
 #' @param adaptive_scan Should the coordinate sweep spend its updates where
 #'   inclusion is uncertain (see "Adaptive scan")? `NULL` (the default):
 #'   `TRUE` when there are at least as many predictors as observations, else

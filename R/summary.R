@@ -561,8 +561,11 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
     cat(sprintf("\nPair swaps: %d per chain and iteration\n", s$pair_swaps))
   }
   if (isTRUE(s$model_moves > 0)) {
-    among <- if (isTRUE(s$model_move_candidates > 0)) {
-      sprintf(", each choosing among %d predictors drawn at random", s$model_move_candidates)
+    # Candidates are drawn only when fewer than those out are asked for.
+    among <- if (isTRUE(s$model_move_candidates > 0 &&
+                        s$model_move_candidates < length(s$beta_init))) {
+      sprintf(", each choosing among %d of the predictors that are out, drawn at random",
+              s$model_move_candidates)
     } else {
       ""
     }

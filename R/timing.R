@@ -23,7 +23,8 @@ announce_long_fit <- function(xs, ys, settings, run, temper = FALSE) {
   s <- settings
   # Each attempt of a swap or model move per iteration costs about a sweep
   # or more, so they count as sweeps in this bound; a model move among k
-  # candidates scores at most 6 k columns.
+  # candidates scores at most 6 k columns, so it counts as that share of a
+  # sweep (a rough guide: the bound only decides whether to time the fit).
   model_move_share <- if (isTRUE(s$model_move_candidates > 0)) {
     min(1, 6 * s$model_move_candidates / ncol(xs))
   } else {

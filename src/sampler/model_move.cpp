@@ -173,7 +173,7 @@ double set_log_density(const Factor& f, const double* b) {
 
 // The work space of one attempt, allocated once.
 struct ModelMoveSpace {
-    std::vector<unsigned char> in;       // p: in at the state being scored
+    std::vector<unsigned char> in;       // p: in at the current state
     std::vector<double> after;           // p: the coefficients at the proposed state
     std::vector<double> ev;              // p: the candidates' scores
     std::vector<double> ev_second;       // p: the second member's, given the first
@@ -684,8 +684,6 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
     for (int a = 0; a < p; ++a) sp.after[a] = beta[a];
     for (int q = 0; q < changed; ++q) sp.after[sp.changed[q]] = sp.changed_values[q];
     const double* proposed = chains.proposed_resid;
-    for (int q = 0; q < n_leaving; ++q) sp.in[leaving[q]] = 0;
-    for (int q = 0; q < n_entering; ++q) sp.in[entering[q]] = 1;
     double log_q_reverse = -std::log(static_cast<double>(kinds_at(t, p).count));
     if (subset && kind == kDelete)
         log_q_reverse += std::log(static_cast<double>(n_candidates + 1) / (n_out + 1));

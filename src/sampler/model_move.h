@@ -45,16 +45,17 @@ constexpr int kLargestModelMoveSet = 40;
 // the option model_move_candidates (0 when absent: every one). An add, swap
 // or pair swap chooses what comes in from C, c = min(K, N) of O (all of O
 // when K is 0); a delete draws D, min(K, N + 1) - 1 of O (all of O when K is
-// 0), which only serves its reverse. When fewer than O's number are wanted, they are a
-// uniform subset: a partial shuffle of O's list, for q = 0 .. size - 1 one
-// uniform u, the entry at q exchanged with the one at q + min(N - q - 1,
-// floor(u (N - q))), then the first `size` sorted increasing. The subset's
-// chance enters the test only where the sizes differ between the two ends:
-// log(c / N) is added to the forward terms of an add and log((d + 1) / (N +
-// 1)) to the reverse terms of a delete (d = |D|), each only when the subset
-// was drawn. The reverse move chooses from D + j after a delete, C - m + j
-// after a swap, C less the pair that came in plus the pair that left after a
-// pair swap, so that its candidates are the ones it would have drawn.
+// 0), which only serves its reverse. When fewer than O's number are wanted,
+// they are a uniform subset: a partial shuffle of O's list, for q = 0 ..
+// size - 1 one uniform u, the entry at q exchanged with the one at q +
+// min(N - q - 1, floor(u (N - q))), then the first `size` sorted increasing.
+// The subset's chance enters the test only where the sizes differ between
+// the two ends: log(c / N) is added to the forward terms of an add and
+// log((d + 1) / (N + 1)) to the reverse terms of a delete (d = |D|), each
+// only when the subset was drawn, right after the kind's term (step 7). The
+// reverse move chooses from D + j after a delete, C - m + j after a swap, C
+// less the pair that came in plus the pair that left after a pair swap, so
+// that its candidates are the ones it would have drawn.
 //
 // One attempt, with nothing drawn when s > kLargestModelMoveSet:
 //   1. The kinds that can be made: add (s < p and s < kLargestModelMoveSet),
@@ -93,17 +94,19 @@ constexpr int kLargestModelMoveSet = 40;
 //      density of beta_I under N(mu_I, P_I^-1) from r' and e_I = (r' +
 //      sum_{a in I} x_a beta_a') - x_m (beta_m - beta_m') for each m that
 //      came in.
-//   7. log q = (log chance of the kind + log chance of the change) + log
-//      spike densities + log normal density, forward and reverse, then
-//      tempered_hastings_accept, and on acceptance commit_block_change.
+//   7. log q = ((log chance of the kind + the subset's term, for an add
+//      forward and a delete in reverse, when drawn) + log chance of the
+//      change) + log spike densities + log normal density, forward and
+//      reverse, then tempered_hastings_accept, and on acceptance
+//      commit_block_change.
 // The normal density is (|T| (-log(2 pi) / 2) + sum log L_aa) - 0.5 |L' (b -
 // mu)|^2.
 //
 // Draws per attempt: the kind's uniform; one uniform per candidate when they
-// are a subset; the change's uniforms (one for add
-// and delete, two for a swap, four for a pair swap); one normal per spike
-// draw; |T| normals; the test's uniform (none when the proposed log posterior
-// or either density is not finite). All on the calling thread.
+// are a subset; the change's uniforms (one for add and delete, two for a
+// swap, four for a pair swap); one normal per spike draw; |T| normals; the
+// test's uniform (none when the proposed log posterior or either density is
+// not finite). All on the calling thread.
 struct ModelMoveSpace;
 
 class ModelMove final : public Move {

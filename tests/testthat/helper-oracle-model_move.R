@@ -188,7 +188,7 @@ oracle_bordered_evidence <- function(sc, f, m, b_m, scored) {
 # ev of every candidate other than `skip` bordering f, at the values `beta`;
 # minus infinity for the other coefficients, whose weights of zero leave every
 # sum of the pick unchanged.
-oracle_score_out <- function(sc, f, beta, scored, skip, candidates) {
+oracle_score_candidates <- function(sc, f, beta, scored, skip, candidates) {
   ev <- rep(-Inf, sc$cfg$p)
   for (m in candidates) {
     if (m != skip) ev[m] <- oracle_bordered_evidence(sc, f, m, beta[m], scored)
@@ -265,7 +265,7 @@ oracle_pair_choice <- function(sc, set, left, beta, scored, candidates, draw, a1
   rows <- seq_len(cfg$n)
   none <- list(log = -Inf, a1 = 0L, a2 = 0L)
   stays <- oracle_factor_less(oracle_fill_gram(sc, set, scored), left)
-  ev <- oracle_score_out(sc, stays, beta, scored, 0L, candidates)
+  ev <- oracle_score_candidates(sc, stays, beta, scored, 0L, candidates)
   first <- oracle_model_weights(ev)
   if (draw) {
     a1 <- oracle_model_pick(ev, first)
@@ -279,7 +279,7 @@ oracle_pair_choice <- function(sc, set, left, beta, scored, candidates, draw, a1
     with <- sort(c(set[-left], given))
     scored_with <- scored + cfg$X[rows, given] * beta[given]
     stays <- oracle_factor_less(oracle_fill_gram(sc, with, scored_with), integer(0))
-    ev_second <- oracle_score_out(sc, stays, beta, scored_with, given, candidates)
+    ev_second <- oracle_score_candidates(sc, stays, beta, scored_with, given, candidates)
     second <- oracle_model_weights(ev_second)
     if (order == 1 && draw) {
       a2 <- oracle_model_pick(ev_second, second)
@@ -376,7 +376,7 @@ oracle_try_model_move <- function(st, cfg, k) {
       log_q_forward <- log_q_forward - log(s)
     }
     stays <- oracle_factor_less(gram, at)
-    ev <- oracle_score_out(sc, stays, beta, scored, 0L, candidates)
+    ev <- oracle_score_candidates(sc, stays, beta, scored, 0L, candidates)
     w <- oracle_model_weights(ev)
     m <- oracle_model_pick(ev, w)
     if (m == 0L) return(rejected(kind))
@@ -461,7 +461,7 @@ oracle_try_model_move <- function(st, cfg, k) {
       log_q_reverse <- log_q_reverse - log(t)
     }
     stays <- oracle_factor_less(gram, at)
-    ev <- oracle_score_out(sc, stays, after, scored, 0L, back_candidates)
+    ev <- oracle_score_candidates(sc, stays, after, scored, 0L, back_candidates)
     log_q_reverse <- log_q_reverse + oracle_log_chance(ev, leaving[1], oracle_model_weights(ev))
   }
   for (m in entering) {

@@ -135,11 +135,16 @@ test_that("mom_pt(model_moves =) makes the moves and reports their acceptance", 
   default <- quick_fit(y ~ big + n1 + g, data = d, n_iter = 300, burn_in = 100)
   expect_identical(default$settings[c("model_moves", "model_move_candidates")],
                    list(model_moves = 2L, model_move_candidates = 0L))
-  wide <- withr::with_seed(3, matrix(rnorm(10 * 12), 10))
+  wide <- withr::with_seed(3, matrix(rnorm(10 * 25), 10))
   wide_fit <- suppressWarnings(mom_pt(wide, wide[, 1], n_iter = 50, burn_in = 10, n_runs = 1))
   expect_identical(wide_fit$settings[c("model_moves", "model_move_candidates")],
                    list(model_moves = 10L, model_move_candidates = 20L))
   expect_output(print(summary(wide_fit)),
-                "Model moves: 10 per chain and iteration, each choosing among 20 predictors drawn at random", # nolint: line_length_linter.
+                "Model moves: 10 per chain and iteration, each choosing among 20 of the predictors that are out, drawn at random", # nolint: line_length_linter.
                 fixed = TRUE)
+  # With as many candidates as predictors nothing is drawn, and the summary
+  # does not say it is.
+  all_out <- suppressWarnings(mom_pt(wide[, 1:12], wide[, 1], n_iter = 50, burn_in = 10,
+                                     n_runs = 1))
+  expect_output(print(summary(all_out)), "Model moves: 10 per chain and iteration\n")
 })
