@@ -52,6 +52,7 @@ data_sets <- function() {
     gasoline = function() list(x = unclass(gasoline$NIR), y = gasoline$octane),
     riboflavin = function() read_riboflavin()[c("x", "y")],
     ar200 = function() ar_design(300, 200, 0.6, c(1, -0.8, 0.6, -0.5, 0.5), 200),
+    ar120 = function() ar_design(100, 120, 0.6, c(1, -0.8, 0.6), 120),
     sim4000 = function() simulated(71, 4000, c(1.5, -1.5, 1.25, -1.25, 1), 71),
     sim20000 = function() simulated(200, 20000, c(1, -1, 0.8, -0.8, 0.6), 200))
 }
