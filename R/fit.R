@@ -1144,6 +1144,9 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, data, run, sec
     fit <- new_mom_pt(call, draws, settings, scaling, data)
     if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         fit$convergence$status != "disagree") break
+    # The next pass samples afresh: without this pass's draws, one pass's
+    # draws are in memory at a time.
+    draws <- fit <- NULL
     next_pass <- pass_length(run, 2L * settings$n_iter, length(settings$beta_init))
     settings <- with_run_length(settings, next_pass$n_iter, next_pass$burn_in, next_pass$thin)
     chains <- settings$n_temps
