@@ -59,11 +59,17 @@ warn_if_spikes_fit <- function(d2, spike_sd, error_variance, few = 3) {
     format(default_spike_sd(d2, error_variance)))
 }
 
-# Every iteration is recorded unless that would keep more than `budget`
-# values per run and recorded quantity (8 bytes each: 80 MB at the default),
-# so that the draws of many predictors fit in memory: then every thin-th.
-default_thin <- function(n_iter, burn_in, p, budget = 1e7) {
-  as.integer(max(1, ceiling(as.numeric(n_iter - burn_in) * p / budget)))
+# Every iteration is recorded while that keeps at most `budget` values per
+# run and recorded quantity (3.2 MB at 8 bytes each), then every thin-th,
+# so that a default fit of many predictors stays small: recorded draws are
+# autocorrelated, and thinning them costs the inclusion probabilities little
+# precision (bench/fit-size.R). Never so thin that fewer than `fewest` draws
+# are left, unless those would pass `most` values, which bounds the memory
+# at any number of predictors.
+default_thin <- function(n_iter, burn_in, p, budget = 4e5, fewest = 100, most = 1e7) {
+  kept <- as.numeric(n_iter - burn_in)
+  within <- function(values) ceiling(kept * p / values)
+  as.integer(max(1, within(most), min(within(budget), floor(kept / fewest))))
 }
 
 # Predictor swaps and the adaptive scan pay when predictors outnumber the

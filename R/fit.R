@@ -403,14 +403,25 @@
 #'
 #' Recorded draws are kept in memory, 8 bytes per value: with
 #' `thin = NULL` (the default) every iteration after burn-in is recorded
-#' unless that would keep more than \eqn{10^7} values per run of each
-#' recorded quantity (the inclusion probabilities given each value and given
-#' the rest, and the coefficients), and then every `thin`-th, with `thin` the smallest
-#' whole number that keeps within that: at \eqn{p = 20000} and 2000 recorded
-#' iterations, every fourth, 80 MB per run and quantity. Before any work the
-#' fit estimates what its draws will take at its longest pass (the last
-#' doubling within `max_iter` when `n_iter = NULL`) and stops with an error
-#' saying what to change when that is above 4 GB, or above
+#' unless that would keep more than \eqn{4 \times 10^5} values per run of
+#' each recorded quantity (the inclusion probabilities given each value and
+#' given the rest, and the coefficients), and then every `thin`-th, with
+#' `thin` the smallest whole number that keeps within that, but never so
+#' large that fewer than 100 draws per run are left (unless those 100 would
+#' pass \eqn{10^7} values). A fit of 25 predictors or fewer is recorded in
+#' full at every run length up to the default `max_iter`. Recorded draws
+#' follow each other closely, so thinning them costs the inclusion
+#' probabilities little precision: on gasoline, riboflavin and a simulated
+#' \eqn{n = 71}, \eqn{p = 4000} design the largest run-to-run sd of an
+#' inclusion probability moved by at most 0.01 against 17 to 23 times as many
+#' recorded draws, and the same predictors came first (`bench/README.md`,
+#' "Fit size and memory"). A default fit of the gasoline spectra
+#' (\eqn{n = 60}, \eqn{p = 401}, 24000 iterations) keeps 941 draws per run
+#' and takes 35 MB; at \eqn{n = 200}, \eqn{p = 20000} it keeps 100 draws per
+#' run and takes 228 MB. Before any work the fit estimates what it will take
+#' at its longest pass (the last doubling within `max_iter` when
+#' `n_iter = NULL`) and stops with an error saying what to change when that
+#' is above 4 GB, or above
 #' `options(tevka.memory_limit = )` bytes.
 #'
 #' Counts are bounded where a larger one can only be a mistake: `threads` at
@@ -697,8 +708,9 @@
 #'   Default 24000, eight times the first; a fit that still disagrees there
 #'   warns (see "Long fits and warnings").
 #' @param thin Record every `thin`-th iteration after burn-in. `NULL` (the
-#'   default) records every iteration unless the draws would pass \eqn{10^7}
-#'   values per run (see "Many predictors").
+#'   default) records every iteration unless the draws would pass
+#'   \eqn{4 \times 10^5} values per run and quantity, keeping at least 100
+#'   draws per run (see "Many predictors").
 #' @param n_runs Independent runs, each started afresh. The default 4 allows a
 #'   convergence check across runs.
 #' @param large_jump_prob Probability that an update proposes a jump instead
@@ -756,7 +768,9 @@
 #'   [tidy.mom_pt()]), [as.matrix.mom_pt()] and the conversions to the
 #'   posterior and coda packages. They cost 8 bytes per coefficient, recorded
 #'   draw and run: 8 x `p` x `(n_iter - burn_in) / thin` x `n_runs` bytes,
-#'   for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws.
+#'   for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws
+#'   (`thin = 1`; the default `thin` keeps at most 2000 draws per run of 200
+#'   predictors, 13 MB for 4 runs).
 #'   With `FALSE` only the inclusion probabilities are kept (the same amount
 #'   again; twice with `rao_blackwell`) and the interval methods stop with a
 #'   message. With `rao_blackwell = TRUE` each run still records its
@@ -943,7 +957,10 @@ mom_pt.default <- function(x, y, ..., offset = NULL,
   }
   run <- check_run_length(n_iter, burn_in, thin, n_runs, exchange_every, large_jump_prob, max_iter,
                           ncol(x))
-  check_memory(run, ncol(x), model$keep_draws, model$rao_blackwell)
+  check_memory(run, x,
+               recorded_quantities(model$keep_draws, model$rao_blackwell, is.null(sigma2),
+                                   model$learn_nu,
+                                   inherits(prior_inclusion, "tevka_beta_binomial")))
 
   scaling <- scale_data(x, if (is.null(offset)) y else y - offset, standardize)
   xs <- scaling$x
@@ -1127,6 +1144,9 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, data, run, sec
     fit <- new_mom_pt(call, draws, settings, scaling, data)
     if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         fit$convergence$status != "disagree") break
+    # The next pass samples afresh: without this pass's draws, one pass's
+    # draws are in memory at a time.
+    draws <- fit <- NULL
     next_pass <- pass_length(run, 2L * settings$n_iter, length(settings$beta_init))
     settings <- with_run_length(settings, next_pass$n_iter, next_pass$burn_in, next_pass$thin)
     chains <- settings$n_temps

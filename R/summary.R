@@ -137,7 +137,9 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #'   averaged over runs), `twins` (the pairs of predictors with moves between
 #'   them and their correlations, or `NULL`), `set_moves` (per run, how
 #'   often it moved between the sets of predictors it held for at least 1% of
-#'   its recorded draws, `changes`, how many such sets it held, `sets`, and
+#'   its recorded draws, `changes`, counted between recorded draws (so a
+#'   thinned fit misses the sets held only between two of them), how many
+#'   such sets it held, `sets`, and
 #'   the share of its draws in a set that another run held as often,
 #'   `shared`),
 #'   `visited` (with
@@ -486,10 +488,17 @@ format_scale <- function(scale, level, digits) {
 }
 
 # One line on how often the runs moved between their frequent sets of
-# predictors, per run, over the `iterations` after burn-in.
-format_set_moves <- function(moves, iterations) {
-  out <- sprintf("\nMoves between sets of predictors (each held for 1%% of a run or more), per run of %d iterations: %s (%s sets)", # nolint: line_length_linter.
-                 iterations, paste(moves[, "changes"], collapse = ", "),
+# predictors, per run, over the `iterations` after burn-in. The moves are
+# counted between recorded draws, so with `thin` above 1 the line says so:
+# a set held between two of them goes uncounted.
+format_set_moves <- function(moves, iterations, thin = 1L) {
+  between <- if (thin > 1L) {
+    sprintf(", counted between the draws recorded every %d iterations", thin)
+  } else {
+    ""
+  }
+  out <- sprintf("\nMoves between sets of predictors (each held for 1%% of a run or more), per run of %d iterations%s: %s (%s sets)", # nolint: line_length_linter.
+                 iterations, between, paste(moves[, "changes"], collapse = ", "),
                  paste(moves[, "sets"], collapse = ", "))
   if (nrow(moves) < 2) return(out)
   sprintf("%s; share of each run's draws in a set another run holds as often: %s", out,
@@ -577,7 +586,8 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
     cat(sprintf("\nAdaptive scan: %s%% of the coefficients updated per iteration after burn-in\n",
                 format(signif(100 * x$visited, 2))))
   }
-  cat(format_set_moves(x$set_moves, x$settings$n_iter - x$settings$burn_in), "\n", sep = "")
+  cat(format_set_moves(x$set_moves, x$settings$n_iter - x$settings$burn_in, x$settings$thin),
+      "\n", sep = "")
   cat("\nChains (averaged over runs):\n")
   print(round(as.matrix(x$chains), digits), na.print = "NA")
   if (nrow(x$pairs)) {

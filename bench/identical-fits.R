@@ -1,5 +1,5 @@
-# A panel of fits that takes every path of a fit (the default Boston fit,
-# a fixed length, a tuned ladder, many predictors, a timed fit, run-length
+# A panel of fits that takes every path of a fit (the default Boston and
+# diabetes fits, a fixed length, a tuned ladder, many predictors, a timed fit, run-length
 # doubling, and doubling with a tempered chain added), for checking that a
 # change which should change no result changes none. Fit with one build,
 # then the other, then compare:
@@ -15,6 +15,7 @@ without_environment <- function(terms) {
 
 panel_fits <- function() {
   data("Boston", package = "MASS", envir = environment())
+  data("diabetes", package = "lars", envir = environment())
   wide <- withr::with_seed(1, {
     x <- matrix(rnorm(40 * 60), 40, 60, dimnames = list(NULL, paste0("x", 1:60)))
     list(x = x, y = drop(x[, 1:3] %*% c(1.5, -1, 1)) + rnorm(40, sd = 0.5))
@@ -37,6 +38,7 @@ panel_fits <- function() {
   quiet <- function(expr) suppressWarnings(suppressMessages(expr))
   fits <- list(
     boston = withr::with_seed(2026, mom_pt(medv ~ ., data = Boston)),
+    diabetes = withr::with_seed(7, quiet(mom_pt(unclass(diabetes$x), diabetes$y))),
     mtcars = withr::with_seed(3, mom_pt(mpg ~ ., data = mtcars, n_iter = 2000, burn_in = 500)),
     auto = withr::with_seed(4, mom_pt(mpg ~ wt + hp + qsec, data = mtcars,
                                       inverse_temperatures = "auto", n_iter = 1000)),

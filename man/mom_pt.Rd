@@ -163,8 +163,9 @@ the proposal scales adapt every 50 iterations; must be smaller than
 \code{n_iter}. \code{NULL} (the default) uses a third of \code{n_iter}.}
 
 \item{thin}{Record every \code{thin}-th iteration after burn-in. \code{NULL} (the
-default) records every iteration unless the draws would pass \eqn{10^7}
-values per run (see "Many predictors").}
+default) records every iteration unless the draws would pass
+\eqn{4 \times 10^5} values per run and quantity, keeping at least 100
+draws per run (see "Many predictors").}
 
 \item{n_runs}{Independent runs, each started afresh. The default 4 allows a
 convergence check across runs.}
@@ -189,7 +190,9 @@ standard errors of \code{\link[=predict.mom_pt]{predict.mom_pt()}}, the interval
 \code{\link[=tidy.mom_pt]{tidy.mom_pt()}}), \code{\link[=as.matrix.mom_pt]{as.matrix.mom_pt()}} and the conversions to the
 posterior and coda packages. They cost 8 bytes per coefficient, recorded
 draw and run: 8 x \code{p} x \code{(n_iter - burn_in) / thin} x \code{n_runs} bytes,
-for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws.
+for example 64 MB for 200 predictors and 4 runs of 10000 recorded draws
+(\code{thin = 1}; the default \code{thin} keeps at most 2000 draws per run of 200
+predictors, 13 MB for 4 runs).
 With \code{FALSE} only the inclusion probabilities are kept (the same amount
 again; twice with \code{rao_blackwell}) and the interval methods stop with a
 message. With \code{rao_blackwell = TRUE} each run still records its
@@ -711,14 +714,25 @@ only the columns most correlated with the response are searched.
 
 Recorded draws are kept in memory, 8 bytes per value: with
 \code{thin = NULL} (the default) every iteration after burn-in is recorded
-unless that would keep more than \eqn{10^7} values per run of each
-recorded quantity (the inclusion probabilities given each value and given
-the rest, and the coefficients), and then every \code{thin}-th, with \code{thin} the smallest
-whole number that keeps within that: at \eqn{p = 20000} and 2000 recorded
-iterations, every fourth, 80 MB per run and quantity. Before any work the
-fit estimates what its draws will take at its longest pass (the last
-doubling within \code{max_iter} when \code{n_iter = NULL}) and stops with an error
-saying what to change when that is above 4 GB, or above
+unless that would keep more than \eqn{4 \times 10^5} values per run of
+each recorded quantity (the inclusion probabilities given each value and
+given the rest, and the coefficients), and then every \code{thin}-th, with
+\code{thin} the smallest whole number that keeps within that, but never so
+large that fewer than 100 draws per run are left (unless those 100 would
+pass \eqn{10^7} values). A fit of 25 predictors or fewer is recorded in
+full at every run length up to the default \code{max_iter}. Recorded draws
+follow each other closely, so thinning them costs the inclusion
+probabilities little precision: on gasoline, riboflavin and a simulated
+\eqn{n = 71}, \eqn{p = 4000} design the largest run-to-run sd of an
+inclusion probability moved by at most 0.01 against 17 to 23 times as many
+recorded draws, and the same predictors came first (\code{bench/README.md},
+"Fit size and memory"). A default fit of the gasoline spectra
+(\eqn{n = 60}, \eqn{p = 401}, 24000 iterations) keeps 941 draws per run
+and takes 35 MB; at \eqn{n = 200}, \eqn{p = 20000} it keeps 100 draws per
+run and takes 228 MB. Before any work the fit estimates what it will take
+at its longest pass (the last doubling within \code{max_iter} when
+\code{n_iter = NULL}) and stops with an error saying what to change when that
+is above 4 GB, or above
 \code{options(tevka.memory_limit = )} bytes.
 
 Counts are bounded where a larger one can only be a mistake: \code{threads} at

@@ -60,7 +60,9 @@ when learnt, the value when fixed), \code{models} (see
 averaged over runs), \code{twins} (the pairs of predictors with moves between
 them and their correlations, or \code{NULL}), \code{set_moves} (per run, how
 often it moved between the sets of predictors it held for at least 1\% of
-its recorded draws, \code{changes}, how many such sets it held, \code{sets}, and
+its recorded draws, \code{changes}, counted between recorded draws (so a
+thinned fit misses the sets held only between two of them), how many
+such sets it held, \code{sets}, and
 the share of its draws in a set that another run held as often,
 \code{shared}),
 \code{visited} (with

@@ -18,7 +18,7 @@ early_messages <- c(
   "^[0-9]+ of [0-9]+ rows have missing values", "^Cannot choose a default `sigma2`",
   "^Option `", "^Unknown option `", "^Runs [0-9]+ to [0-9]+ were asked for",
   "^Learning the error scale needs", "^Learning the degrees of freedom needs",
-  "^This fit would keep about", "^No rows are left to fit after", "^`formula`, `data`"
+  "^This fit would take about", "^No rows are left to fit after", "^`formula`, `data`"
 )
 # Messages that can come after draws have been made; a fit names the run that
 # raised them.

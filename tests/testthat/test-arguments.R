@@ -109,7 +109,7 @@ argument_errors <- list(
     list(quote(mom_pt(x, y, inverse_temperatures = 0.99^(0:100))),
          "`inverse_temperatures` may have at most 100 values, not 101."),
     list(quote(mom_pt(x, y, n_runs = .Machine$integer.max, n_iter = 3000)),
-         "This fit would keep about 206 TB of draws (2,147,483,647 runs of 2,000 recorded draws of 2 predictors), more than the 4 GB allowed"), # nolint: line_length_linter.
+         "This fit would take about 344 TB of memory (2,147,483,647 runs of 2,000 recorded draws of 2 predictors), more than the 4 GB allowed"), # nolint: line_length_linter.
     list(quote(mom_pt(x, y, tau = Inf)), "`tau` must be a single finite number, not Inf."),
     list(quote(mom_pt(x, y, prior_inclusion = 1)),
          "`prior_inclusion` must lie strictly between 0 and 1, not 1."),

@@ -112,4 +112,8 @@ test_that("moves between sets count the changes among each run's frequent sets",
   out <- capture.output(print(summary(fit)))
   expect_match(out, "per run of 200 iterations: 3, 0 (2, 1 sets); share of each run's draws in a set another run holds as often:  50%, 100%", # nolint: line_length_linter.
                fixed = TRUE, all = FALSE)
+  # A thinned fit says that the changes are counted between its recorded draws.
+  expect_match(tevka:::format_set_moves(moves, 800L, thin = 4L),
+               "per run of 800 iterations, counted between the draws recorded every 4 iterations: 3, 0", # nolint: line_length_linter.
+               fixed = TRUE)
 })

@@ -1,0 +1,54 @@
+# What a fit records by default and the memory it is estimated to take: the
+# thinning rule at the sizes that matter, and the estimate made before any run
+# against the size of the fit it announced.
+
+test_that("the default thinning records small designs in full and bounds large ones", {
+  cases <- list(
+    # Every run length of a Boston-sized fit (13 predictors) up to max_iter.
+    "13 predictors, longest default pass" = list(n_iter = 24000, burn_in = 8000, p = 13,
+                                                 draws = 16000),
+    "25 predictors, longest default pass" = list(n_iter = 24000, burn_in = 8000, p = 25,
+                                                 draws = 16000),
+    "401 predictors, longest default pass" = list(n_iter = 24000, burn_in = 8000, p = 401,
+                                                  draws = 941),
+    "20000 predictors: at least 100 draws" = list(n_iter = 3000, burn_in = 1000, p = 20000,
+                                                  draws = 100),
+    "a million predictors: at most 1e7 values" = list(n_iter = 3000, burn_in = 1000, p = 1e6,
+                                                      draws = 10),
+    "fewer iterations than 100 draws" = list(n_iter = 60, burn_in = 10, p = 5e4, draws = 50)
+  )
+  for (name in names(cases)) {
+    k <- cases[[name]]
+    run <- list(auto_burn_in = FALSE, burn_in = k$burn_in, auto_thin = TRUE)
+    pass <- tevka:::pass_length(run, k$n_iter, k$p)
+    expect_identical(tevka:::recorded_draws(pass), k$draws, label = name)
+  }
+})
+
+test_that("the memory estimate made before any run is within 1.5 times the fit's size", {
+  d <- known_answer_data()
+  set.seed(3)
+  wide <- list(x = matrix(rnorm(30 * 1000), 30, 1000))
+  wide$y <- wide$x[, 1] - wide$x[, 2] + rnorm(30)
+  cases <- list(
+    "defaults" = list(y ~ ., data = d),
+    "no coefficient draws" = list(y ~ ., data = d, keep_draws = FALSE, rao_blackwell = FALSE),
+    "fixed scale, tails and prior" = list(y ~ ., data = d, sigma2 = 1, nu = 4,
+                                          prior_inclusion = 0.5),
+    "1000 predictors, thinned" = list(wide$x, wide$y, n_iter = 600, burn_in = 100)
+  )
+  for (name in names(cases)) {
+    fit <- suppressWarnings(do.call(quick_fit, cases[[name]]))
+    size <- as.numeric(object.size(fit))
+    # The estimate stops a fit whose limit is below it and lets one above it run.
+    withr::with_options(list(tevka.memory_limit = size / 1.5), {
+      expect_error(suppressWarnings(do.call(quick_fit, cases[[name]])), "would take about",
+                   label = name)
+    })
+    withr::with_options(list(tevka.memory_limit = size * 1.5), {
+      expect_s3_class(suppressWarnings(do.call(quick_fit, cases[[name]])), "mom_pt")
+    })
+  }
+  # The last case is thinned by default, so the estimate counts its draws.
+  expect_gt(fit$settings$thin, 1L)
+})
