@@ -64,9 +64,10 @@ warn_if_spikes_fit <- function(d2, spike_sd, error_variance, few = 3) {
 # so that a default fit of many predictors stays small: recorded draws are
 # autocorrelated, and thinning them costs the inclusion probabilities little
 # precision (bench/fit-size.R). Never so thin that fewer than `fewest` draws
-# are left, unless those would pass `most` values, which bounds the memory
-# at any number of predictors.
-default_thin <- function(n_iter, burn_in, p, budget = 4e5, fewest = 100, most = 1e7) {
+# are left, unless those would pass `most` values: the batch means that
+# judge the runs' agreement lost the riboflavin runs' disagreement at 100
+# draws per run and kept it at 500 (bench/README.md, "Fit size and memory").
+default_thin <- function(n_iter, burn_in, p, budget = 4e5, fewest = 500, most = 2e6) {
   kept <- as.numeric(n_iter - burn_in)
   within <- function(values) ceiling(kept * p / values)
   as.integer(max(1, within(most), min(within(budget), floor(kept / fewest))))

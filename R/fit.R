@@ -407,21 +407,20 @@
 #' each recorded quantity (the inclusion probabilities given each value and
 #' given the rest, and the coefficients), and then every `thin`-th, with
 #' `thin` the smallest whole number that keeps within that, but never so
-#' large that fewer than 100 draws per run are left (unless those 100 would
-#' pass \eqn{10^7} values). A fit of 25 predictors or fewer is recorded in
-#' full at every run length up to the default `max_iter`. Recorded draws
-#' follow each other closely, so thinning them costs the inclusion
-#' probabilities little precision: on gasoline, riboflavin and a simulated
-#' \eqn{n = 71}, \eqn{p = 4000} design the largest run-to-run sd of an
-#' inclusion probability moved by at most 0.01 against 17 to 23 times as many
-#' recorded draws, and the same predictors came first (`bench/README.md`,
-#' "Fit size and memory"). A default fit of the gasoline spectra
-#' (\eqn{n = 60}, \eqn{p = 401}, 24000 iterations) keeps 941 draws per run
-#' and takes 35 MB; at \eqn{n = 200}, \eqn{p = 20000} it keeps 100 draws per
-#' run and takes 228 MB. Before any work the fit estimates what it will take
-#' at its longest pass (the last doubling within `max_iter` when
-#' `n_iter = NULL`) and stops with an error saying what to change when that
-#' is above 4 GB, or above
+#' large that fewer than 500 draws per run are left, unless those would pass
+#' \eqn{2 \times 10^6} values (16 MB) per run and quantity. A fit of 25
+#' predictors or fewer is recorded in full at every run length up to the
+#' default `max_iter`. Recorded draws follow each other closely, so thinning
+#' them costs the inclusion probabilities little precision; the 500 draws
+#' keep the agreement check between runs as sharp as before on riboflavin,
+#' where at 100 draws per run it missed the runs' disagreement
+#' (`bench/README.md`, "Fit size and memory"). A default fit of the gasoline
+#' spectra (\eqn{n = 60}, \eqn{p = 401}, 24000 iterations) keeps 941 draws
+#' per run and takes 35 MB; at \eqn{p = 4000} the fit keeps 500 draws per run
+#' (about 190 MB), at \eqn{n = 200}, \eqn{p = 20000} 100 (228 MB). Before
+#' any work the fit estimates what it will take at its longest pass (the
+#' last doubling within `max_iter` when `n_iter = NULL`) and stops with an
+#' error saying what to change when that is above 4 GB, or above
 #' `options(tevka.memory_limit = )` bytes.
 #'
 #' Counts are bounded where a larger one can only be a mistake: `threads` at
@@ -709,8 +708,9 @@
 #'   warns (see "Long fits and warnings").
 #' @param thin Record every `thin`-th iteration after burn-in. `NULL` (the
 #'   default) records every iteration unless the draws would pass
-#'   \eqn{4 \times 10^5} values per run and quantity, keeping at least 100
-#'   draws per run (see "Many predictors").
+#'   \eqn{4 \times 10^5} values per run and quantity, keeping at least 500
+#'   draws per run within \eqn{2 \times 10^6} values (see "Many
+#'   predictors").
 #' @param n_runs Independent runs, each started afresh. The default 4 allows a
 #'   convergence check across runs.
 #' @param large_jump_prob Probability that an update proposes a jump instead

@@ -11,11 +11,12 @@ test_that("the default thinning records small designs in full and bounds large o
                                                  draws = 16000),
     "401 predictors, longest default pass" = list(n_iter = 24000, burn_in = 8000, p = 401,
                                                   draws = 941),
-    "20000 predictors: at least 100 draws" = list(n_iter = 3000, burn_in = 1000, p = 20000,
+    "4000 predictors: at least 500 draws" = list(n_iter = 3000, burn_in = 1000, p = 4000,
+                                                 draws = 500),
+    "20000 predictors: at most 2e6 values" = list(n_iter = 3000, burn_in = 1000, p = 20000,
                                                   draws = 100),
-    "a million predictors: at most 1e7 values" = list(n_iter = 3000, burn_in = 1000, p = 1e6,
-                                                      draws = 10),
-    "fewer iterations than 100 draws" = list(n_iter = 60, burn_in = 10, p = 5e4, draws = 50)
+    "fewer than 500 iterations kept: every one" = list(n_iter = 400, burn_in = 100, p = 2000,
+                                                       draws = 300)
   )
   for (name in names(cases)) {
     k <- cases[[name]]
@@ -28,14 +29,14 @@ test_that("the default thinning records small designs in full and bounds large o
 test_that("the memory estimate made before any run is within 1.5 times the fit's size", {
   d <- known_answer_data()
   set.seed(3)
-  wide <- list(x = matrix(rnorm(30 * 1000), 30, 1000))
+  wide <- list(x = matrix(rnorm(30 * 400), 30, 400))
   wide$y <- wide$x[, 1] - wide$x[, 2] + rnorm(30)
   cases <- list(
     "defaults" = list(y ~ ., data = d),
     "no coefficient draws" = list(y ~ ., data = d, keep_draws = FALSE, rao_blackwell = FALSE),
     "fixed scale, tails and prior" = list(y ~ ., data = d, sigma2 = 1, nu = 4,
                                           prior_inclusion = 0.5),
-    "1000 predictors, thinned" = list(wide$x, wide$y, n_iter = 600, burn_in = 100)
+    "400 predictors, thinned" = list(wide$x, wide$y, n_iter = 1600, burn_in = 300)
   )
   for (name in names(cases)) {
     fit <- suppressWarnings(do.call(quick_fit, cases[[name]]))
