@@ -411,9 +411,9 @@
 #' \eqn{2 \times 10^6} values (16 MB) per run and quantity. A fit of 25
 #' predictors or fewer is recorded in full at every run length up to the
 #' default `max_iter`. Recorded draws follow each other closely, so thinning
-#' them costs the inclusion probabilities little precision; the 500 draws
-#' keep the agreement check between runs as sharp as before on riboflavin,
-#' where at 100 draws per run it missed the runs' disagreement
+#' them costs the inclusion probabilities little precision; with the 500
+#' draws the agreement check between runs still finds the disagreement of
+#' riboflavin's runs, which at 100 draws per run it missed
 #' (`bench/README.md`, "Fit size and memory"). A default fit of the gasoline
 #' spectra (\eqn{n = 60}, \eqn{p = 401}, 24000 iterations) keeps 941 draws
 #' per run and takes 35 MB; at \eqn{p = 4000} the fit keeps 500 draws per run
