@@ -484,14 +484,10 @@ double pair_choice(const Scoring& scoring, const int* set, int count, const int*
     const double log_first[2] = {log_chance(sp.ev.data(), spot(a1), first),
                                  log_chance(sp.ev.data(), spot(a2 < 0 ? a1 : a2), first)};
     double log_second[2];
+    const int pair[2] = {set[left[0]], set[left[1]]};
     for (int order = 0; order < 2; ++order) {
         const int given = order == 0 ? a1 : a2;
-        int with = 0;
-        for (int q = 0; q < count; ++q)
-            if (q != left[0] && q != left[1]) sp.with[with++] = set[q];
-        int at = with++;
-        for (; at > 0 && sp.with[at - 1] > given; --at) sp.with[at] = sp.with[at - 1];
-        sp.with[at] = given;
+        const int with = exchanged(set, count, pair, 2, &given, 1, sp.with.data());
         const double* x = cfg.column(given);
         for (int i = 0; i < cfg.n; ++i) sp.scored_with[i] = scored[i] + x[i] * beta[given];
         scoring.fill_gram(sp.with.data(), with, sp.scored_with.data());
@@ -629,16 +625,8 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
     }
 
     // Step 4.
-    int t = 0;
-    for (int q = 0; q < s; ++q)
-        if (sp.set_in[q] != leaving[0] && sp.set_in[q] != leaving[1])
-            sp.set_new[t++] = sp.set_in[q];
-    for (int q = 0; q < n_entering; ++q) {
-        int at = t++;
-        for (; at > 0 && sp.set_new[at - 1] > entering[q]; --at)
-            sp.set_new[at] = sp.set_new[at - 1];
-        sp.set_new[at] = entering[q];
-    }
+    const int t =
+        exchanged(sp.set_in.data(), s, leaving, n_leaving, entering, n_entering, sp.set_new.data());
     remove_set(cfg, resid, sp.set_new.data(), t, beta, sp.partial.data());
     for (int q = 0; q < n_leaving; ++q) {
         const double* x = cfg.column(leaving[q]);

@@ -93,7 +93,8 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           learn_nu = FALSE, nu_prior_shape = 2, nu_prior_rate = 0.1,
                           temper_likelihood = FALSE, learn_intercept = FALSE,
                           pair_swaps = 0L,
-                          model_moves = 0L, model_move_candidates = 0L,
+                          model_moves = 0L,
+                          model_move_candidates = 0L,
                           intercept_prior_sd = 1000) {
   storage.mode(X) <- "double"
   cfg <- list(
