@@ -4,6 +4,10 @@
 # which the run-length doubling and the warning read), and summary(), print()
 # and glance() decide it the same way, so none contradicts another.
 
+# Per predictor (column of `by_run`, runs by predictors), how far apart the
+# runs' inclusion probabilities are: the largest less the smallest.
+run_spread <- function(by_run) apply(by_run, 2, max) - apply(by_run, 2, min)
+
 # The verdict for threshold `disagreement`:
 # - `status`: "agree", "disagree", or "unchecked" (one run, or fewer than
 #   four recorded draws per run: nothing to compare);
@@ -20,7 +24,7 @@
 convergence_verdict <- function(fit, disagreement = 0.1) {
   by_run <- fit$inclusion_by_run
   p_values <- run_agreement_p_values(fit)
-  spread <- apply(by_run, 2, max) - apply(by_run, 2, min)
+  spread <- run_spread(by_run)
   checked <- !all(is.na(p_values))
   wide <- checked & spread > disagreement
   disagreeing <- colnames(by_run)[wide & !is.na(p_values) & p_values < 0.001]
@@ -56,10 +60,16 @@ disagreement_advice <- function(p, n, auto_length) {
   "Run longer (a larger `n_iter`, or `n_iter = NULL`, which doubles it while the runs disagree), add chains (`n_temps`) or raise `large_jump_prob`" # nolint: line_length_linter.
 }
 
+# R-hat above this is read as runs that have not mixed (the usual bound).
+rhat_bound <- 1.05
+
 # The summary's closing lines on convergence, for `p` predictors and `n`
-# observations.
-verdict_sentences <- function(verdict, p, n) {
+# observations; `rhat`, the R-hat the summary shows (named, NA where it shows
+# none), so that an R-hat above rhat_bound is explained rather than left to
+# contradict the verdict.
+verdict_sentences <- function(verdict, p, n, rhat = NULL) {
   named <- function(names) quote_some_names(names)
+  high_rhat <- mixing_high(verdict, rhat)
   switch(
     verdict$status,
     unchecked = if (verdict$runs < 2) {
@@ -71,10 +81,11 @@ verdict_sentences <- function(verdict, p, n) {
       sprintf("The runs agree: no inclusion probability differs between them by more than %s beyond their Monte Carlo error.", # nolint: line_length_linter.
               format(verdict$disagreement)),
       if (length(verdict$imprecise)) {
-        sprintf(" They differ by more than %s, within that error, on %s: more iterations (a larger `n_iter`) make %s more precise.", # nolint: line_length_linter.
-                format(verdict$disagreement), named(verdict$imprecise),
-                plural(length(verdict$imprecise), "this estimate", "these estimates"))
+        sprintf(" On %s the runs differ by more than %s, but within that error.",
+                named(verdict$imprecise), format(verdict$disagreement))
       },
+      mixing_sentence(verdict, high_rhat),
+      precision_advice(length(verdict$imprecise) + length(high_rhat)),
       if (verdict$separate) {
         " But no run visited a set of predictors that another run held for 1% of its draws: the runs never met, and their agreement is a weak check." # nolint: line_length_linter.
       }),
@@ -82,6 +93,32 @@ verdict_sentences <- function(verdict, p, n) {
       "Warning: the runs disagree, beyond their Monte Carlo error and by more than %s, on the inclusion probability of %s (each run's probability above): the sampler has not converged there. %s.", # nolint: line_length_linter.
       format(verdict$disagreement), named(verdict$disagreeing),
       disagreement_advice(p, n, verdict$auto_length)))
+}
+
+# Where the runs agree but R-hat is above rhat_bound for the predictors
+# `high` (mixing_high(): runs that differ by more than their spread within
+# runs suggests, yet by less than the tolerance): says so, with how far
+# apart they are; NULL for none.
+mixing_sentence <- function(verdict, high) {
+  if (!length(high)) return(NULL)
+  sprintf(" R-hat is above %s for %s, whose runs differ by at most %s, less than the %s the check allows.", # nolint: line_length_linter.
+          format(rhat_bound), quote_some_names(high),
+          format(round(max(verdict$spread[high]), 2)), format(verdict$disagreement))
+}
+
+# The predictors whose shown R-hat is above rhat_bound and that the verdict
+# names nowhere else.
+mixing_high <- function(verdict, rhat) {
+  high <- names(rhat)[!is.na(rhat) & rhat > rhat_bound]
+  setdiff(high, c(verdict$imprecise, verdict$disagreeing))
+}
+
+# What makes `count` estimates that the runs agree on more precise; NULL for
+# none.
+precision_advice <- function(count) {
+  if (count == 0) return(NULL)
+  sprintf(" More iterations (a larger `n_iter`) make %s more precise.",
+          plural(count, "this estimate", "these estimates"))
 }
 
 # print()'s one line on the verdict.

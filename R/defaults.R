@@ -88,7 +88,7 @@ default_pair_swaps <- function(n, p) 0L
 # cross slowly, they gave 1.1 to 2.4 times the precision per CPU second on
 # Boston, mtcars, diabetes and diabetes with 64 columns (0.9 times on
 # UScrime), and two beat five and ten on Boston (bench/model-moves.R,
-# bench/spike-rule.R). From p >= n an attempt that scores every predictor
+# bench/results/spike-rule-one-df-20270103.csv). From p >= n an attempt that scores every predictor
 # costs more than the sweeps it saves, so there each chooses among 20 drawn
 # at random (default_model_move_candidates()), and ten such cheap attempts
 # gave riboflavin about 2 to 2.7 and gasoline 1.2 times the precision per

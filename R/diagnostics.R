@@ -121,7 +121,10 @@ batch_means <- function(draws, split = c("count", "size")) {
   if (batches < 2) return(NULL)
   kept <- draws[seq_len(batches * size), , drop = FALSE]
   means <- if (split == "count") {
-    colMeans(array(kept, c(size, batches, ncol(draws))))
+    # The kept rows as size x batches x columns in place: array() would copy
+    # them again (a run's draws at thousands of predictors are megabytes).
+    dim(kept) <- c(size, batches, ncol(draws))
+    colMeans(kept)
   } else {
     rowsum(kept, rep(seq_len(batches), each = size)) / size
   }

@@ -15,6 +15,11 @@ run_label <- "mom_pt run "
 dispatch_runs <- function(x, y, settings, label = character(0)) {
   n_runs <- settings$n_runs
   progress <- progressr::progressor(steps = as.numeric(n_runs) * settings$n_iter, message = label)
+  time_limit$session <- Sys.getpid()
+  on.exit({
+    time_limit$reached <- FALSE
+    time_limit$session <- NULL
+  }, add = TRUE)
   runs <- tryCatch(
     withCallingHandlers(
       future.apply::future_lapply(
@@ -28,8 +33,29 @@ dispatch_runs <- function(x, y, settings, label = character(0)) {
       run_failed(run, n_runs, e, worker_lost_hint)
     })
   failed <- vapply(runs, inherits, NA, "tevka_failed_run")
+  limited <- failed & vapply(runs, function(r) is_time_limit(r$cause), NA)
+  if (any(limited)) stop(runs[[which(limited)[1]]]$cause)
   if (any(failed)) stop_with_finished_runs(runs, failed)
   bind_runs(runs)
+}
+
+# Whether a time limit of setTimeLimit() or setSessionTimeLimit() was
+# reached in the runs this session makes. R lifts a limit once it is
+# reached, and a plan that makes the runs in this session (sequential)
+# would then start each later run afresh: those runs see the flag and do
+# not start, and the fit stops with the limit's error (measured: a 2 s
+# limit took effect after 73 s, at the end of the first of four runs). Only
+# the session that sends the runs (`session`, its process id) keeps the
+# flag: a background worker's copy of it is never reset by the fit.
+time_limit <- new.env(parent = emptyenv())
+time_limit$reached <- FALSE
+time_limit$session <- NULL
+
+# R's errors for a reached time limit, in the session's language.
+is_time_limit <- function(e) {
+  limits <- c("reached elapsed time limit", "reached CPU time limit",
+              "reached session elapsed time limit", "reached session CPU time limit")
+  inherits(e, "error") && conditionMessage(e) %in% vapply(limits, gettext, "", domain = "R")
 }
 
 # A run that failed in its worker, after the others have run: the error of
@@ -62,6 +88,8 @@ say_workers_may_be_busy <- function() {
 # Run `run` of settings$n_runs as one call of the sampler routine, its chains
 # started exactly as in one call making all runs.
 sample_run <- function(run, x, y, settings, progress) {
+  here <- identical(time_limit$session, Sys.getpid())
+  if (here && time_limit$reached) return(structure(list(run = run), class = "tevka_skipped_run"))
   s <- settings
   options <- c(sampler_options(s),
                list(first_run = run - 1L, total_runs = s$n_runs,
@@ -80,7 +108,10 @@ sample_run <- function(run, x, y, settings, progress) {
       if (!s$keep_draws) result$beta_draws <- NULL
     }
     result
-  }, error = function(e) structure(list(run = run, cause = e), class = "tevka_failed_run"))
+  }, error = function(e) {
+    if (here && is_time_limit(e)) time_limit$reached <- TRUE
+    structure(list(run = run, cause = e), class = "tevka_failed_run")
+  })
 }
 
 # One run of the sampler routine with the settings `s` and `options`.
@@ -103,7 +134,7 @@ sampler_options <- function(s) {
                                nu_prior_rate = s$nu_prior[["rate"]]))
   }
   if (!is.null(s$twin_threshold)) {
-    options$twin_threshold <- s$twin_threshold
+    options <- c(options, list(twin_moves = TRUE, twin_threshold = s$twin_threshold))
     if (isTRUE(s$twins_when_out)) options$twins_when_out <- TRUE
   }
   if (!is.null(s$run_starts)) options$run_starts <- s$run_starts
@@ -125,8 +156,8 @@ sampler_options <- function(s) {
   # to temper, and makes the calls it always made.
   if (s$n_temps > 1L) options$temper_likelihood <- TRUE
   if (!is.null(s$inclusion_prior)) {
-    options$inclusion_prior_a <- s$inclusion_prior$a
-    options$inclusion_prior_b <- s$inclusion_prior$b
+    options <- c(options, list(learn_inclusion = TRUE, inclusion_prior_a = s$inclusion_prior$a,
+                               inclusion_prior_b = s$inclusion_prior$b))
   }
   options
 }

@@ -31,6 +31,10 @@
 #' (Student-t errors with 3 degrees of freedom leave about 1% of the rows
 #' out of it). Coefficients are always reported on the original scale.
 #'
+#' Measurements cited below as `bench/...` are in the source package's
+#' benchmark directory (not installed): its `README.md` has the reports and
+#' the command that reproduces each.
+#'
 #' @section The intercept:
 #' Every chain updates the intercept once per iteration, after its other
 #' coefficient moves and before the error scale, by a random-walk Metropolis
@@ -356,8 +360,8 @@
 #' Boston has 10 predictors above 0.5 instead of 4 (BAS, at its defaults
 #' and a beta-binomial(1, 1) prior on the model size: 11), diabetes 6
 #' instead of 3 (BAS: 7), and diabetes with 64 columns includes `map` and
-#' `sex` (`bench/spike-rule.R`). A narrow spike is crossed slowly by the
-#' coordinate moves, so with fewer predictors than observations the model
+#' `sex` (`bench/results/spike-rule-one-df-20270103.csv`). A narrow spike is
+#' crossed slowly by the coordinate moves, so with fewer predictors than observations the model
 #' moves are on by default (see "Moves between models"). A `spike_sd` of
 #' your own at which the spikes fit more than 3 degrees of freedom draws a
 #' warning. The eigenvalues come from the smaller cross-product matrix;
@@ -546,7 +550,9 @@
 #' names the run, `parent` holds the condition that ended it, and `fit` is
 #' the fit of the runs that finished, so that their work is not lost (a
 #' worker that dies takes every run with it; the error then says to set the
-#' plan again).
+#' plan again). A time limit of [setTimeLimit()] or [setSessionTimeLimit()]
+#' ends the fit with R's own error when it is reached, within about a
+#' second, and the runs after it do not start; an interrupt ends it at once.
 #'
 #' @section Long fits and warnings:
 #' A fit that may take long (more than a minute at the slowest pace we

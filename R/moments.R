@@ -10,7 +10,9 @@
 #' diagonal holds the squared posterior standard deviations, the
 #' `std.error` of [tidy.mom_pt()]. Like the posterior means, it averages
 #' over models: a predictor that is sometimes out contributes its draws from
-#' the spike as well as those from the slab.
+#' the spike as well as those from the slab. It is computed on the fit's
+#' `threads` threads (see [mom_pt()]), with the same result for any number of
+#' them; from a single recorded draw every element is `NaN`.
 #'
 #' @param object A fit returned by [mom_pt()] with its draws kept
 #'   (`keep_draws = TRUE`, the default).
@@ -26,11 +28,35 @@
 vcov.mom_pt <- function(object, ...) {
   check_no_dots(...)
   require_draws(object, "The covariance matrix")
-  draws <- as.matrix.mom_pt(object, what = "coefficients")
-  # The centred draws' cross-products: stats::cov()'s covariance in less than
-  # half its time (bench/vcov.R).
-  centred <- sweep(draws, 2L, colMeans(draws), check.margin = FALSE)
-  crossprod(centred) / (nrow(draws) - 1)
+  # The runs' draws stacked by the routine, as as.matrix() stacks them,
+  # without the copy.
+  draws_covariance(coefficient_draws_by_run(object), object$settings$threads)
+}
+
+# The sample covariance of the columns of `draws` (draws by quantities, or a
+# list of such matrices with the same columns, stacked by rows as rbind()
+# stacks them), named by the column names, on `threads` threads with the same
+# result for any number of them (src/draws/covariance.cpp: 6.6 times as fast
+# as the centred draws' cross-products on one thread with the reference BLAS,
+# 13 on two; bench/vcov.R). From a single draw every element is NaN, as the
+# centred draws' cross-products over 0 give.
+draws_covariance <- function(draws, threads = 1L) {
+  blocks <- if (is.matrix(draws)) list(draws) else draws
+  if (!is.list(blocks) || !length(blocks) ||
+        !all(vapply(blocks, function(b) is.matrix(b) && is.double(b), TRUE))) {
+    stop_arg("`draws` must be a double matrix or a list of double matrices.")
+  }
+  columns <- vapply(blocks, ncol, 1L)
+  if (any(columns != columns[[1]])) {
+    stop_arg("The matrices of `draws` must have as many columns, not %s.",
+             paste(unique(columns), collapse = " and "))
+  }
+  if (sum(vapply(blocks, nrow, 1L)) < 1L) stop_arg("`draws` must have at least one row.")
+  threads <- check_count(threads, "threads", min = 1, max = max_threads)
+  out <- column_covariance_cpp(blocks, threads)
+  names <- colnames(blocks[[1]])
+  if (!is.null(names)) dimnames(out) <- list(names, names)
+  out
 }
 
 # Posterior standard deviation of the mean response at the rows of `x`. The
@@ -46,7 +72,7 @@ mean_sd <- function(fit, x) {
   level <- fit$scaling$y_scale * unlist(fit$draws$intercept_draws)
   parts <- cbind(level, slopes)
   parts <- sweep(parts, 2L, colMeans(parts), check.margin = FALSE)
-  design <- cbind(1, sweep(x, 2L, fit$scaling$x_center, check.margin = FALSE))
+  design <- cbind(rep(1, nrow(x)), sweep(x, 2L, fit$scaling$x_center, check.margin = FALSE))
   draws <- nrow(parts)
   variance <- if (draws < 2) {
     rep(NA_real_, nrow(x))

@@ -44,6 +44,13 @@ slab_given_rest_cpp <- function(x, y, beta, intercept, sigma2, w, nu, spike_sd, 
                              spike_sd, tau, as.integer(threads)))
 }
 
+# The covariance of the columns of the double matrices of the list `blocks`
+# stacked by rows (the same columns, at least one row in all) on `threads`
+# threads, the same for any number of them.
+column_covariance_cpp <- function(blocks, threads = 1L) {
+  with_argument_errors(.Call(`_tevka_column_covariance_cpp`, blocks, as.integer(threads)))
+}
+
 # Evaluates a routine call and re-signals its argument errors with the classes
 # `tevka_error_argument` and `tevka_error` in front of their own, message and
 # call unchanged; every other condition passes untouched. Argument errors are

@@ -28,8 +28,9 @@
 #'
 #' The coefficients shown are those named in `coefs`, in every panel; by
 #' default the `top` most probable (20) in the inclusion and coefficient
-#' panels and the six most probable in the running means, so that a fit of
-#' thousands of predictors draws a readable plot. `scale = "standardised"`
+#' panels, and in the running means the six whose runs differ most (the
+#' more probable first among equals), those whose convergence is in doubt,
+#' so that a fit of thousands of predictors draws a readable plot. `scale = "standardised"`
 #' shows them per standard deviation of the predictor, in standard deviations
 #' of the response, which puts predictors measured in different units side by
 #' side.
@@ -95,9 +96,15 @@ plot.mom_pt <- function(x, which = c("inclusion", "running"), coefs = NULL,
     }
   }
   if ("running" %in% which) {
-    plot_running_means(x, if (is.null(coefs)) utils::head(shown, 6) else shown, ...)
+    plot_running_means(x, if (is.null(coefs)) most_different(x, 6) else shown, ...)
   }
   invisible(x)
+}
+
+# Positions of the `count` predictors whose runs' inclusion probabilities
+# differ most, the more probable first among equals.
+most_different <- function(fit, count) {
+  utils::head(order(-run_spread(fit$inclusion_by_run), -fit$inclusion), count)
 }
 
 # Positions of the predictors named or numbered in `coefs`.

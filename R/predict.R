@@ -1,5 +1,6 @@
-# Point estimates and predictions: coef(), predict(), fitted(), nobs(), and
-# the design matrix of new data built the way the fit built its own.
+# Point estimates and predictions: coef(), predict(), fitted(), nobs(),
+# sigma(), and the design matrix of new data built the way the fit built its
+# own.
 
 #' Coefficients, predictions and fitted values of a fit
 #'
@@ -69,7 +70,10 @@
 #'
 #' @return `coef()`: a named numeric vector. `fitted()`, and `predict()` with
 #'   `interval = "none"`: a numeric vector with one value per row. `nobs()`:
-#'   the number of observations the fit used. `predict()`
+#'   the number of observations the fit used. `sigma()`: the error scale in
+#'   units of the response, its posterior mean when it was learnt (as
+#'   `glance()`'s `sigma` and `se.fit`'s `residual.scale`), its value when
+#'   fixed. `predict()`
 #'   with an interval: a matrix with columns `fit`, `lwr` and `upr`, as
 #'   [stats::predict.lm()] returns. With `se.fit = TRUE`, `predict()` returns
 #'   a list as [stats::predict.lm()] does: `fit` (the vector or matrix
@@ -126,6 +130,13 @@ fitted.mom_pt <- function(object, ...) stats::napredict(object$na.action, object
 #' @export
 nobs.mom_pt <- function(object, ...) object$nobs
 
+#' @rdname coef.mom_pt
+#' @export
+sigma.mom_pt <- function(object, ...) {
+  check_no_dots(...)
+  sigma_estimate(object)
+}
+
 # The design matrix `x` of new data, built the way the fit built its own,
 # and the rows' `offset` (NULL when the fit has none): for a matrix fit the
 # one given, for a formula fit from newdata.
@@ -165,7 +176,10 @@ new_formula_offset <- function(object, frame, newdata) {
                         stop_arg("The fit's `offset` cannot be computed from `newdata`: %s",
                                  conditionMessage(e))
                       })
-    offset <- offset + given
+    # Checked before the sum, which would recycle a vector of the fit's rows
+    # (an `offset` not computed from the data) with a warning.
+    offset <- offset + check_new_offset(given, nrow(frame),
+                                        "The fit's `offset` computed from `newdata`")
   }
   check_new_offset(offset, nrow(frame), "The offset computed from `newdata`")
 }

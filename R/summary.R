@@ -7,7 +7,7 @@
 #' Shows the call, the size of the fit, the intercept and, for the `top`
 #' predictors by inclusion probability (most probable first), the posterior
 #' mean on the original scale and the inclusion probability; then one line
-#' counts the predictors left out and gives the largest of their inclusion
+#' counts the predictors left out and gives the range of their inclusion
 #' probabilities. [summary.mom_pt()] gives intervals, run agreement and
 #' sampler health.
 #'
@@ -28,9 +28,9 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
   top <- check_top(top)
   s <- x$settings
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
-  cat(sprintf("%s regression, %d observations, %d predictors; %d runs x %d recorded draws.\n\n",
+  cat(sprintf("%s regression, %d observations, %d predictors; %d %s x %d recorded draws.\n\n",
               error_model(x, digits), x$nobs, length(x$inclusion), s$n_runs,
-              nrow(x$draws$pip_draws[[1]])))
+              plural(s$n_runs, "run"), nrow(x$draws$pip_draws[[1]])))
   shown <- shown_predictors(x$inclusion, top)
   means <- vapply(signif(x$coefficients[c(1L, shown + 1L)], digits), format, "")
   table <- cbind("Posterior mean" = means,
@@ -92,7 +92,10 @@ print.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), top = 20
 #' run held often, it says that their agreement is a weak check. R-hat and ESS are shown where they
 #' are informative, and are '-' for a probability that never moved or that
 #' stays within 0.02 of 0 or 1, whose rare excursions make R-hat swing
-#' without a bearing on the estimate; no sentence rests on them.
+#' without a bearing on the estimate. No verdict rests on them: where the
+#' runs agree but a shown R-hat is above 1.05 (runs that differ by more
+#' than their spread within runs suggests, yet by less than
+#' `disagreement`), the last line says so, with how far apart the runs are.
 #'
 #' When a term of the formula has several columns (a factor, a polynomial),
 #' when the formula has interactions, or when `groups` are given, a table of
@@ -183,7 +186,7 @@ summary.mom_pt <- function(object, level = 0.95, disagreement = 0.1,
   rates <- pairs$exchange_rate
   if (any(rates < exchange_band[1], na.rm = TRUE)) {
     hints <- c(hints, sprintf(
-      "Exchange rates below %s: neighbouring chains rarely swap. Bring the inverse temperatures closer together (a ratio nearer 1, e.g. 0.9) or add chains.", # nolint: line_length_linter.
+      "Exchange rates below %s: neighbouring chains rarely exchange their states. Bring the inverse temperatures closer together (a ratio nearer 1, e.g. 0.9) or add chains.", # nolint: line_length_linter.
       format(exchange_band[1])))
   }
   if (any(rates > exchange_band[2], na.rm = TRUE)) {
@@ -424,16 +427,24 @@ mean_given_inclusion <- function(fit, columns) {
   internal * fit$scaling$y_scale / fit$scaling$x_scale[columns]
 }
 
-# "... and 4068 more predictors, with inclusion at most 0.012 ..." for the
-# predictors not `shown` (the largest of their inclusion probabilities
-# rounded up to the printed three decimals); NULL when every one is shown.
+# "... and 4068 more predictors, with inclusion from 0.000 to 0.012 ..." for
+# the predictors not `shown` (the range of their inclusion probabilities,
+# rounded outwards to the printed three decimals); NULL when every one is
+# shown.
 format_rest <- function(inclusion, shown) {
   rest <- length(inclusion) - length(shown)
   if (rest == 0) return(NULL)
   others <- inclusion[-shown]
   others <- others[!is.na(others)]
-  bound <- if (length(others)) sprintf(", with inclusion at most %.3f",
-                                       ceiling(1000 * max(others) - 1e-9) / 1000) else ""
+  # Their range, not only the largest: ties with the shown ones (several at
+  # 1.000) would make "at most 1.000" say nothing.
+  bound <- ""
+  if (length(others)) {
+    lowest <- floor(1000 * min(others) + 1e-9) / 1000
+    highest <- ceiling(1000 * max(others) - 1e-9) / 1000
+    bound <- if (lowest == highest) sprintf(", with inclusion %.3f", highest) else
+      sprintf(", with inclusion from %.3f to %.3f", lowest, highest)
+  }
   sprintf("... and %d more %s%s (`top = Inf` shows them all).", rest,
           plural(rest, "predictor"), bound)
 }
@@ -523,8 +534,8 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   cat(sprintf("Prior: spike sd = %s, slab tau = %s (standardised effects), prior inclusion = %s\n",
               format(signif(s$spike_sd, 3)), format(s$tau),
               format_inclusion_prior(s, x$inclusion_prior, x$level, digits)))
-  cat(sprintf("%d observations; %d runs x %d recorded draws (n_iter = %d%s, burn_in = %d, thin = %d)\n\n", # nolint: line_length_linter.
-              x$nobs, s$n_runs, x$n_saved, s$n_iter,
+  cat(sprintf("%d observations; %d %s x %d recorded draws (n_iter = %d%s, burn_in = %d, thin = %d)\n\n", # nolint: line_length_linter.
+              x$nobs, s$n_runs, plural(s$n_runs, "run"), x$n_saved, s$n_iter,
               run_length_words(x$convergence),
               s$burn_in, s$thin))
 
@@ -588,8 +599,10 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
   }
   cat(format_set_moves(x$set_moves, x$settings$n_iter - x$settings$burn_in, x$settings$thin),
       "\n", sep = "")
+  # A row per quantity, a column per chain: one chain's dozen rates read
+  # down a column instead of wrapping across the width.
   cat("\nChains (averaged over runs):\n")
-  print(round(as.matrix(x$chains), digits), na.print = "NA")
+  print(t(round(as.matrix(x$chains), digits)), na.print = "NA")
   if (nrow(x$pairs)) {
     cat("\nExchange rates between neighbouring chains:\n")
     print(round(as.matrix(x$pairs), digits), na.print = "NA")
@@ -601,7 +614,10 @@ print.summary.mom_pt <- function(x, digits = max(3L, getOption("digits") - 3L), 
     more <- length(x$disagreeing) - nrow(x$by_run)
     if (more > 0) cat(sprintf("... and %d more (summary(fit)$convergence$disagreeing).\n", more))
   }
-  cat("\n", verdict_sentences(x$convergence, nrow(x$coefficients), x$nobs), "\n", sep = "")
+  rhat <- if (!is.null(x$coefficients$rhat)) {
+    stats::setNames(x$coefficients$rhat, rownames(x$coefficients))
+  }
+  cat("\n", verdict_sentences(x$convergence, nrow(x$coefficients), x$nobs, rhat), "\n", sep = "")
   cat("\n")
   invisible(x)
 }

@@ -23,6 +23,6 @@
 #' @keywords internal
 #' @useDynLib tevka, .registration = TRUE
 #' @importFrom Rcpp evalCpp
-#' @importFrom stats coef confint fitted nobs predict vcov
+#' @importFrom stats coef confint fitted nobs predict sigma vcov
 #' @importFrom future plan
 "_PACKAGE"

@@ -9,15 +9,15 @@ suppressPackageStartupMessages(library(tevka))
 source(file.path("bench", "helpers.R"))
 data("Boston", package = "MASS")
 
-data_sets <- list(
+default_fits <- list(
   Boston = function() mom_pt(medv ~ ., data = Boston),
   mtcars = function() mom_pt(mpg ~ ., data = mtcars),
   stackloss = function() mom_pt(stack.loss ~ ., data = stackloss))
 
-rows <- lapply(names(data_sets), function(name) {
+rows <- lapply(names(default_fits), function(name) {
   fits <- lapply(1:10, function(seed) {
     set.seed(seed)
-    seconds <- system.time(fit <- data_sets[[name]]())[["elapsed"]]
+    seconds <- system.time(fit <- default_fits[[name]]())[["elapsed"]]
     c(warned = length(summary(fit)$disagreeing) > 0, n_iter = fit$settings$n_iter,
       seconds = seconds)
   })

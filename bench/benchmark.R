@@ -14,7 +14,7 @@
 #   sample_int_share  share of the sampler's time spent in sample.int
 #   speedup           sparse cell only: time of the dense path on the same data /
 #                     time of the sparse path
-# The table is also written to bench/results/benchmark-<date>.csv.
+# The table is also written to bench/results/benchmark-<date>-<time>.csv.
 #
 # log1p takes longer for larger arguments, so the floor works on residuals of
 # the size the sampler's chains have: each chain's starting residuals (the

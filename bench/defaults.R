@@ -15,6 +15,7 @@ chosen_settings <- Sys.getenv("TEVKA_BENCH_SETTINGS")
 landed_lib <- Sys.getenv("TEVKA_LANDED_LIB")
 
 source(file.path("bench", "panel.R"))
+source(file.path("bench", "helpers.R"))
 
 settings <- list(
   defaults = list(),
@@ -81,7 +82,4 @@ if (nzchar(landed_lib)) {
 }
 args <- commandArgs(trailingOnly = TRUE)
 table <- do.call(rbind, lapply(if (length(args)) args else names(designs), measure))
-out <- file.path("bench", "results", sprintf("defaults%s-%s.csv",
-                                            if (nzchar(landed_lib)) "-landed" else "",
-                                            format(Sys.Date(), "%Y%m%d")))
-utils::write.csv(table, out, row.names = FALSE)
+write_result(table, if (nzchar(landed_lib)) "defaults-landed" else "defaults")

@@ -19,7 +19,7 @@ earlier <- commandArgs(TRUE)[1]
 this <- system.file(package = "tevka")
 args <- cell_args(200, 50, n_iter = 1000, sigma2 = 1)
 defaults <- list(learn_sigma2 = TRUE, sigma_floor = 0.01, sigma_scale = 1, informed_jumps = TRUE,
-                 inclusion_prior_a = 1, inclusion_prior_b = 1)
+                 learn_inclusion = TRUE, inclusion_prior_a = 1, inclusion_prior_b = 1)
 learnt <- c(defaults, list(learn_nu = TRUE))
 calls <- list(list(build = "this", nu = "fixed", library = dirname(this), options = defaults),
               list(build = "this", nu = "learnt", library = dirname(this), options = learnt),

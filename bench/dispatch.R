@@ -22,7 +22,7 @@
 #                 in one native call (the least the framework can add): two
 #                 busy cores of a virtual machine need not each be as fast as
 #                 one alone
-# and prints, with the table written to bench/results/dispatch-<date>.csv:
+# and prints, with the table written to bench/results/dispatch-<date>-<time>.csv:
 #   overhead      what the dispatch adds to a fit under plan(sequential), as a
 #                 share of the direct call: measured on runs of 2 iterations
 #                 (the mean of 50 paired calls), where the sampler's own time
@@ -153,15 +153,9 @@ summary_table <- data.frame(
             sprintf("%.0f", 1e6 * per_signal[["text_bar"]]),
             sprintf("%.2f%%", 100 * signals * per_signal[["text_bar"]] / t_sequential)))
 print(table, row.names = FALSE, digits = 3)
-cat("\n")
-print(summary_table, row.names = FALSE, right = FALSE)
-cat(sprintf("\n%d repetitions per timing, fastest; %d cores; load average %s before, %s after\n",
+cat(sprintf("\n%d repetitions per timing, fastest; %d cores; load average %s before, %s after\n\n",
             reps, parallel::detectCores(), load_before, load_average()))
-
-results_dir <- file.path(bench_dir, "results")
-dir.create(results_dir, showWarnings = FALSE)
-out <- file.path(results_dir, sprintf("dispatch-%s.csv", format(Sys.time(), "%Y%m%d-%H%M%S")))
-utils::write.csv(rbind(setNames(data.frame(table$measure, format(table$seconds, digits = 3)),
-                                c("quantity", "value")), summary_table),
-                 out, row.names = FALSE)
-cat("written to", out, "\n")
+source(file.path(bench_dir, "helpers.R"))
+write_timed_result(rbind(setNames(data.frame(table$measure, format(table$seconds, digits = 3)),
+                                  c("quantity", "value")), summary_table),
+                   "dispatch", bench_dir)

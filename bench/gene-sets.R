@@ -62,7 +62,7 @@ describe_runs <- function(fit, x, seed, seconds) {
   })
   cbind(scan = scan, seconds = round(seconds), max_run_sd = round(sqrt(max(variance)), 3),
         sum_run_var = round(sum(variance), 3),
-        disagreeing = length(tevka:::disagreeing_coefficients(fit)),
+        disagreeing = length(fit$convergence$disagreeing),
         fitted_apart = round(fitted_apart(fit, x), 3), genes = paste(apart, collapse = " "),
         do.call(rbind, rows))
 }

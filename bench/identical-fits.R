@@ -27,7 +27,8 @@ panel_fits <- function() {
     list(x = cbind(a = z + rnorm(40, sd = 0.003), b = z + rnorm(40, sd = 0.003), c = rnorm(40)),
          y = 2 * z + rnorm(40, sd = 0.2))
   })
-  # The same with more predictors than observations: the later passes temper.
+  # The same with more predictors than observations and no moves between
+  # models either: the later passes temper.
   wide_copies <- withr::with_seed(3, {
     z <- rnorm(30)
     x <- matrix(rnorm(30 * 50), 30, 50, dimnames = list(NULL, paste0("x", 1:50)))
@@ -49,7 +50,7 @@ panel_fits <- function() {
                                                 twin_threshold = NULL, large_jump_prob = 0))),
     tempered = withr::with_seed(1, quiet(mom_pt(wide_copies$x, wide_copies$y, max_iter = 6000,
                                                 twin_threshold = NULL, large_jump_prob = 0,
-                                                predictor_swaps = 0))))
+                                                predictor_swaps = 0, model_moves = 0))))
   # The calls name the seeds' wrappers, the terms keep the environment the
   # formula was made in, and the settings' fields come in the order they
   # were set: none of it is anything a build computes.

@@ -29,8 +29,8 @@ configs <- expand.grid(jump = c(0.1, 0.5, 1), informed = c(FALSE, TRUE),
 configs <- configs[configs$informed | configs$jump == 0.1, ]
 rows <- lapply(split(configs, seq_len(nrow(configs))), function(cfg) {
   options <- list(learn_sigma2 = s$learn_sigma2, sigma_floor = s$sigma_floor,
-                  sigma_scale = s$sigma_scale, twin_threshold = s$twin_threshold,
-                  informed_jumps = cfg$informed)
+                  sigma_scale = s$sigma_scale, twin_moves = TRUE,
+                  twin_threshold = s$twin_threshold, informed_jumps = cfg$informed)
   set.seed(2)
   seconds <- system.time(res <- tevka:::mom_pt_sample_cpp(
     s$beta_init, ys, xs, s$inverse_temperatures, s$coef_scales, s$nu, s$sigma2, s$spike_sd,

@@ -42,14 +42,6 @@ measure <- function(name, x, y, truth = NULL, ...) {
     mb = round(as.numeric(utils::object.size(fit)) / 2^20))
 }
 
-simulate <- function(n, p, effects, seed) {
-  set.seed(seed)
-  x <- matrix(stats::rnorm(n * p), n, p, dimnames = list(NULL, paste0("x", seq_len(p))))
-  truth <- seq_len(length(effects)) * 7
-  y <- drop(x[, truth] %*% effects) + stats::rnorm(n)
-  list(x = x, y = y, truth = truth)
-}
-
 rows <- list()
 if ("riboflavin" %in% cells) {
   ribo <- read_riboflavin(args[1])
@@ -59,11 +51,11 @@ if ("riboflavin" %in% cells) {
   rows$riboflavin <- measure("riboflavin", ribo$x, ribo$y, max_iter = 6000)
 }
 if ("sim4000" %in% cells) {
-  d <- simulate(71, 4000, c(1.5, -1.5, 1.25, -1.25, 1), 71)
+  d <- simulated(71, 4000, c(1.5, -1.5, 1.25, -1.25, 1), 71)
   rows$sim4000 <- measure("sim n71 p4000", d$x, d$y, d$truth)
 }
 if ("sim20000" %in% cells) {
-  d <- simulate(200, 20000, c(1, -1, 0.8, -0.8, 0.6), 200)
+  d <- simulated(200, 20000, c(1, -1, 0.8, -0.8, 0.6), 200)
   rows$sim20000 <- measure("sim n200 p20000", d$x, d$y, d$truth)
 }
 if ("classic" %in% cells) {

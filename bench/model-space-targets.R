@@ -7,7 +7,8 @@
 # and for simulated designs the effects found and the largest noise. ar200
 # takes the sparse prior beta_binomial(1, p). Riboflavin is not shipped
 # (read_riboflavin()). Run from the package's root:
-#   Rscript bench/model-space-targets.R [label] [data sets] [seeds]
+#   Rscript bench/model-space-targets.R [label] [data sets] [seeds] [arguments]
+# `arguments`: further arguments of every fit, as R code, e.g. "n_temps = 1".
 source("bench/helpers.R")
 suppressPackageStartupMessages(library(tevka))
 
@@ -16,6 +17,7 @@ label <- if (length(args) >= 1) args[[1]] else "current"
 sets <- data_sets()
 chosen <- if (length(args) >= 2) strsplit(args[[2]], ",")[[1]] else names(sets)
 seeds <- if (length(args) >= 3) as.integer(strsplit(args[[3]], ",")[[1]]) else 1:2
+given <- if (length(args) >= 4) eval(str2lang(sprintf("list(%s)", args[[4]]))) else list()
 
 # A default fit from `seed`, its warnings' classes kept.
 default_fit <- function(d, seed, ...) {
@@ -36,6 +38,7 @@ for (name in chosen) {
   d <- sets[[name]]()
   colnames(d$x) <- make.names(colnames(d$x), unique = TRUE)
   extra <- if (name == "ar200") list(prior_inclusion = beta_binomial(1, ncol(d$x))) else list()
+  extra[names(given)] <- given
   for (seed in seeds) {
     run <- do.call(default_fit, c(list(d, seed), extra))
     fit <- run$fit

@@ -9,30 +9,18 @@
 suppressPackageStartupMessages(library(tevka))
 source(file.path("bench", "helpers.R"))
 
-# AR(1) predictors of correlation 0.5, effects `beta`, Student-t errors.
-ar_design <- function(seed, n, p, effects, at, df) {
-  set.seed(seed)
-  x <- matrix(stats::rnorm(n * p), n, p, dimnames = list(NULL, paste0("x", seq_len(p))))
-  for (j in 2:p) x[, j] <- 0.5 * x[, j - 1] + sqrt(1 - 0.25) * x[, j]
-  beta <- numeric(p)
-  beta[at] <- effects
-  list(x = x, y = as.numeric(x %*% beta) + stats::rt(n, df))
-}
-
 reps <- as.integer(Sys.getenv("TEVKA_BENCH_REPS", "4"))
 
+# ar120 and ar200 are those of bench/panel.R.
+panel <- local({
+  source(file.path("bench", "panel.R"), local = TRUE)
+  designs
+})
 designs <- list(
   # n = 250, p = 120, six effects of 0.35-0.9, two of them neighbours, t3 errors.
-  ar120 = function() {
-    d <- ar_design(5, 250, 120, c(0.9, -0.6, 0.5, 0.45, -0.4, 0.35), c(10, 11, 40, 70, 95, 115),
-                   3)
-    c(d, list(prior = NULL, n_iter = 3000, reps = reps))
-  },
+  ar120 = function() c(panel$ar120(), list(prior = NULL, n_iter = 3000, reps = reps)),
   # n = 300, p = 200, eight effects, prior inclusion 1 / (p + 1).
-  ar200 = function() {
-    d <- ar_design(4, 300, 200, rep(c(0.6, -0.5), 4), seq(10, 185, by = 25), 4)
-    c(d, list(prior = 1 / 201, n_iter = 3000, reps = reps))
-  },
+  ar200 = function() c(panel$ar200(), list(prior = 1 / 201, n_iter = 3000, reps = reps)),
   riboflavin = function() {
     ribo <- read_riboflavin()
     list(x = ribo$x, y = ribo$y, prior = NULL, n_iter = 600, reps = 2)

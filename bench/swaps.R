@@ -62,22 +62,13 @@ if ("riboflavin" %in% cells) {
   cat(sprintf("riboflavin: %s ms per attempt\n", attempt_cost(ribo$x, ribo$y)))
 }
 if ("sim4000" %in% cells) {
-  set.seed(71)
-  n <- 71
-  p <- 4000
-  x <- matrix(stats::rnorm(n * p), n, p, dimnames = list(NULL, paste0("x", seq_len(p))))
-  truth <- seq_len(5) * 7
-  y <- drop(x[, truth] %*% rep(1, 5)) + stats::rnorm(n)
-  for (s in swaps) rows[[length(rows) + 1]] <- measure("sim n71 p4000", x, y, s, truth)
-  cat(sprintf("sim n71 p4000: %s ms per attempt\n", attempt_cost(x, y)))
+  d <- simulated(71, 4000, rep(1, 5), 71)
+  for (s in swaps) rows[[length(rows) + 1]] <- measure("sim n71 p4000", d$x, d$y, s, d$truth)
+  cat(sprintf("sim n71 p4000: %s ms per attempt\n", attempt_cost(d$x, d$y)))
 }
 result <- do.call(rbind, rows)
-print(result[names(result) != "top5_per_run"], row.names = FALSE)
 for (i in seq_len(nrow(result))) {
   cat(sprintf("%s, swaps %d: %s\n", result$data[i], result$predictor_swaps[i],
               result$top5_per_run[i]))
 }
-dir.create(file.path("bench", "results"), showWarnings = FALSE)
-utils::write.csv(result, file.path("bench", "results",
-                                   sprintf("swaps-%s.csv", format(Sys.Date(), "%Y%m%d"))),
-                 row.names = FALSE)
+write_result(result, "swaps")

@@ -12,7 +12,7 @@
 #             src/sampler/row_workers.h); below it the call runs on one thread
 #   seconds_1 / seconds_T   fastest time with one thread / with `threads`
 #   speedup   seconds_1 / seconds_T
-# The table is also written to bench/results/threads-<date>.csv.
+# The table is also written to bench/results/threads-<date>-<time>.csv.
 suppressPackageStartupMessages(library(tevka))
 
 bench_dir <- local({

@@ -5,6 +5,7 @@
 \alias{predict.mom_pt}
 \alias{fitted.mom_pt}
 \alias{nobs.mom_pt}
+\alias{sigma.mom_pt}
 \title{Coefficients, predictions and fitted values of a fit}
 \usage{
 \method{coef}{mom_pt}(object, ...)
@@ -22,6 +23,8 @@
 \method{fitted}{mom_pt}(object, ...)
 
 \method{nobs}{mom_pt}(object, ...)
+
+\method{sigma}{mom_pt}(object, ...)
 }
 \arguments{
 \item{object}{A fit returned by \code{\link[=mom_pt]{mom_pt()}}.}
@@ -60,7 +63,10 @@ from \code{newdata}.}
 \value{
 \code{coef()}: a named numeric vector. \code{fitted()}, and \code{predict()} with
 \code{interval = "none"}: a numeric vector with one value per row. \code{nobs()}:
-the number of observations the fit used. \code{predict()}
+the number of observations the fit used. \code{sigma()}: the error scale in
+units of the response, its posterior mean when it was learnt (as
+\code{glance()}'s \code{sigma} and \code{se.fit}'s \code{residual.scale}), its value when
+fixed. \code{predict()}
 with an interval: a matrix with columns \code{fit}, \code{lwr} and \code{upr}, as
 \code{\link[stats:predict.lm]{stats::predict.lm()}} returns. With \code{se.fit = TRUE}, \code{predict()} returns
 a list as \code{\link[stats:predict.lm]{stats::predict.lm()}} does: \code{fit} (the vector or matrix

@@ -321,6 +321,10 @@ otherwise widen the scale and shrink every standardised effect against
 the slab; for data without them this is the ordinary standard deviation
 (Student-t errors with 3 degrees of freedom leave about 1\% of the rows
 out of it). Coefficients are always reported on the original scale.
+
+Measurements cited below as \code{bench/...} are in the source package's
+benchmark directory (not installed): its \code{README.md} has the reports and
+the command that reproduces each.
 }
 \section{The intercept}{
 
@@ -668,8 +672,8 @@ the verdicts come nearer those of samplers with a point mass at zero:
 Boston has 10 predictors above 0.5 instead of 4 (BAS, at its defaults
 and a beta-binomial(1, 1) prior on the model size: 11), diabetes 6
 instead of 3 (BAS: 7), and diabetes with 64 columns includes \code{map} and
-\code{sex} (\code{bench/spike-rule.R}). A narrow spike is crossed slowly by the
-coordinate moves, so with fewer predictors than observations the model
+\code{sex} (\verb{bench/results/spike-rule-one-df-20270103.csv}). A narrow spike is
+crossed slowly by the coordinate moves, so with fewer predictors than observations the model
 moves are on by default (see "Moves between models"). A \code{spike_sd} of
 your own at which the spikes fit more than 3 degrees of freedom draws a
 warning. The eigenvalues come from the smaller cross-product matrix;
@@ -862,7 +866,9 @@ A run that fails ends the fit with an error of class \code{tevka_error_run}
 names the run, \code{parent} holds the condition that ended it, and \code{fit} is
 the fit of the runs that finished, so that their work is not lost (a
 worker that dies takes every run with it; the error then says to set the
-plan again).
+plan again). A time limit of \code{\link[=setTimeLimit]{setTimeLimit()}} or \code{\link[=setSessionTimeLimit]{setSessionTimeLimit()}}
+ends the fit with R's own error when it is reached, within about a
+second, and the runs after it do not start; an interrupt ends it at once.
 }
 
 \section{Long fits and warnings}{

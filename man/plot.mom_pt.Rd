@@ -73,8 +73,9 @@ coloured by its inclusion probability, most probable at the top.
 
 The coefficients shown are those named in \code{coefs}, in every panel; by
 default the \code{top} most probable (20) in the inclusion and coefficient
-panels and the six most probable in the running means, so that a fit of
-thousands of predictors draws a readable plot. \code{scale = "standardised"}
+panels, and in the running means the six whose runs differ most (the
+more probable first among equals), those whose convergence is in doubt,
+so that a fit of thousands of predictors draws a readable plot. \code{scale = "standardised"}
 shows them per standard deviation of the predictor, in standard deviations
 of the response, which puts predictors measured in different units side by
 side.

@@ -23,7 +23,7 @@ shows them all. Default 20.}
 Shows the call, the size of the fit, the intercept and, for the \code{top}
 predictors by inclusion probability (most probable first), the posterior
 mean on the original scale and the inclusion probability; then one line
-counts the predictors left out and gives the largest of their inclusion
+counts the predictors left out and gives the range of their inclusion
 probabilities. \code{\link[=summary.mom_pt]{summary.mom_pt()}} gives intervals, run agreement and
 sampler health.
 }

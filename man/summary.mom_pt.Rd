@@ -121,7 +121,10 @@ runs agree without any of them visiting a set of predictors that another
 run held often, it says that their agreement is a weak check. R-hat and ESS are shown where they
 are informative, and are '-' for a probability that never moved or that
 stays within 0.02 of 0 or 1, whose rare excursions make R-hat swing
-without a bearing on the estimate; no sentence rests on them.
+without a bearing on the estimate. No verdict rests on them: where the
+runs agree but a shown R-hat is above 1.05 (runs that differ by more
+than their spread within runs suggests, yet by less than
+\code{disagreement}), the last line says so, with how far apart the runs are.
 
 When a term of the formula has several columns (a factor, a polynomial),
 when the formula has interactions, or when \code{groups} are given, a table of

@@ -23,7 +23,9 @@ model with a flat prior, sampled with the slopes). Its
 diagonal holds the squared posterior standard deviations, the
 \code{std.error} of \code{\link[=tidy.mom_pt]{tidy.mom_pt()}}. Like the posterior means, it averages
 over models: a predictor that is sometimes out contributes its draws from
-the spike as well as those from the slab.
+the spike as well as those from the slab. It is computed on the fit's
+\code{threads} threads (see \code{\link[=mom_pt]{mom_pt()}}), with the same result for any number of
+them; from a single recorded draw every element is \code{NaN}.
 }
 \examples{
 set.seed(1)

@@ -146,7 +146,9 @@ sampler_case <- function(seed) {
     sigma_floor = list(0, 0.01, -1, Inf, NaN, "a"),
     sigma_scale = list(1, 0.5, 0, -1, Inf, NA_real_),
     threads = list(1L, 2L, 0L, -1, 1.5, NA),
+    twin_moves = list(TRUE, FALSE, NA, 1),
     twin_threshold = list(0.5, 0.01, 0.999, 0, 1, -0.5, NA_real_, "a", c(0.5, 0.6)),
+    learn_inclusion = list(TRUE, FALSE, NA, "yes"),
     inclusion_prior_a = list(1, 0.5, 0, -1, Inf, NA_real_, "a"),
     inclusion_prior_b = list(1, 20, 0, NaN),
     learn_nu = list(TRUE, FALSE, NA),
@@ -154,8 +156,12 @@ sampler_case <- function(seed) {
     nu_prior_rate = list(0.1, 5, 0, NaN),
     unknown = list(1))
   options <- list(record_coefficients = TRUE, learn_sigma2 = runif(1) < 0.5)
-  if (runif(1) < 0.5) options$twin_threshold <- pick(list(0.05, 0.3, 0.9))
+  if (runif(1) < 0.5) {
+    options$twin_moves <- TRUE
+    options$twin_threshold <- pick(list(0.05, 0.3, 0.9))
+  }
   if (runif(1) < 0.3) {
+    options$learn_inclusion <- TRUE
     options$inclusion_prior_a <- pick(list(1, 0.1))
     options$inclusion_prior_b <- pick(list(1, 50))
   }

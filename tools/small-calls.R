@@ -28,7 +28,8 @@ threaded <- function() {
 twin_args <- replace(args, 3, list(cbind(X[, 1], X[, 1] + 0.1 * X[, 2])))
 with_twins <- function() {
   do.call(tevka:::mom_pt_sample_cpp,
-          c(twin_args, list(options = list(twin_threshold = 0.5, learn_sigma2 = TRUE))))
+          c(twin_args, list(options = list(twin_moves = TRUE, twin_threshold = 0.5,
+                                           learn_sigma2 = TRUE))))
 }
 with_progress_callback <- function(callback) {
   do.call(tevka:::mom_pt_sample_cpp, c(args, list(options = list(progress = callback))))

@@ -54,8 +54,40 @@ double as_open_unit(SEXP value, const char* name) {
     return x;
 }
 
-// The Beta(a, b) prior of a learnt inclusion probability comes whole.
-void check_inclusion_prior(bool a_given, bool b_given) {
+// Whether the options list names `name` (names are unique by then).
+bool is_given(SEXP names, R_xlen_t count, const char* name) {
+    for (R_xlen_t i = 0; i < count; ++i)
+        if (std::strcmp(name, CHAR(STRING_ELT(names, i))) == 0) return true;
+    return false;
+}
+
+// The parameters of a move and the flag that switches it on.
+struct SwitchedParameter {
+    const char* name;
+    const char* flag;
+    bool SamplerOptions::*on;
+};
+
+constexpr SwitchedParameter kSwitchedParameters[] = {
+    {"sigma_floor", "learn_sigma2", &SamplerOptions::learn_sigma2},
+    {"sigma_scale", "learn_sigma2", &SamplerOptions::learn_sigma2},
+    {"inclusion_prior_a", "learn_inclusion", &SamplerOptions::learn_inclusion},
+    {"inclusion_prior_b", "learn_inclusion", &SamplerOptions::learn_inclusion},
+    {"nu_prior_shape", "learn_nu", &SamplerOptions::learn_nu},
+    {"nu_prior_rate", "learn_nu", &SamplerOptions::learn_nu},
+    {"intercept_prior_sd", "learn_intercept", &SamplerOptions::learn_intercept},
+    {"twin_threshold", "twin_moves", &SamplerOptions::twin_moves},
+    {"twins_when_out", "twin_moves", &SamplerOptions::twin_moves},
+    {"twin_search_columns", "twin_moves", &SamplerOptions::twin_moves},
+};
+
+// A move is on only by its own switch: a parameter given with the move off
+// says two contradicting things, and a move on needs the parameters it has no
+// default for. The Beta(a, b) prior of a learnt inclusion probability comes
+// whole.
+void check_switches(const SamplerOptions& out, SEXP names, R_xlen_t count) {
+    const bool a_given = is_given(names, count, "inclusion_prior_a");
+    const bool b_given = is_given(names, count, "inclusion_prior_b");
     if (a_given && !b_given)
         reject(
             "Option `inclusion_prior_a` needs option `inclusion_prior_b`: both parameters of "
@@ -64,6 +96,20 @@ void check_inclusion_prior(bool a_given, bool b_given) {
         reject(
             "Option `inclusion_prior_b` needs option `inclusion_prior_a`: both parameters of "
             "the Beta prior of the inclusion probability.");
+    for (const SwitchedParameter& parameter : kSwitchedParameters)
+        if (!(out.*parameter.on) && is_given(names, count, parameter.name))
+            reject(tfm::format("Option `%s` needs `%s = TRUE`.", parameter.name, parameter.flag));
+    if (out.model_moves == 0 && is_given(names, count, "model_move_candidates"))
+        reject("Option `model_move_candidates` needs `model_moves` of at least 1.");
+    if (out.twin_moves && !is_given(names, count, "twin_threshold"))
+        reject(
+            "Option `twin_moves = TRUE` needs option `twin_threshold`, the correlation above "
+            "which two predictors are twins.");
+    if (out.learn_inclusion && !a_given)
+        reject(
+            "Option `learn_inclusion = TRUE` needs options `inclusion_prior_a` and "
+            "`inclusion_prior_b`: both parameters of the Beta prior of the inclusion "
+            "probability.");
 }
 
 // A numeric (integer or double) matrix, as doubles; its dimensions and values
@@ -88,8 +134,6 @@ RoutineOptions as_routine_options(SEXP options) {
     const R_xlen_t count = Rf_xlength(options);
     SEXP names = Rf_getAttrib(options, R_NamesSymbol);
     if (count > 0 && Rf_isNull(names)) reject("`options` must be a named list.");
-    bool a_given = false;
-    bool b_given = false;
     for (R_xlen_t i = 0; i < count; ++i) {
         const char* name = CHAR(STRING_ELT(names, i));
         for (R_xlen_t before = 0; before < i; ++before)
@@ -116,11 +160,11 @@ RoutineOptions as_routine_options(SEXP options) {
             out.nu_prior_shape = as_number(value, name, 0.0, true);
         } else if (std::strcmp(name, "nu_prior_rate") == 0) {
             out.nu_prior_rate = as_number(value, name, 0.0, true);
+        } else if (std::strcmp(name, "learn_inclusion") == 0) {
+            out.learn_inclusion = as_flag(value, name);
         } else if (std::strcmp(name, "inclusion_prior_a") == 0) {
-            a_given = true;
             out.inclusion_prior_a = as_number(value, name, 0.0, true);
         } else if (std::strcmp(name, "inclusion_prior_b") == 0) {
-            b_given = true;
             out.inclusion_prior_b = as_number(value, name, 0.0, true);
         } else if (std::strcmp(name, "learn_intercept") == 0) {
             out.learn_intercept = as_flag(value, name);
@@ -128,8 +172,9 @@ RoutineOptions as_routine_options(SEXP options) {
             out.intercept_prior_sd = as_number(value, name, 0.0, true);
         } else if (std::strcmp(name, "threads") == 0) {
             out.threads = as_whole_number(value, name, 1);
+        } else if (std::strcmp(name, "twin_moves") == 0) {
+            out.twin_moves = as_flag(value, name);
         } else if (std::strcmp(name, "twin_threshold") == 0) {
-            out.twin_moves = true;
             out.twin_threshold = as_open_unit(value, name);
         } else if (std::strcmp(name, "twins_when_out") == 0) {
             out.twins_when_out = as_flag(value, name);
@@ -157,7 +202,6 @@ RoutineOptions as_routine_options(SEXP options) {
             reject(tfm::format("Unknown option `%s`.", name));
         }
     }
-    check_inclusion_prior(a_given, b_given);
-    out.learn_inclusion = a_given;
+    check_switches(out, names, count);
     return parsed;
 }

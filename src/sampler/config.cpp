@@ -167,8 +167,8 @@ void apply_options(SamplerConfig& cfg, const SamplerOptions& options) {
     // finite start.
     if (options.learn_inclusion && !std::isfinite(cfg.prior.odds.log_w - cfg.prior.odds.log1m_w))
         reject(
-            "`prior_inclusion` must be strictly between 0 and 1 when it is learnt (options "
-            "`inclusion_prior_a` and `inclusion_prior_b`).");
+            "`prior_inclusion` must be strictly between 0 and 1 when it is learnt (option "
+            "`learn_inclusion`).");
     // Learnt degrees of freedom move on log(nu - 1) and never reach normal
     // errors, so they start finite and above 1.
     if (options.learn_nu && !(cfg.nu > 1.0 && std::isfinite(cfg.nu)))

@@ -2,7 +2,8 @@
 // Cholesky factor of the set that stays, bordered by each candidate), the
 // picks, the joint draw of the new set's coefficients, and the
 // Metropolis-Hastings test with the reverse move's terms scored at the
-// proposed state.
+// proposed state. Scores of different candidates, and entries of a Gram
+// matrix, are shared out over the fit's threads, each computed as on one.
 #include "sampler/model_move.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "sampler/chain_state.h"
 #include "sampler/informed.h"
 #include "sampler/metropolis.h"
+#include "sampler/row_workers.h"
 
 namespace {
 
@@ -169,6 +171,12 @@ double set_log_density(const Factor& f, const double* b) {
     return (f.size * kLogInvSqrtTwoPi + log_diag) - 0.5 * quad;
 }
 
+// The work space of one thread's candidate scores: a candidate's border.
+struct Border {
+    std::vector<double> g, y, u;  // kRoom each
+    Border() : g(kRoom), y(kRoom), u(kRoom) {}
+};
+
 }  // namespace
 
 // The work space of one attempt, allocated once.
@@ -191,7 +199,8 @@ struct ModelMoveSpace {
     std::vector<double> h;               // kRoom
     std::vector<double> sub_P;
     std::vector<double> sub_h;
-    std::vector<double> g, y, u;  // kRoom each: a candidate's border
+    std::vector<double> y, u;     // kRoom each: a draw's solves
+    std::vector<Border> borders;  // one per thread any pool can have (kMaxThreads)
     std::vector<double> values;   // kRoom
     std::vector<int> changed;     // 2 kRoom
     std::vector<double> changed_values;
@@ -224,9 +233,9 @@ struct ModelMoveSpace {
           h(kRoom),
           sub_P(kRoom * kRoom),
           sub_h(kRoom),
-          g(kRoom),
           y(kRoom),
           u(kRoom),
+          borders(kMaxThreads),
           values(kRoom),
           changed(2 * kRoom),
           changed_values(2 * kRoom),
@@ -245,27 +254,49 @@ namespace {
 struct Scoring {
     const SamplerConfig& cfg;
     ModelMoveSpace& sp;
+    RowWorkers& workers;
     double kappa;
     double inv_tau_sq;
 
     // P and h of `set` (count columns) from residuals e, the weighted columns
     // kept in sp.wx.
     void fill_gram(const int* set, int count, const double* e) const {
+        const GramJob job{this, set, count, e};
+        const void* contexts[kMaxThreads];
+        for (int t = 0; t < workers.threads(); ++t) contexts[t] = &job;
+        workers.run_parts(&gram_rows, contexts, count);
+    }
+
+    // Row a of fill_gram's P from the diagonal on, its mirror, h[a] and the
+    // weighted column sp.wx[a]: written by this row alone.
+    void fill_gram_row(const int* set, int count, const double* e, int a) const {
         const int n = cfg.n;
-        for (int a = 0; a < count; ++a) {
-            const double* x = cfg.column(set[a]);
-            double* wx = sp.wx.data() + static_cast<std::size_t>(a) * n;
-            for (int i = 0; i < n; ++i) wx[i] = sp.weight[i] * x[i];
+        const double* x = cfg.column(set[a]);
+        double* wx = sp.wx.data() + static_cast<std::size_t>(a) * n;
+        for (int i = 0; i < n; ++i) wx[i] = sp.weight[i] * x[i];
+        for (int b = a; b < count; ++b) {
+            double entry = kappa * row_sum(wx, cfg.column(set[b]), n);
+            if (a == b) entry += inv_tau_sq;
+            sp.P[a * kRoom + b] = entry;
+            sp.P[b * kRoom + a] = entry;
         }
-        for (int a = 0; a < count; ++a) {
-            const double* wx = sp.wx.data() + static_cast<std::size_t>(a) * n;
-            for (int b = a; b < count; ++b) {
-                double entry = kappa * row_sum(wx, cfg.column(set[b]), n);
-                if (a == b) entry += inv_tau_sq;
-                sp.P[a * kRoom + b] = entry;
-                sp.P[b * kRoom + a] = entry;
-            }
-            sp.h[a] = kappa * row_sum(wx, e, n);
+        sp.h[a] = kappa * row_sum(wx, e, n);
+    }
+
+    struct GramJob {
+        const Scoring* scoring;
+        const int* set;
+        int count;
+        const double* e;
+    };
+
+    // Rows of the Gram taken first, last, second, second last, ...: row a
+    // has count - a entries, so consecutive items make parts of equal work.
+    static void gram_rows(const void* context, int begin, int end) {
+        const GramJob& job = *static_cast<const GramJob*>(context);
+        for (int t = begin; t < end; ++t) {
+            const int a = t % 2 == 0 ? t / 2 : job.count - 1 - t / 2;
+            job.scoring->fill_gram_row(job.set, job.count, job.e, a);
         }
     }
 
@@ -294,8 +325,10 @@ struct Scoring {
     }
 
     // ev of the factored set `f` bordered by candidate m at value b_m, from
-    // the weighted columns in sp.base_wx and the residuals `scored`.
-    double bordered_evidence(const Factor& f, int m, double b_m, const double* scored) const {
+    // the weighted columns in sp.base_wx and the residuals `scored`, with the
+    // work space `border`.
+    double bordered_evidence(const Factor& f, int m, double b_m, const double* scored,
+                             Border& border) const {
         if (!f.ok) return kMinusInfinity;
         const int n = cfg.n;
         const int s = f.size;
@@ -308,16 +341,16 @@ struct Scoring {
             dd += wx * x[i];
             ee += wx * scored[i];
         }
-        cross_products(sp.base_wx.data(), s, x, n, sp.g.data());
-        for (int a = 0; a < s; ++a) sp.g[a] = kappa * sp.g[a];
+        cross_products(sp.base_wx.data(), s, x, n, border.g.data());
+        for (int a = 0; a < s; ++a) border.g[a] = kappa * border.g[a];
         double yy = 0.0;
         double yz = 0.0;
         for (int a = 0; a < s; ++a) {
-            double t = sp.g[a];
-            for (int q = 0; q < a; ++q) t -= f.l(a, q) * sp.y[q];
-            sp.y[a] = t / f.l(a, a);
-            yy += sp.y[a] * sp.y[a];
-            yz += sp.y[a] * f.z[a];
+            double t = border.g[a];
+            for (int q = 0; q < a; ++q) t -= f.l(a, q) * border.y[q];
+            border.y[a] = t / f.l(a, a);
+            yy += border.y[a] * border.y[a];
+            yz += border.y[a] * f.z[a];
         }
         const double d = (kappa * dd + inv_tau_sq) - yy;
         if (!(d > 0.0)) return kMinusInfinity;
@@ -325,14 +358,14 @@ struct Scoring {
         const double t = h_m - yz;
         const double mu_m = t / d;
         for (int a = s - 1; a >= 0; --a) {
-            double v = sp.y[a];
-            for (int q = a + 1; q < s; ++q) v -= f.l(q, a) * sp.u[q];
-            sp.u[a] = v / f.l(a, a);
+            double v = border.y[a];
+            for (int q = a + 1; q < s; ++q) v -= f.l(q, a) * border.u[q];
+            border.u[a] = v / f.l(a, a);
         }
         double mom = 0.0;
         for (int a = 0; a < s; ++a) {
-            const double mean = f.mu[a] - sp.u[a] * mu_m;
-            mom += std::log(mean * mean + (f.vdiag[a] + (sp.u[a] * sp.u[a]) / d));
+            const double mean = f.mu[a] - border.u[a] * mu_m;
+            mom += std::log(mean * mean + (f.vdiag[a] + (border.u[a] * border.u[a]) / d));
         }
         mom += std::log(mu_m * mu_m + 1.0 / d);
         const double ev = 0.5 * ((f.zz + (t * t) / d) - (f.log_det + std::log(d))) + mom;
@@ -343,9 +376,33 @@ struct Scoring {
     // `beta`, into ev (minus infinity for `skip`).
     void score_candidates(const Factor& f, const double* beta, const double* scored, int skip,
                           const int* candidates, int count, double* ev) const {
-        for (int q = 0; q < count; ++q) {
-            const int m = candidates[q];
-            ev[q] = m == skip ? kMinusInfinity : bordered_evidence(f, m, beta[m], scored);
+        ScoreJob jobs[kMaxThreads];
+        const void* contexts[kMaxThreads];
+        for (int t = 0; t < workers.threads(); ++t) {
+            jobs[t] = ScoreJob{this, &f, beta, scored, skip, candidates, ev, &sp.borders[t]};
+            contexts[t] = &jobs[t];
+        }
+        workers.run_parts(&score_range, contexts, count);
+    }
+
+    struct ScoreJob {
+        const Scoring* scoring;
+        const Factor* f;
+        const double* beta;
+        const double* scored;
+        int skip;
+        const int* candidates;
+        double* ev;
+        Border* border;
+    };
+
+    static void score_range(const void* context, int begin, int end) {
+        const ScoreJob& job = *static_cast<const ScoreJob*>(context);
+        for (int q = begin; q < end; ++q) {
+            const int m = job.candidates[q];
+            job.ev[q] = m == job.skip ? kMinusInfinity
+                                      : job.scoring->bordered_evidence(*job.f, m, job.beta[m],
+                                                                       job.scored, *job.border);
         }
     }
 };
@@ -536,7 +593,7 @@ int ModelMove::try_model_move(MoveContext& ctx, int k, bool& accepted) {
     const double* resid = chains.resid[k];
     const int n = cfg.n;
     const int p = cfg.p;
-    const Scoring scoring{cfg, sp, cfg.inverse_temperatures[k] / chain.sigma2,
+    const Scoring scoring{cfg, sp, ctx.workers, cfg.inverse_temperatures[k] / chain.sigma2,
                           1.0 / cfg.prior.tau_sq};
     accepted = false;
 

@@ -1,6 +1,14 @@
 // SamplerOptions: what the package's own sampler routine may switch on beyond
 // the plain sampler, as parsed by the binding. With every option at its
 // default the sampler makes exactly the draws and results of the plain routine.
+//
+// Each move has its own switch, and nothing else turns it on: a flag (twin_moves,
+// learn_sigma2, ...) or a count of attempts (predictor_swaps, model_moves, ...).
+// A move's parameters may be given only with its switch on (TRUE, or a count
+// of at least 1); given with the switch absent or FALSE, they are rejected
+// rather than ignored. A switch on without a parameter that has no default
+// (twin_threshold; both inclusion_prior_a and inclusion_prior_b) is rejected
+// too (binding/options.cpp).
 #ifndef TEVKA_OPTIONS_H
 #define TEVKA_OPTIONS_H
 
@@ -28,7 +36,7 @@ struct SamplerOptions {
     double sigma_scale = 1.0;
     // Learn the prior inclusion probability w under a Beta(a, b) prior: after
     // each chain's other moves, one Metropolis update of logit(w), which then
-    // starts at the call's prior_inclusion.
+    // starts at the call's prior_inclusion. Switched on, it needs both a and b.
     bool learn_inclusion = false;
     double inclusion_prior_a = 1.0;
     double inclusion_prior_b = 1.0;
@@ -51,7 +59,7 @@ struct SamplerOptions {
     // to exchange the coefficients of every pair of predictors whose
     // correlation exceeds twin_threshold in magnitude (see twins.h), searched
     // among at most twin_search_columns columns (twin_search.h; 0: as many
-    // as kTwinSearchProducts allows).
+    // as kTwinSearchProducts allows). Switched on, it needs twin_threshold.
     bool twin_moves = false;
     double twin_threshold = 1.0;
     int twin_search_columns = 0;

@@ -91,6 +91,10 @@ void RowWorkers::post(RowTask task, const void* context, int caller_end) {
         slot.state.store(kPosted);
         begin = end;
     }
+    wake_sleepers();
+}
+
+void RowWorkers::wake_sleepers() {
     // Sequentially consistent with the sleeper's count and check (wait_for_job):
     // either the worker sees the job, or this thread sees it asleep.
     if (sleepers_.load() > 0) {
@@ -99,7 +103,29 @@ void RowWorkers::post(RowTask task, const void* context, int caller_end) {
     }
 }
 
-void RowWorkers::finish(std::size_t w, Balance& balance) {
+void RowWorkers::run_parts(RowTask task, const void* const* contexts, int count) {
+    const int parts = threads();
+    if (workers_.empty() || count < parts) {
+        task(contexts[0], 0, count);
+        return;
+    }
+    const auto part_begin = [&](int t) {
+        return static_cast<int>(static_cast<std::int64_t>(count) * t / parts);
+    };
+    for (int w = 0; w + 1 < parts; ++w) {
+        Slot& slot = slots_[w];
+        slot.task = task;
+        slot.context = contexts[w + 1];
+        slot.begin = part_begin(w + 1);
+        slot.end = part_begin(w + 2);
+        slot.state.store(kPosted);
+    }
+    wake_sleepers();
+    task(contexts[0], 0, part_begin(1));
+    for (std::size_t w = 0; w < workers_.size(); ++w) finish(w, nullptr);
+}
+
+void RowWorkers::finish(std::size_t w, Balance* balance) {
     Slot& slot = slots_[w];
     int expected = kPosted;
     if (slot.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel)) {
@@ -116,12 +142,12 @@ void RowWorkers::finish(std::size_t w, Balance& balance) {
             std::this_thread::yield();
     }
     slot.state.store(kIdle, std::memory_order_relaxed);
-    if (w != 0) return;
+    if (w != 0 || balance == nullptr) return;
     // The first worker set the pace: when this thread had to wait for it, this
     // thread takes more rows next time; when the worker was done first, fewer.
     const int low = n_ / (2 * threads());
-    balance.caller_end = waited ? std::min(balance.caller_end + step_, n_ - low)
-                                : std::max(balance.caller_end - step_, low);
+    balance->caller_end = waited ? std::min(balance->caller_end + step_, n_ - low)
+                                 : std::max(balance->caller_end - step_, low);
 }
 
 bool RowWorkers::has_job(const Slot& slot) const {

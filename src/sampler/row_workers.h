@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-// Fills rows [begin, end) of what `context` describes. Runs on any thread:
+// Fills rows (or computes items) [begin, end) of what `context` describes. Runs on any thread:
 // it must not call R, throw or allocate.
 using RowTask = void (*)(const void* context, int begin, int end);
 
@@ -62,10 +62,18 @@ public:
         task(context, 0, balance.caller_end);
         consume(0, balance.caller_end);
         for (std::size_t w = 0; w < workers_.size(); ++w) {
-            finish(w, balance);
+            finish(w, &balance);
             consume(slots_[w].begin, slots_[w].end);
         }
     }
+
+    // Runs task over [0, count) in threads() consecutive parts of equal size,
+    // part t with contexts[t] (contexts holds threads() pointers), the calling
+    // thread taking part 0, and returns when all are done. For work whose
+    // items are independent (each written by one part only), so that the
+    // result does not depend on the split. With no workers, or fewer items
+    // than threads: task(contexts[0], 0, count).
+    void run_parts(RowTask task, const void* const* contexts, int count);
 
 private:
     // A worker's job. The padding keeps each slot's state on a cache line of
@@ -89,7 +97,8 @@ private:
 
     Balance& balance_for(RowTask task);
     void post(RowTask task, const void* context, int caller_end);
-    void finish(std::size_t w, Balance& balance);
+    void wake_sleepers();
+    void finish(std::size_t w, Balance* balance);
     void work(Slot& slot);
     void wait_for_job(Slot& slot);
     bool has_job(const Slot& slot) const;

@@ -59,10 +59,10 @@ well_formed_sampler <- function(res, args) {
   options <- args$options
   extras <- c(if (isTRUE(options$record_coefficients)) "beta_draws",
               if (isTRUE(options$learn_sigma2)) c("sigma2_draws", "sigma2_acceptance"),
-              if (!is.null(options$twin_threshold)) c("twin_pairs", "twin_acceptance",
-                                                      "ridge_acceptance"),
-              if (!is.null(options$inclusion_prior_a)) c("prior_inclusion_draws",
-                                                         "prior_inclusion_acceptance"),
+              if (isTRUE(options$twin_moves)) c("twin_pairs", "twin_acceptance",
+                                                "ridge_acceptance"),
+              if (isTRUE(options$learn_inclusion)) c("prior_inclusion_draws",
+                                                     "prior_inclusion_acceptance"),
               if (isTRUE(options$learn_nu)) c("nu_draws", "nu_acceptance"))
   if (!is.list(res) || !identical(names(res), c(result_names, extras))) return("names")
   problem <- well_formed_native(res[result_names], args)

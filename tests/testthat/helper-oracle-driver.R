@@ -76,25 +76,26 @@ oracle_start_at_run_start <- function(st, cfg, r) {
 # coefficients at every recording, as the package's own routine returns them
 # with that option; with `adaptive_scan`, `visit_probabilities` (runs x p).
 # `first_run` and `total_runs` place the call's runs among the fit's, and `run_starts` (p x total_runs) is that option of the routine;
-# the other options likewise add what the routine adds.
+# the other options likewise add what the routine adds. Each move is on by its
+# own switch, as in the routine (`twin_moves`, `learn_inclusion`, ...); the
+# routine rejects a move's parameters without it, so they are not checked here.
 oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
                           nu, sigma2, spike_sd, tau, prior_inclusion,
                           n_iter, burn_in, thin, n_runs, n_temps,
                           large_jump_prob, swap_every,
                           t_log_const = c_t_log_const(nu, sigma2),
                           record_coefficients = FALSE,
-                          twin_threshold = NULL, twin_search_columns = Inf,
+                          twin_moves = FALSE, twin_threshold = NULL, twin_search_columns = Inf,
                           twins_when_out = FALSE,
                           learn_sigma2 = FALSE, sigma_floor = 0, sigma_scale = 1,
                           first_run = 0L, total_runs = n_runs, run_starts = NULL,
                           informed_jumps = FALSE,
-                          inclusion_prior_a = NULL, inclusion_prior_b = NULL,
+                          learn_inclusion = FALSE, inclusion_prior_a = NULL, inclusion_prior_b = NULL,
                           predictor_swaps = 0L, adaptive_scan = FALSE,
                           learn_nu = FALSE, nu_prior_shape = 2, nu_prior_rate = 0.1,
                           temper_likelihood = FALSE, learn_intercept = FALSE,
                           pair_swaps = 0L,
-                          model_moves = 0L,
-                          model_move_candidates = 0L,
+                          model_moves = 0L, model_move_candidates = 0L,
                           intercept_prior_sd = 1000) {
   storage.mode(X) <- "double"
   cfg <- list(
@@ -132,8 +133,9 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
   cfg$learn_intercept <- learn_intercept
   cfg$intercept_prior_sd <- intercept_prior_sd
   cfg$intercept_log_norm <- -ORACLE_MOM_LOG_CONST + log(intercept_prior_sd)
-  cfg$twin_pairs <- oracle_find_twin_pairs(X, twin_threshold, as.double(y), twin_search_columns)
-  cfg$learn_inclusion <- !is.null(inclusion_prior_a)
+  cfg$twin_moves <- twin_moves
+  if (twin_moves) cfg$twin_pairs <- oracle_find_twin_pairs(X, twin_threshold, as.double(y), twin_search_columns)
+  cfg$learn_inclusion <- learn_inclusion
   cfg$inclusion_prior_a <- inclusion_prior_a
   cfg$inclusion_prior_b <- inclusion_prior_b
 
@@ -273,7 +275,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
           for (pos in seq_len(p)) {
             if (oracle_visits(st, cfg, perm[pos])) oracle_update_coordinate(st, cfg, k, perm[pos])
           }
-          if (length(cfg$twin_pairs$a)) oracle_update_twins(st, cfg, k)
+          if (cfg$twin_moves) oracle_update_twins(st, cfg, k)
           if (cfg$predictor_swaps > 0L) oracle_update_swaps(st, cfg, k)
           if (cfg$learn_intercept) oracle_update_intercept(st, cfg, k)
           if (cfg$pair_swaps > 0L) oracle_update_pair_swaps(st, cfg, k)
@@ -344,7 +346,7 @@ oracle_mom_pt <- function(beta_init, y, X, inverse_temperatures, coef_scales,
     out$sigma2_draws <- res$sigma2_draws
     out$sigma2_acceptance <- res$sigma2_acceptance
   }
-  if (!is.null(twin_threshold)) {
+  if (twin_moves) {
     out$twin_pairs <- matrix(c(cfg$twin_pairs$a, cfg$twin_pairs$b), ncol = 2)
     out$twin_acceptance <- res$twin_acceptance
     out$ridge_acceptance <- res$ridge_acceptance

@@ -68,7 +68,7 @@ test_that("the routines are registered once, and only through the routine table"
   expect_identical(names(routines$.Call),
                    c("_tevka_mom_parallel_tempering_cpp", "_tevka_mom_pt_sample_cpp",
                      "_tevka_column_quantiles_cpp", "_tevka_predictor_quantiles_cpp",
-                     "_tevka_slab_given_rest_cpp"))
+                     "_tevka_slab_given_rest_cpp", "_tevka_column_covariance_cpp"))
   expect_identical(routines$.Call[[1]]$numParameters, 17L)
   expect_identical(routines$.Call[[2]]$numParameters, 18L)
   expect_length(routines$.C, 0)

@@ -7,7 +7,8 @@ nu_options <- list(learn_nu = TRUE, record_coefficients = TRUE)
 
 test_that("the nu update matches the R transcription bit for bit", {
   scale <- list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5)
-  every_move <- c(scale, list(informed_jumps = TRUE, predictor_swaps = 1L, twin_threshold = 0.3,
+  every_move <- c(scale, list(informed_jumps = TRUE, predictor_swaps = 1L, twin_moves = TRUE,
+                              twin_threshold = 0.3, learn_inclusion = TRUE,
                               inclusion_prior_a = 1, inclusion_prior_b = 2))
   cases <- list(
     "fixed scale, two runs" = list(list(n = 12, p = 3, K = 2, n_runs = 2L), list()),

@@ -125,6 +125,44 @@ test_that("a run that fails in its worker, or whose worker dies, ends the fit by
                class = "tevka_error_run")
 })
 
+test_that("a time limit reached in a run ends the fit there, whatever runs follow", {
+  skip_on_cran()
+  old_plan <- future::plan(future::sequential)
+  withr::defer(future::plan(old_plan))
+  # R lifts a limit once it is reached, so the later runs would start
+  # afresh. Here sample.int raises R's error for a reached limit in run 1,
+  # then counts the calls that follow.
+  original <- get("sample.int", envir = baseenv())
+  calls <- 0
+  after <- 0
+  replacement <- function(n, ...) {
+    if (n == 3) calls <<- calls + 1
+    if (calls == 10) stop(gettext("reached elapsed time limit", domain = "R"))
+    if (calls > 10) after <<- after + 1
+    original(n, ...)
+  }
+  local_base_sample_int(replacement)
+  expect_error(dispatch_fit(), "^reached elapsed time limit$")
+  expect_identical(after, 0)
+  expect_false(tevka:::time_limit$reached)
+})
+
+test_that("setTimeLimit() stops a fit of several runs in this session within a second", {
+  skip_on_cran()
+  old_plan <- future::plan(future::sequential)
+  withr::defer(future::plan(old_plan))
+  data <- known_answer_data(n = 2000)
+  # Three runs of a few seconds each; the limit falls inside the first.
+  started <- proc.time()[["elapsed"]]
+  expect_error(local({
+    setTimeLimit(elapsed = 1, transient = TRUE)
+    on.exit(setTimeLimit())
+    suppressMessages(mom_pt(dispatch_formula, data = data, n_iter = 20000, burn_in = 100,
+                            n_runs = 3))
+  }), "reached elapsed time limit")
+  expect_lt(proc.time()[["elapsed"]] - started, 2)
+})
+
 test_that("an interrupt under background workers says how to stop them, and only there", {
   skip_on_cran()
   old_plan <- future::plan(future::sequential)

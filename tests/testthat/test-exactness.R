@@ -1,4 +1,4 @@
-# The compiled sampler against the slow R transcription in helper-oracle.R:
+# The compiled sampler against the slow R transcription in the helper-oracle-*.R files:
 # identical results and identical generator state afterwards, over cases that
 # reach every schedule, branch and guard.
 

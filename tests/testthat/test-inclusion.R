@@ -2,7 +2,7 @@
 # update against the R transcription, and its posterior where the likelihood
 # is flat (the Beta prior itself, and the prior mixture for each coefficient).
 
-inclusion_options <- list(inclusion_prior_a = 2, inclusion_prior_b = 5,
+inclusion_options <- list(learn_inclusion = TRUE, inclusion_prior_a = 2, inclusion_prior_b = 5,
                           record_coefficients = TRUE)
 
 # native_args with column 2 of X a near-copy of column 1.
@@ -22,7 +22,8 @@ test_that("the inclusion update matches the R transcription bit for bit", {
     "one chain, sparse design" = list(args = native_args(n = 30, p = 5, K = 1, zeros = 0.7,
                                                          n_runs = 2L)),
     "twins and a learnt scale" = list(args = twinned_args(n = 20, p = 3, K = 3, n_runs = 2L),
-                                      extra = c(scale, list(twin_threshold = 0.9))),
+                                      extra = c(scale, list(twin_moves = TRUE,
+                                                           twin_threshold = 0.9))),
     "a small start, thinning" = list(args = native_args(n = 10, p = 6, K = 2, thin = 3L,
                                                         n_iter = 40L, prior_inclusion = 1e-3)),
     "no coefficients" = list(args = native_args(n = 10, p = 0, K = 2, n_runs = 2L)),
@@ -52,8 +53,8 @@ test_that("with a flat likelihood w follows its Beta prior and each coefficient 
                       spike_sd = 0.05, prior_inclusion = 0.5, large_jump_prob = 0.3)
   args$X[] <- 0
   set.seed(31)
-  res <- call_sampler(args, list(inclusion_prior_a = a, inclusion_prior_b = b,
-                                 record_coefficients = TRUE))
+  res <- call_sampler(args, list(learn_inclusion = TRUE, inclusion_prior_a = a,
+                                 inclusion_prior_b = b, record_coefficients = TRUE))
   w <- res$prior_inclusion_draws[[1]]
   beta <- res$beta_draws[[1]]
   # P(|b| > 0.5) under the mixture: the spike (sd 0.05) puts nothing there.
@@ -120,8 +121,9 @@ test_that("with data, w and the inclusion probabilities follow their exact poste
   args$y <- y
   set.seed(8)
   # The hot chain tempers the likelihood only, as in every fit with chains.
-  res <- call_sampler(args, list(inclusion_prior_a = 2, inclusion_prior_b = 3,
-                                 informed_jumps = TRUE, temper_likelihood = TRUE))
+  res <- call_sampler(args, list(learn_inclusion = TRUE, inclusion_prior_a = 2,
+                                 inclusion_prior_b = 3, informed_jumps = TRUE,
+                                 temper_likelihood = TRUE))
   by_run <- t(mapply(function(w, pip) c(w = mean(w), x1 = mean(pip[, 1]), x2 = mean(pip[, 2])),
                      res$prior_inclusion_draws, res$pip_draws))
   exact <- two_coefficient_w_posterior(x, y, s, a = 2, b = 3, limit = 2.5, step = 0.02,

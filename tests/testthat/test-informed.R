@@ -28,9 +28,11 @@ test_that("informed jumps match the R transcription bit for bit", {
                                                                     zeros = 0.7, nu = Inf,
                                                                     large_jump_prob = 1),
                                                  options = learnt_scale),
-    "twins" = list(args = twin_args(large_jump_prob = 0.1), options = list(twin_threshold = 0.8)),
+    "twins" = list(args = twin_args(large_jump_prob = 0.1),
+                   options = list(twin_moves = TRUE, twin_threshold = 0.8)),
     "twins, every update informed" = list(args = twin_args(large_jump_prob = 1, n_runs = 2L),
-                                          options = c(list(twin_threshold = 0.8), learnt_scale)),
+                                          options = c(list(twin_moves = TRUE,
+                                                           twin_threshold = 0.8), learnt_scale)),
     "no observations" = list(args = native_args(n = 0, p = 2, large_jump_prob = 1))
   )
   for (name in names(cases)) {

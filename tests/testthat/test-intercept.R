@@ -4,8 +4,9 @@
 
 test_that("the intercept update matches the R transcription bit for bit", {
   everything <- list(learn_intercept = TRUE, learn_sigma2 = TRUE, sigma_floor = 0.05,
-                     sigma_scale = 1.5, learn_nu = TRUE, inclusion_prior_a = 1,
-                     inclusion_prior_b = 2, twin_threshold = 0.5, informed_jumps = TRUE,
+                     sigma_scale = 1.5, learn_nu = TRUE, learn_inclusion = TRUE,
+                     inclusion_prior_a = 1, inclusion_prior_b = 2, twin_moves = TRUE,
+                     twin_threshold = 0.5, informed_jumps = TRUE,
                      predictor_swaps = 2L, temper_likelihood = TRUE, record_coefficients = TRUE)
   cases <- list(
     "alone, a narrow prior" = list(args = list(n = 12, p = 3, K = 2, n_runs = 2L),

@@ -179,6 +179,9 @@ test_that("rough edges a new user meets are smoothed", {
   for (values in list(residuals(fit), fitted(fit), predict(fit))) expect_length(values, 153)
   expect_identical(dim(predict(fit, interval = "credible")), c(153L, 3L))
   expect_true(is.na(fitted(fit)[5]))
+  # No rows to predict: empty answers, without warnings.
+  expect_silent(none <- predict(fit, aq[0, ], se.fit = TRUE))
+  expect_length(none$se.fit, 0)
 
   twins <- transform(mtcars, cyl2 = 2 * cyl, total = wt + qsec)
   expect_warning(quick_fit(mpg ~ cyl + wt + cyl2, data = twins),
@@ -215,7 +218,7 @@ test_that("runs disagree only beyond their Monte Carlo error", {
   expect_identical(noisy$disagreeing, character(0))
   # The verdict then says they agree, and names the estimate as imprecise.
   expect_identical(noisy$convergence$imprecise, "n1")
-  expect_true(any(grepl("within that error, on `n1`: more iterations",
+  expect_true(any(grepl("On `n1` the runs differ by more than 0.1, but within that error.",
                         capture.output(print(noisy)), fixed = TRUE)))
   # Runs that agree on every probability but never hold each other's sets.
   apart_sets <- quick_fit(y ~ n1 + n2 + big + small, data = known_answer_data(n = 40),

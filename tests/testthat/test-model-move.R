@@ -29,7 +29,7 @@ model_rates <- c("model_add_acceptance", "model_delete_acceptance", "model_swap_
 
 test_that("model moves match the R transcription bit for bit", {
   learnt <- list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5,
-                 inclusion_prior_a = 1, inclusion_prior_b = 2)
+                 learn_inclusion = TRUE, inclusion_prior_a = 1, inclusion_prior_b = 2)
   noise <- withr::with_seed(9, list(X = matrix(rnorm(60), 20, 3), y = rnorm(20)))
   cases <- list(
     "Student-t, two chains" = list(args = model_args(), options = list(model_moves = 2L)),

@@ -21,7 +21,7 @@ test_that("pair swaps and model moves sample the exact posterior of two pairs", 
   s <- list(nu = Inf, sigma2 = 1, spike_sd = 0.05, tau = 0.5, w = 0.5, sigma_floor = 0.01,
             sigma_scale = 1)
   learnt <- list(learn_sigma2 = TRUE, sigma_floor = s$sigma_floor, sigma_scale = s$sigma_scale,
-                 inclusion_prior_a = 1, inclusion_prior_b = 1)
+                 learn_inclusion = TRUE, inclusion_prior_a = 1, inclusion_prior_b = 1)
   cases <- list(
     list(learn = "none", options = list(pair_swaps = 1L, informed_jumps = TRUE)),
     list(learn = "scale and inclusion", options = c(list(pair_swaps = 1L, informed_jumps = TRUE),

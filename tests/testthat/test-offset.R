@@ -30,6 +30,12 @@ test_that("an offset enters the fit, its fitted values, predictions and log_lik(
   by_argument <- mom_pt(y ~ x + w, data = d, offset = z, n_iter = 800, burn_in = 300, n_runs = 2)
   expect_identical(coef(by_argument), coef(fit))
   expect_equal(predict(by_argument, new), predict(fit, new))
+  # An offset argument not computed from the data (the fit's own vector)
+  # gives no offsets for new rows: an error, not a recycled vector.
+  vector_offset <- mom_pt(y ~ x, data = d, offset = d$z, n_iter = 200, burn_in = 50, n_runs = 1)
+  expect_error(predict(vector_offset, new),
+               "The fit's `offset` computed from `newdata` must be numeric with one value per row of `newdata` (2)", # nolint: line_length_linter.
+               fixed = TRUE, class = "tevka_error_argument")
   # log_lik() takes the residuals after the offset.
   draws <- as.matrix(fit)
   sigma <- draws[, "sigma"]

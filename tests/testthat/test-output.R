@@ -7,8 +7,9 @@ fit <- quick_fit(y ~ ., data = known_answer_data(n = 60), n_iter = 400, burn_in 
 test_that("print and summary show the top predictors and count the rest", {
   shown <- names(sort(fit$inclusion, decreasing = TRUE))[1:2]
   rest <- setdiff(names(fit$inclusion), shown)
-  bound <- sprintf("%.3f", ceiling(1000 * max(fit$inclusion[rest]) - 1e-9) / 1000)
-  count <- sprintf("... and %d more predictors, with inclusion at most %s", length(rest), bound)
+  bound <- sprintf("from %.3f to %.3f", floor(1000 * min(fit$inclusion[rest]) + 1e-9) / 1000,
+                   ceiling(1000 * max(fit$inclusion[rest]) - 1e-9) / 1000)
+  count <- sprintf("... and %d more predictors, with inclusion %s", length(rest), bound)
 
   printed <- capture.output(print(fit, top = 2))
   rows <- sub(" .*", "", printed)
@@ -92,6 +93,13 @@ test_that("plots show the top predictors, or those in `coefs` in every panel", {
   expect_setequal(axis_labels(), c("n1", "big"))
   plot(fit, which = "inclusion", coefs = 3:4)
   expect_setequal(axis_labels(), names(fit$inclusion)[3:4])
+  # The running means show the predictors whose runs differ most, not the
+  # most probable, whose runs are often all at 1.
+  apart <- fit
+  apart$inclusion_by_run[] <- 1
+  apart$inclusion_by_run[, 4] <- c(0.3, 0.6)
+  apart$inclusion_by_run[, 2] <- c(0.5, 0.6)
+  expect_identical(head(tevka:::most_different(apart, 6), 2), c(4L, 2L))
 })
 
 test_that("moves between sets count the changes among each run's frequent sets", {

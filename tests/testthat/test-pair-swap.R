@@ -23,7 +23,7 @@ pair_args <- function(n = 30, p = 8, K = 2, ..., sparse = FALSE) {
 }
 
 learnt <- list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5,
-               inclusion_prior_a = 1, inclusion_prior_b = 2)
+               learn_inclusion = TRUE, inclusion_prior_a = 1, inclusion_prior_b = 2)
 
 test_that("pair swaps match the R transcription bit for bit", {
   cases <- list(
@@ -37,12 +37,12 @@ test_that("pair swaps match the R transcription bit for bit", {
                        predictor_swaps = 1L, temper_likelihood = TRUE), learnt)),
     "twins, learnt scale, normal errors, one chain" = list(
       args = pair_args(K = 1, nu = Inf),
-      options = c(list(pair_swaps = 3L, twin_threshold = 0.5), learnt[1:3])),
+      options = c(list(pair_swaps = 3L, twin_moves = TRUE, twin_threshold = 0.5), learnt[1:3])),
     "sparse columns, Student-t" = list(args = pair_args(sparse = TRUE),
                                        options = list(pair_swaps = 2L)),
     "sparse columns, learnt nu and inclusion, informed jumps" = list(
       args = pair_args(K = 3, sparse = TRUE, large_jump_prob = 0.5),
-      options = c(list(pair_swaps = 2L, learn_nu = TRUE, informed_jumps = TRUE), learnt[4:5])),
+      options = c(list(pair_swaps = 2L, learn_nu = TRUE, informed_jumps = TRUE), learnt[4:6])),
     "long burn-in" = list(args = pair_args(K = 3, nu = Inf, burn_in = 30L),
                           options = list(pair_swaps = 2L)),
     "one predictor: never two in" = list(args = native_args(n = 30, p = 1, n_iter = 40L),

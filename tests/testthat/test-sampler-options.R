@@ -16,9 +16,17 @@ test_that("the shared results and the generator state equal the plain routine's"
     args <- do.call(native_args, option_cases[[name]])
     plain <- run_from_seed(call_native, args, seed = 5)
     off <- run_from_seed(call_sampler, args, seed = 5)
+    # Every move's switch given and off.
+    switched_off <- run_from_seed(function(a) {
+      call_sampler(a, list(learn_sigma2 = FALSE, learn_inclusion = FALSE, learn_nu = FALSE,
+                           learn_intercept = FALSE, twin_moves = FALSE, informed_jumps = FALSE,
+                           predictor_swaps = 0L, pair_swaps = 0L, model_moves = 0L,
+                           adaptive_scan = FALSE))
+    }, args, seed = 5)
     on <- run_from_seed(function(a) call_sampler(a, list(record_coefficients = TRUE)), args,
                         seed = 5)
     expect_identical(off, plain, info = name)
+    expect_identical(switched_off, plain, info = name)
     expect_identical(on$value[1:6], plain$value, info = name)
     expect_identical(on$seed, plain$seed, info = name)
     expect_identical(names(on$value)[7], "beta_draws", info = name)

@@ -5,7 +5,7 @@
 
 scan_on <- list(adaptive_scan = TRUE)
 learnt <- list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5,
-               inclusion_prior_a = 2, inclusion_prior_b = 5)
+               learn_inclusion = TRUE, inclusion_prior_a = 2, inclusion_prior_b = 5)
 
 # Five predictors, column 2 a near-copy of column 1 (twins) and column 5
 # mostly zeros (the sparse evaluation).
@@ -25,7 +25,8 @@ test_that("the adaptive scan matches the R transcription bit for bit", {
       args = scan_args(n_runs = 2L, large_jump_prob = 0.5),
       options = c(learnt, list(informed_jumps = TRUE))),
     "twins, learnt inclusion" = list(args = scan_args(n_runs = 2L),
-                                     options = c(learnt, list(twin_threshold = 0.8))),
+                                     options = c(learnt, list(twin_moves = TRUE,
+                                                              twin_threshold = 0.8))),
     "predictor swaps, learnt inclusion" = list(
       args = scan_args(n_runs = 2L, large_jump_prob = 0.5, spike_sd = 0.01),
       options = c(learnt, list(informed_jumps = TRUE, predictor_swaps = 2L))),

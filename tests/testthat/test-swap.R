@@ -11,7 +11,7 @@ correlated_args <- function(K = 3, ...) {
 }
 
 learnt <- list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5,
-               inclusion_prior_a = 1, inclusion_prior_b = 2)
+               learn_inclusion = TRUE, inclusion_prior_a = 1, inclusion_prior_b = 2)
 
 test_that("predictor swaps match the R transcription bit for bit", {
   cases <- list(
@@ -24,14 +24,14 @@ test_that("predictor swaps match the R transcription bit for bit", {
       options = c(list(predictor_swaps = 3L, informed_jumps = TRUE), learnt)),
     "twins, normal errors, learnt scale" = list(
       args = correlated_args(nu = Inf, n_iter = 40L),
-      options = c(list(predictor_swaps = 1L, twin_threshold = 0.8, informed_jumps = TRUE),
-                  learnt[1:3])),
+      options = c(list(predictor_swaps = 1L, twin_moves = TRUE, twin_threshold = 0.8,
+                       informed_jumps = TRUE), learnt[1:3])),
     "sparse columns" = list(args = native_args(n = 30, p = 5, K = 3, zeros = 0.7, n_runs = 2L,
                                                n_iter = 40L),
                             options = list(predictor_swaps = 3L)),
     "sparse columns, informed, learnt inclusion" = list(
       args = native_args(n = 30, p = 4, K = 2, zeros = 0.6, nu = Inf, large_jump_prob = 0.5),
-      options = c(list(predictor_swaps = 2L, informed_jumps = TRUE), learnt[4:5])),
+      options = c(list(predictor_swaps = 2L, informed_jumps = TRUE), learnt[4:6])),
     "NaN chain" = list(args = native_args(prior_inclusion = 1, beta_init = c(0, 0.2, 0)),
                        options = list(predictor_swaps = 2L)),
     "no observations" = list(args = native_args(n = 0, p = 3, n_iter = 40L),
@@ -147,11 +147,13 @@ test_that("swaps and the adaptive scan are on by default only when p >= n", {
   expect_identical(chosen$settings[c("predictor_swaps", "adaptive_scan")],
                    list(predictor_swaps = 0L, adaptive_scan = FALSE))
 
-  # Twins move every pair only below p = n, and the option goes to the
-  # sampler only with the moves on.
+  # Twins move every pair only below p = n, and the options go to the
+  # sampler only with the moves on, switched on by their own option.
   expect_identical(tevka:::sampler_options(fit_tall$settings)$twins_when_out, TRUE)
   expect_null(tevka:::sampler_options(fit_wide$settings)$twins_when_out)
+  expect_identical(tevka:::sampler_options(fit_wide$settings)$twin_moves, TRUE)
   no_twins <- quick_fit(stack.loss ~ ., data = stackloss, n_iter = 60, burn_in = 20,
                         twin_threshold = NULL)
   expect_null(tevka:::sampler_options(no_twins$settings)$twins_when_out)
+  expect_null(tevka:::sampler_options(no_twins$settings)$twin_moves)
 })

@@ -8,8 +8,9 @@ test_that("likelihood tempering matches the R transcription bit for bit", {
                            large_jump_prob = 0.5)
   twin_args$X[, 2] <- twin_args$X[, 1] + 0.05 * twin_args$X[, 3]
   every_move <- list(learn_sigma2 = TRUE, sigma_floor = 0.05, sigma_scale = 1.5,
-                     inclusion_prior_a = 1, inclusion_prior_b = 2, learn_nu = TRUE,
-                     informed_jumps = TRUE, predictor_swaps = 2L, twin_threshold = 0.9)
+                     learn_inclusion = TRUE, inclusion_prior_a = 1, inclusion_prior_b = 2,
+                     learn_nu = TRUE, informed_jumps = TRUE, predictor_swaps = 2L,
+                     twin_moves = TRUE, twin_threshold = 0.9)
   cases <- list(
     "every move, Student-t" = list(args = twin_args, options = every_move),
     "blind jumps, normal errors, sparse columns" = list(

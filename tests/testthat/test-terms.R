@@ -190,11 +190,13 @@ with_run_levels <- function(fit, column, levels) {
 test_that("summary(), print() and glance() give one verdict on convergence, none resting on R-hat", { # nolint: line_length_linter.
   skip_if_not_installed("coda")
   cases <- list(
-    # R-hat far above 1.05, yet the runs are 0.06 apart: they agree.
+    # R-hat far above 1.05, yet the runs are 0.06 apart: they agree, and the
+    # summary says why R-hat is high.
     list(levels = c(0.30, 0.36), status = "agree", agree = TRUE,
          last = "The runs agree: no inclusion probability differs between them by more than 0.1",
+         rhat = "R-hat is above 1.05 for .*`w`.*, whose runs differ by at most 0[.]0[0-6], less than the 0.1 the check allows", # nolint: line_length_linter.
          printed = "The 2 runs agree", header = "chosen for agreement between runs"),
-    list(levels = c(0.30, 0.60), status = "disagree", agree = FALSE,
+    list(levels = c(0.30, 0.60), status = "disagree", agree = FALSE, rhat = NULL,
          last = "Warning: the runs disagree, beyond their Monte Carlo error and by more than 0.1, on the inclusion probability of `w` (each run's probability above)", # nolint: line_length_linter.
          printed = "The runs disagree on `w`: see summary().",
          header = "the longest `max_iter` allows: the runs still disagree"))
@@ -206,7 +208,8 @@ test_that("summary(), print() and glance() give one verdict on convergence, none
     expect_identical(s$convergence$status, case$status)
     expect_gt(s$coefficients["w", "rhat"], 1.05)
     expect_identical(generics::glance(fit)$runs.agree, case$agree)
-    expect_false(any(grepl("R-hat is", out)))
+    expect_identical(any(grepl("R-hat is", out)), !is.null(case$rhat))
+    if (!is.null(case$rhat)) expect_true(any(grepl(case$rhat, out)))
     expect_true(any(startsWith(out, case$last)), info = case$status)
     expect_true(any(grepl(case$header, out, fixed = TRUE)), info = case$status)
     expect_true(any(grepl(case$printed, capture.output(print(fit)), fixed = TRUE)))

@@ -76,7 +76,7 @@ test_that("moves between twins do not depend on the number of threads", {
   args <- mixed_args(3L * split_rows)
   args$X[, 2] <- args$X[, 1] + 0.1 * rnorm(nrow(args$X))
   args$X[, 4] <- args$X[, 3] * 1.1
-  twins <- list(twin_threshold = 0.9)
+  twins <- list(twin_moves = TRUE, twin_threshold = 0.9)
   one <- run_from_seed(function(a) do.call(call_threaded, c(list(a, 1L), twins)), args, seed = 8)
   two <- run_from_seed(function(a) do.call(call_threaded, c(list(a, 2L), twins)), args, seed = 8)
   expect_identical(two, one)
@@ -121,17 +121,21 @@ test_that("predictor swaps do not depend on the number of threads", {
 })
 
 test_that("pair swaps and model moves do not depend on the number of threads", {
-  # Their block and pair evaluations fill the rows on the workers; everything
-  # else runs on the calling thread.
+  # Their block and pair evaluations fill the rows on the workers, and the
+  # model moves share out their candidates' scores and Gram rows (in parts
+  # of unequal size with three threads, and on one thread when the
+  # candidates are fewer than the threads); everything else runs on the
+  # calling thread.
   options <- list(pair_swaps = 1L, model_moves = 2L, informed_jumps = TRUE, learn_sigma2 = TRUE,
                   sigma_floor = 0.01, sigma_scale = 1)
-  args <- native_args(n = split_rows + 300L, p = 6, K = 2, large_jump_prob = 0.5, n_runs = 2L,
+  args <- native_args(n = 2L * split_rows, p = 6, K = 2, large_jump_prob = 0.5, n_runs = 2L,
                       spike_sd = 0.002, n_iter = 60L)
   run <- function(threads) {
     run_from_seed(function(a) do.call(call_threaded, c(list(a, threads), options)), args, seed = 7)
   }
   one <- run(1L)
   expect_identical(run(2L), one)
+  expect_identical(run(3L), one)
   rates <- unlist(one$value[grep("^(model_.*|pair_swap)_acceptance$", names(one$value))])
   expect_true(any(rates > 0, na.rm = TRUE))
   # With candidates drawn at random too.

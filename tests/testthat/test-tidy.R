@@ -97,6 +97,7 @@ test_that("glance() is one row of what summary() and the draws say", {
   expect_identical(g$nobs, 40L)
   expect_identical(g$p, 3L)
   expect_equal(g$sigma, mean(as.matrix(fit, what = "scale")))
+  expect_identical(sigma(fit), g$sigma)
   expect_identical(g$model.size, sum(fit$inclusion))
   expect_identical(g$runs.agree, !length(summary(fit)$disagreeing))
 
@@ -113,6 +114,7 @@ test_that("glance() is one row of what summary() and the draws say", {
                        sigma2 = 3, keep_draws = FALSE)
   expect_identical(generics::glance(one_run)[c("sigma", "runs.agree")],
                    data.frame(sigma = sqrt(3), runs.agree = NA))
+  expect_identical(sigma(one_run), sqrt(3))
 })
 
 test_that("augment() adds the fit, intervals and residuals to the data of the fit or new data", {

@@ -60,14 +60,15 @@ test_that("the moves match the R transcription bit for bit", {
   )
   for (name in names(cases)) {
     args <- cases[[name]]$args
-    options <- list(twin_threshold = cases[[name]]$threshold, record_coefficients = TRUE)
+    options <- list(twin_moves = TRUE, twin_threshold = cases[[name]]$threshold,
+                    record_coefficients = TRUE)
     if (isTRUE(cases[[name]]$when_out)) options$twins_when_out <- TRUE
     native <- run_from_seed(function(a) call_sampler(a, options), args, seed = 11)
     oracle <- run_from_seed(function(a) do.call(oracle_mom_pt, c(a, options)), args, seed = 11)
     expect_identical(native, oracle, info = name)
   }
   args <- twin_args(n = 20, p = 4, K = 1, twins = 2:4, noise = c(0.1, 0.3, 0.5))
-  expect_identical(call_sampler(args, list(twin_threshold = 0.5))$twin_pairs,
+  expect_identical(call_sampler(args, list(twin_moves = TRUE, twin_threshold = 0.5))$twin_pairs,
                    matrix(c(1L, 1L, 1L, 2L, 2L, 3L, 4L, 3L), 4, 2))
 })
 
@@ -80,7 +81,7 @@ test_that("the search finds the transcription's pairs whatever the threads and c
   cases <- list(list(threads = 1L), list(threads = 3L),
                 list(threads = 2L, twin_search_columns = 9L))
   for (case in cases) {
-    options <- c(list(twin_threshold = 0.5, record_coefficients = TRUE), case)
+    options <- c(list(twin_moves = TRUE, twin_threshold = 0.5, record_coefficients = TRUE), case)
     native <- run_from_seed(function(a) call_sampler(a, options), args, seed = 4)
     oracle <- run_from_seed(function(a) {
       do.call(oracle_mom_pt, c(a, options[names(options) != "threads"]))
@@ -94,8 +95,8 @@ test_that("the search finds the transcription's pairs whatever the threads and c
 
 test_that("the moves follow the learnt error scale bit for bit", {
   args <- twin_args(n = 18, p = 3, K = 3, n_iter = 80L, burn_in = 60L, n_runs = 2L)
-  options <- list(twin_threshold = 0.8, learn_sigma2 = TRUE, sigma_floor = 0.05,
-                  sigma_scale = 1.5)
+  options <- list(twin_moves = TRUE, twin_threshold = 0.8, learn_sigma2 = TRUE,
+                  sigma_floor = 0.05, sigma_scale = 1.5)
   native <- run_from_seed(function(a) call_sampler(a, options), args, seed = 4)
   oracle <- run_from_seed(function(a) do.call(oracle_mom_pt, c(a, options)), args, seed = 4)
   expect_identical(native, oracle)
@@ -107,8 +108,9 @@ test_that("without pairs the moves draw nothing and change nothing", {
   plain <- run_from_seed(call_native, args, seed = 5)
   for (case in list(args, native_args(n = 12, p = 1, K = 2, n_runs = 2L))) {
     plain <- run_from_seed(call_native, case, seed = 5)
-    moved <- run_from_seed(function(a) call_sampler(a, list(twin_threshold = 0.999)), case,
-                           seed = 5)
+    moved <- run_from_seed(function(a) {
+      call_sampler(a, list(twin_moves = TRUE, twin_threshold = 0.999))
+    }, case, seed = 5)
     expect_identical(moved$seed, plain$seed)
     expect_identical(moved$value[names(plain$value)], plain$value)
     expect_identical(dim(moved$value$twin_pairs), c(0L, 2L))
