@@ -21,7 +21,9 @@
 # recorded coefficients (internal scale) and whatever of the intercept, the
 # error scale, the prior inclusion and nu it learnt; NULL when the
 # coefficients were not recorded.
-# Draws the weights from the session's random numbers, draw by draw.
+# Each draw's weights come from a stream of their own (MRG32k3a), seeded from
+# six of the session's uniforms draw by draw, so that they are drawn on every
+# thread and the results depend on the session's seed alone.
 conditional_inclusion_draws <- function(run, x, y, s) {
   beta <- run$beta_draws[[1L]]
   if (is.null(beta)) return(NULL)

@@ -782,7 +782,10 @@ where the fit is cheap (\code{bench/README.md}, "Inclusion given the rest"). It 
 recorded draw, one pass over the data and one Gamma draw per observation
 (none with \code{nu = Inf}), 9-23\% of a fit's CPU time on that panel, made
 after the sampler in each run's own random stream, so the sampler's draws
-are the same with it off. The draws are \code{draws$conditional_pip_draws};
+are the same with it off; each recorded draw's weights come from a stream
+of their own (L'Ecuyer's MRG32k3a) seeded from six of the run's uniforms,
+so that they are drawn on all of the fit's \code{threads} with the same
+result. The draws are \code{draws$conditional_pip_draws};
 the summary's inclusion column, its agreement test, R-hat and ESS,
 running means and \code{as.matrix(fit, "inclusion")} use them. The summary's
 mean given inclusion, model probabilities (\code{\link[=top_models]{top_models()}}) and the

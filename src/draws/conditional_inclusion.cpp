@@ -2,13 +2,15 @@
 // every recorded draw, its own value integrated out: Student-t errors as
 // normal errors with a precision weight per observation drawn from its
 // conditional, then the closed-form marginal likelihoods of spike and slab
-// that the informed moves use (exact for these normal errors). The random
-// draws are made on the calling thread in draw order; the arithmetic of a
-// block of draws is split over threads, so results do not depend on them.
+// that the informed moves use (exact for these normal errors). The calling
+// thread takes each draw's seeds from the session's stream in draw order; the
+// weights, from the draw's own stream, and the arithmetic of a block of draws
+// are split over threads, so results do not depend on them.
 #include <Rcpp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -23,9 +25,85 @@
 
 namespace {
 
-// A Gamma(shape, 1) draw by Marsaglia and Tsang's method from R's normal and
-// uniform draws (about half the cost of R's rgamma); below shape 1, a draw
-// at shape + 1 times u^(1 / shape).
+// A draw's own stream of uniforms and normals: L'Ecuyer's MRG32k3a in 64-bit
+// integer arithmetic (as R's "L'Ecuyer-CMRG" generator computes it), seeded
+// from six of the session's uniforms, s_1i = floor(u_i m1) and s_2i =
+// floor(u_(3+i) m2) (a component whose three seeds are all 0 starts at 1, 0,
+// 0). Each draw's stream is its own, so the draws' weights are drawn on any
+// thread, and every number follows from the session's seed. The reductions
+// are branch-free: their signs are as good as random.
+class DrawStream {
+public:
+    explicit DrawStream(const double* u) {
+        for (int i = 0; i < 3; ++i) {
+            s1_[i] = static_cast<std::int64_t>(std::floor(u[i] * static_cast<double>(kM1)));
+            s2_[i] = static_cast<std::int64_t>(std::floor(u[3 + i] * static_cast<double>(kM2)));
+        }
+        if (s1_[0] == 0 && s1_[1] == 0 && s1_[2] == 0) s1_[0] = 1;
+        if (s2_[0] == 0 && s2_[1] == 0 && s2_[2] == 0) s2_[0] = 1;
+    }
+
+    // A uniform in (0, 1).
+    double uniform() {
+        const std::int64_t p1 = reduced(kA12 * s1_[1] - kA13n * s1_[0], kM1);
+        s1_[0] = s1_[1];
+        s1_[1] = s1_[2];
+        s1_[2] = p1;
+        const std::int64_t p2 = reduced(kA21 * s2_[2] - kA23n * s2_[0], kM2);
+        s2_[0] = s2_[1];
+        s2_[1] = s2_[2];
+        s2_[2] = p2;
+        std::int64_t d = p1 - p2;
+        d += ((d - 1) >> 63) & kM1;  // p1 <= p2: d + m1
+        return static_cast<double>(d) * kNorm;
+    }
+
+    // A standard normal by Marsaglia's polar method: the first of each pair,
+    // then the second.
+    double normal() {
+        if (has_spare_) {
+            has_spare_ = false;
+            return spare_;
+        }
+        for (;;) {
+            const double a = 2.0 * uniform() - 1.0;
+            const double b = 2.0 * uniform() - 1.0;
+            const double s = a * a + b * b;
+            if (s > 0.0 && s < 1.0) {
+                const double factor = std::sqrt(-2.0 * std::log(s) / s);
+                spare_ = b * factor;
+                has_spare_ = true;
+                return a * factor;
+            }
+        }
+    }
+
+private:
+    // p mod m, for |p| < 2^62: the remainder of the division, which has p's
+    // sign, plus m when it is negative.
+    static std::int64_t reduced(std::int64_t p, std::int64_t m) {
+        const std::int64_t r = p % m;
+        return r + ((r >> 63) & m);
+    }
+
+    static constexpr std::int64_t kM1 = 4294967087;
+    static constexpr std::int64_t kM2 = 4294944443;
+    static constexpr std::int64_t kA12 = 1403580;
+    static constexpr std::int64_t kA13n = 810728;
+    static constexpr std::int64_t kA21 = 527612;
+    static constexpr std::int64_t kA23n = 1370589;
+    static constexpr double kNorm = 2.328306549295727688e-10;
+    std::int64_t s1_[3];
+    std::int64_t s2_[3];
+    double spare_ = 0.0;
+    bool has_spare_ = false;
+};
+
+// The session's uniforms that seed one draw's stream.
+constexpr int kSeedsPerDraw = 6;
+
+// A Gamma(shape, 1) draw by Marsaglia and Tsang's method from a draw's
+// stream; below shape 1, a draw at shape + 1 times u^(1 / shape).
 struct GammaDraw {
     double shape;
     double d;
@@ -35,17 +113,17 @@ struct GammaDraw {
         c = 1.0 / std::sqrt(9.0 * d);
     }
 
-    double operator()() const {
+    double operator()(DrawStream& stream) const {
         double draw;
         for (;;) {
             double x;
             double v;
             do {
-                x = norm_rand();
+                x = stream.normal();
                 v = 1.0 + c * x;
             } while (v <= 0.0);
             v = v * v * v;
-            const double u = unif_rand();
+            const double u = stream.uniform();
             const double x_sq = x * x;
             if (u < 1.0 - 0.0331 * (x_sq * x_sq) ||
                 std::log(u) < 0.5 * x_sq + d * ((1.0 - v) + std::log(v))) {
@@ -53,7 +131,7 @@ struct GammaDraw {
                 break;
             }
         }
-        if (shape < 1.0) draw *= std::pow(unif_rand(), 1.0 / shape);
+        if (shape < 1.0) draw *= std::pow(stream.uniform(), 1.0 / shape);
         return draw;
     }
 };
@@ -63,8 +141,8 @@ void check_length(R_xlen_t got, R_xlen_t want, const char* name) {
         throw std::invalid_argument(std::string("`") + name + "` has the wrong length");
 }
 
-// Unit-rate gamma draws buffered per block of draws: at most this many values,
-// so that the buffer stays small beside the draws themselves.
+// Draws per block (between checks for an interrupt): about this many
+// observations' worth.
 constexpr std::size_t kBlockValues = std::size_t{1} << 20;
 
 // What every thread reads, and the output it writes (draws x p, column-major).
@@ -84,12 +162,12 @@ struct Inputs {
     double* out;
 };
 
-// One thread's draws [begin, end) of a block starting at draw `first`, whose
-// unit gamma draws are gammas[(d - first) * n + i]; `resid`, `weight` and
-// `weighted_resid` are its own buffers of n values.
+// One thread's draws [begin, end) of a block starting at draw `first`, the
+// seeds of whose streams are seeds[(d - first) * kSeedsPerDraw + q];
+// `resid`, `weight` and `weighted_resid` are its own buffers of n values.
 struct Share {
     const Inputs* in;
-    const std::vector<double>* gammas;
+    const std::vector<double>* seeds;
     int first;
     int begin;
     int end;
@@ -110,13 +188,17 @@ void slab_given_rest_share(Share& share) {
             const double* column = in.x + static_cast<std::size_t>(j) * n;
             for (int i = 0; i < n; ++i) resid[i] -= column[i] * b;
         }
-        const bool normal = std::isinf(in.nu[d]);
-        const double* gamma = share.gammas->data() + static_cast<std::size_t>(d - share.first) * n;
-        for (int i = 0; i < n; ++i) {
-            share.weight[i] =
-                normal ? 1.0 : gamma[i] / ((in.nu[d] + resid[i] * resid[i] / in.sigma2[d]) / 2.0);
-            share.weighted_resid[i] = share.weight[i] * resid[i];
+        if (std::isinf(in.nu[d])) {
+            for (int i = 0; i < n; ++i) share.weight[i] = 1.0;
+        } else {
+            DrawStream stream(share.seeds->data() +
+                              static_cast<std::size_t>(d - share.first) * kSeedsPerDraw);
+            const GammaDraw unit_gamma((in.nu[d] + 1.0) / 2.0);
+            for (int i = 0; i < n; ++i)
+                share.weight[i] =
+                    unit_gamma(stream) / ((in.nu[d] + resid[i] * resid[i] / in.sigma2[d]) / 2.0);
         }
+        for (int i = 0; i < n; ++i) share.weighted_resid[i] = share.weight[i] * resid[i];
         const PriorConstants prior = prior_constants(in.spike_sd, in.tau, in.w[d]);
         for (int j = 0; j < in.p; ++j) {
             const double* column = in.x + static_cast<std::size_t>(j) * n;
@@ -161,8 +243,9 @@ void run_shares(std::vector<Share>& shares, int count) {
 // draws x p. x: n x p; y: n; beta: draws x p; intercept, sigma2, w, nu: one
 // per draw (nu = Inf: normal errors, no weights drawn). The weights are
 // Gamma((nu + 1) / 2, rate (nu + r^2 / sigma2) / 2) draws, a unit-rate draw
-// over the rate, draw by draw and observation by observation. `threads`
-// threads share each block's draws.
+// over the rate, observation by observation from the draw's stream, whose six
+// seeds are taken from the session's uniforms draw by draw (none for a draw
+// with nu = Inf). `threads` threads share each block's draws.
 RcppExport SEXP _tevka_slab_given_rest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP betaSEXP,
                                            SEXP interceptSEXP, SEXP sigma2SEXP, SEXP wSEXP,
                                            SEXP nuSEXP, SEXP spike_sdSEXP, SEXP tauSEXP,
@@ -206,21 +289,20 @@ RcppExport SEXP _tevka_slab_given_rest_cpp(SEXP xSEXP, SEXP ySEXP, SEXP betaSEXP
     const int block = static_cast<int>(
         std::max<std::size_t>(1, std::min<std::size_t>(draws, kBlockValues / std::max(n, 1))));
     const int count = std::max(1, std::min({threads, kMaxThreads, block}));
-    std::vector<double> gammas(static_cast<std::size_t>(block) * n);
+    std::vector<double> seeds(static_cast<std::size_t>(block) * kSeedsPerDraw);
     std::vector<Share> shares;
     shares.reserve(count);
     for (int t = 0; t < count; ++t) {
-        shares.push_back(Share{&in, &gammas, 0, 0, 0, std::vector<double>(n),
-                               std::vector<double>(n), std::vector<double>(n)});
+        shares.push_back(Share{&in, &seeds, 0, 0, 0, std::vector<double>(n), std::vector<double>(n),
+                               std::vector<double>(n)});
     }
     for (int first = 0; first < draws; first += block) {
         Rcpp::checkUserInterrupt();
         const int last = std::min(draws, first + block);
         for (int d = first; d < last; ++d) {
             if (std::isinf(nu[d])) continue;
-            const GammaDraw unit_gamma((nu[d] + 1.0) / 2.0);
-            double* gamma = gammas.data() + static_cast<std::size_t>(d - first) * n;
-            for (int i = 0; i < n; ++i) gamma[i] = unit_gamma();
+            double* seed = seeds.data() + static_cast<std::size_t>(d - first) * kSeedsPerDraw;
+            for (int q = 0; q < kSeedsPerDraw; ++q) seed[q] = unif_rand();
         }
         const int used = std::min(count, last - first);
         for (int t = 0; t < used; ++t) {

@@ -30,17 +30,36 @@ test_that("the slab's probability given the rest is the integral over the coeffi
                  tolerance = 1e-7, info = sprintf("draw %d, coefficient %d", d, j))
   }
   # Student-t errors: the weights drawn as the transcription draws them,
-  # below shape 1 too.
-  nu <- c(3, 0.5)
-  set.seed(2)
-  native <- tevka:::slab_given_rest_cpp(x, y, beta, intercept, sigma2, w, nu, 0.05, 0.35)
-  native_seed <- .Random.seed
-  set.seed(2)
-  expect_equal(native, slab_given_rest_in_r(x, y, beta, intercept, sigma2, w, nu, 0.05, 0.35),
-               tolerance = 1e-12)
-  expect_identical(native_seed, .Random.seed)
+  # below shape 1 too, and none for a draw with normal errors.
+  for (nu in list(c(3, 0.5), c(Inf, 4))) {
+    set.seed(2)
+    native <- tevka:::slab_given_rest_cpp(x, y, beta, intercept, sigma2, w, nu, 0.05, 0.35)
+    native_seed <- .Random.seed
+    set.seed(2)
+    expect_equal(native, slab_given_rest_in_r(x, y, beta, intercept, sigma2, w, nu, 0.05, 0.35),
+                 tolerance = 1e-12, info = toString(nu))
+    expect_identical(native_seed, .Random.seed, info = toString(nu))
+  }
   expect_error(tevka:::slab_given_rest_cpp(x, y, beta, intercept, sigma2[1], w, nu, 0.05, 0.35),
                "sigma2", class = "tevka_error_argument")
+})
+
+test_that("a draw's stream is MRG32k3a, as R's L'Ecuyer-CMRG generator draws it", {
+  old_kind <- RNGkind()
+  on.exit(do.call(RNGkind, as.list(old_kind)))
+  set.seed(5)
+  for (u in list(runif(6), c(runif(3), 0, 0, 0), c(0, 0, 0, runif(3)))) {
+    stream <- draw_stream(u)
+    ours <- replicate(50, stream$uniform())
+    state <- c(floor(u[1:3] * 4294967087), floor(u[4:6] * 4294944443))
+    if (all(state[1:3] == 0)) state[1] <- 1
+    if (all(state[4:6] == 0)) state[4] <- 1
+    RNGkind("L'Ecuyer-CMRG")
+    assign(".Random.seed", c(10407L, as.integer(ifelse(state >= 2^31, state - 2^32, state))),
+           envir = globalenv())
+    expect_identical(ours, runif(50))
+    RNGkind(old_kind[1])
+  }
 })
 
 test_that("the probabilities given the rest and the random stream are the same on any number of threads", { # nolint: line_length_linter.
