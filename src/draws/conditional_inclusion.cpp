@@ -176,37 +176,51 @@ struct Share {
     std::vector<double> weighted_resid;
 };
 
+// Draw d's weights at its residuals: 1 for normal errors, else a unit-rate
+// Gamma((nu + 1) / 2) draw from the draw's stream over the rate
+// (nu + r^2 / sigma2) / 2.
+void draw_weights(const Inputs& in, const double* seeds, int d, const double* resid,
+                  double* weight) {
+    const int n = in.n;
+    if (std::isinf(in.nu[d])) {
+        for (int i = 0; i < n; ++i) weight[i] = 1.0;
+        return;
+    }
+    DrawStream stream(seeds);
+    const GammaDraw unit_gamma((in.nu[d] + 1.0) / 2.0);
+    const double nu = in.nu[d];
+    const double sigma2 = in.sigma2[d];
+    for (int i = 0; i < n; ++i)
+        weight[i] = unit_gamma(stream) / ((nu + resid[i] * resid[i] / sigma2) / 2.0);
+}
+
 void slab_given_rest_share(Share& share) {
     const Inputs& in = *share.in;
     const int n = in.n;
+    double* resid = share.resid.data();
+    double* weight = share.weight.data();
+    double* weighted_resid = share.weighted_resid.data();
     for (int d = share.begin; d < share.end; ++d) {
-        double* resid = share.resid.data();
-        for (int i = 0; i < n; ++i) resid[i] = in.y[i] - in.intercept[d];
+        const double intercept = in.intercept[d];
+        for (int i = 0; i < n; ++i) resid[i] = in.y[i] - intercept;
         for (int j = 0; j < in.p; ++j) {
             const double b = in.beta[d + static_cast<std::size_t>(j) * in.draws];
             if (b == 0.0) continue;
             const double* column = in.x + static_cast<std::size_t>(j) * n;
             for (int i = 0; i < n; ++i) resid[i] -= column[i] * b;
         }
-        if (std::isinf(in.nu[d])) {
-            for (int i = 0; i < n; ++i) share.weight[i] = 1.0;
-        } else {
-            DrawStream stream(share.seeds->data() +
-                              static_cast<std::size_t>(d - share.first) * kSeedsPerDraw);
-            const GammaDraw unit_gamma((in.nu[d] + 1.0) / 2.0);
-            for (int i = 0; i < n; ++i)
-                share.weight[i] =
-                    unit_gamma(stream) / ((in.nu[d] + resid[i] * resid[i] / in.sigma2[d]) / 2.0);
-        }
-        for (int i = 0; i < n; ++i) share.weighted_resid[i] = share.weight[i] * resid[i];
+        draw_weights(
+            in, share.seeds->data() + static_cast<std::size_t>(d - share.first) * kSeedsPerDraw, d,
+            resid, weight);
+        for (int i = 0; i < n; ++i) weighted_resid[i] = weight[i] * resid[i];
         const PriorConstants prior = prior_constants(in.spike_sd, in.tau, in.w[d]);
         for (int j = 0; j < in.p; ++j) {
             const double* column = in.x + static_cast<std::size_t>(j) * n;
             double s = 0.0;
             double t = 0.0;
             for (int i = 0; i < n; ++i) {
-                s += share.weight[i] * column[i] * column[i];
-                t += share.weighted_resid[i] * column[i];
+                s += weight[i] * column[i] * column[i];
+                t += weighted_resid[i] * column[i];
             }
             const std::size_t at = d + static_cast<std::size_t>(j) * in.draws;
             const WeightedSums sums{s, t + in.beta[at] * s};

@@ -63,8 +63,8 @@ test_that("a draw's stream is MRG32k3a, as R's L'Ecuyer-CMRG generator draws it"
 })
 
 test_that("the probabilities given the rest and the random stream are the same on any number of threads", { # nolint: line_length_linter.
-  # 2000 observations by 600 draws pass the buffer of gamma draws (2^20
-  # values), so the draws go in two blocks; some draws have normal errors.
+  # 2000 observations by 600 draws pass a block's 2^20 values, so the draws
+  # go in two blocks; some draws have normal errors.
   set.seed(3)
   n <- 2000
   draws <- 600
