@@ -82,16 +82,19 @@ void RowWorkers::post(RowTask task, const void* context, int caller_end) {
     const int rows = n_ - caller_end;
     int begin = caller_end;
     for (int w = 0; w < helpers; ++w) {
-        Slot& slot = slots_[w];
         const int end = (w == helpers - 1) ? n_ : begin + rows / helpers;
-        slot.task = task;
-        slot.context = context;
-        slot.begin = begin;
-        slot.end = end;
-        slot.state.store(kPosted);
+        post_slot(slots_[w], task, context, begin, end);
         begin = end;
     }
     wake_sleepers();
+}
+
+void RowWorkers::post_slot(Slot& slot, RowTask task, const void* context, int begin, int end) {
+    slot.task = task;
+    slot.context = context;
+    slot.begin = begin;
+    slot.end = end;
+    slot.state.store(kPosted);
 }
 
 void RowWorkers::wake_sleepers() {
@@ -112,14 +115,8 @@ void RowWorkers::run_parts(RowTask task, const void* const* contexts, int count)
     const auto part_begin = [&](int t) {
         return static_cast<int>(static_cast<std::int64_t>(count) * t / parts);
     };
-    for (int w = 0; w + 1 < parts; ++w) {
-        Slot& slot = slots_[w];
-        slot.task = task;
-        slot.context = contexts[w + 1];
-        slot.begin = part_begin(w + 1);
-        slot.end = part_begin(w + 2);
-        slot.state.store(kPosted);
-    }
+    for (int w = 0; w + 1 < parts; ++w)
+        post_slot(slots_[w], task, contexts[w + 1], part_begin(w + 1), part_begin(w + 2));
     wake_sleepers();
     task(contexts[0], 0, part_begin(1));
     for (std::size_t w = 0; w < workers_.size(); ++w) finish(w, nullptr);

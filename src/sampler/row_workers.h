@@ -97,6 +97,9 @@ private:
 
     Balance& balance_for(RowTask task);
     void post(RowTask task, const void* context, int caller_end);
+    // Hands rows [begin, end) of task to a slot's worker (the fields before
+    // the state, which the worker reads after it).
+    void post_slot(Slot& slot, RowTask task, const void* context, int begin, int end);
     void wake_sleepers();
     void finish(std::size_t w, Balance* balance);
     void work(Slot& slot);
