@@ -1,9 +1,9 @@
 # Speed of a whole fit (the sampler and the inclusion probabilities given the
 # rest that follow it) with `threads = 2` against one thread: n = 20000,
 # p = 10 and n = 2000, p = 500, one run of 300 iterations, with and without
-# `rao_blackwell`. Calls
-# alternate, `reps` times each, and the fastest time of each is kept (the
-# machine may be shared); results must be identical, or the script stops.
+# `rao_blackwell`. The four calls of a cell alternate, `reps` rounds, and
+# the fastest time of each is kept (the machine may be shared); results must
+# be identical, or the script stops.
 #   Rscript bench/fit-threads.R [label] [reps]
 source("bench/helpers.R")
 suppressPackageStartupMessages(library(tevka))
@@ -26,17 +26,21 @@ fit_with <- function(d, threads, rao_blackwell) {
 rows <- list()
 for (shape in list(c(20000, 10), c(2000, 500))) {
   d <- cell(shape[1], shape[2])
-  for (rao_blackwell in c(TRUE, FALSE)) {
-    times <- matrix(NA_real_, reps, 2)
-    for (r in seq_len(reps)) {
-      one <- fit_with(d, 1L, rao_blackwell)
-      two <- fit_with(d, 2L, rao_blackwell)
+  # Each round makes the four calls in turn, so that a busy moment of the
+  # machine slows calls of every kind alike.
+  times <- array(NA_real_, c(reps, 2, 2))
+  for (r in seq_len(reps)) {
+    for (with_pass in 1:2) {
+      one <- fit_with(d, 1L, with_pass == 1)
+      two <- fit_with(d, 2L, with_pass == 1)
       if (!identical(one$fit, two$fit)) stop("threads = 2 changed the fit")
-      times[r, ] <- c(one$seconds, two$seconds)
+      times[r, with_pass, ] <- c(one$seconds, two$seconds)
     }
-    best <- apply(times, 2, min)
+  }
+  for (with_pass in 1:2) {
+    best <- apply(times[, with_pass, , drop = FALSE], 3, min)
     rows[[length(rows) + 1]] <- data.frame(n = shape[1], p = shape[2],
-                                           what = if (rao_blackwell) "fit" else "fit, no pass",
+                                           what = if (with_pass == 1) "fit" else "fit, no pass",
                                            seconds_1 = best[1], seconds_2 = best[2],
                                            speedup = best[1] / best[2])
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "sampler/blocked_signals.h"
+#include "sampler/code_alignment.h"
 #include "sampler/informed.h"
 #include "sampler/prior.h"
 #include "sampler/row_workers.h"
@@ -194,7 +195,7 @@ void draw_weights(const Inputs& in, const double* seeds, int d, const double* re
         weight[i] = unit_gamma(stream) / ((nu + resid[i] * resid[i] / sigma2) / 2.0);
 }
 
-void slab_given_rest_share(Share& share) {
+TEVKA_ALIGNED_CODE void slab_given_rest_share(Share& share) {
     const Inputs& in = *share.in;
     const int n = in.n;
     double* resid = share.resid.data();

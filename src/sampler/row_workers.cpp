@@ -4,8 +4,11 @@
 //   posted -> claimed (calling thread, which fills the rows itself) -> idle,
 // so that a worker that is asleep, descheduled or gone never holds up a
 // proposal. Job fields are written before the state is set to posted and read
-// after it is seen (release / acquire); rows filled by a worker are read by the
-// calling thread after it sees done.
+// after it is seen (release / acquire). A worker fills the rows of a proposal
+// in chunks and counts each one in `filled` once its rows are written
+// (release); the calling thread adds up the rows below the count it reads
+// (acquire) while the worker fills the next chunk. The items of run_parts are
+// read after the state is seen done.
 //
 // An idle worker spins for a few microseconds, then yields, then sleeps on a
 // condition variable; the calling thread wakes sleepers when it posts a job.
@@ -27,6 +30,9 @@ constexpr int kWorkerSpins = 4000;
 constexpr int kWorkerYields = 200;
 // Pause-spins of the calling thread before it yields while a worker finishes.
 constexpr int kCallerSpins = 2000;
+// Rows a worker fills before it tells the calling thread, which adds them up
+// meanwhile.
+constexpr int kChunkRows = 1024;
 
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -55,7 +61,7 @@ RowWorkers::RowWorkers(int requested, int n)
     if (workers_.empty()) return;
     // The calling thread also sums, at about a tenth of the cost of a term:
     // it starts with a little less than an equal share and the shares then
-    // follow the measured balance (see finish).
+    // follow the measured balance (see rebalance).
     const std::int64_t t = threads();
     first_caller_end_ = static_cast<int>(static_cast<std::int64_t>(n) * 10 / (10 * t + 1));
     step_ = std::max(1, n / 256);
@@ -83,18 +89,49 @@ void RowWorkers::post(RowTask task, const void* context, int caller_end) {
     int begin = caller_end;
     for (int w = 0; w < helpers; ++w) {
         const int end = (w == helpers - 1) ? n_ : begin + rows / helpers;
-        post_slot(slots_[w], task, context, begin, end);
+        post_slot(slots_[w], task, context, begin, end, true);
         begin = end;
     }
     wake_sleepers();
 }
 
-void RowWorkers::post_slot(Slot& slot, RowTask task, const void* context, int begin, int end) {
+void RowWorkers::post_slot(Slot& slot, RowTask task, const void* context, int begin, int end,
+                           bool in_chunks) {
     slot.task = task;
     slot.context = context;
     slot.begin = begin;
     slot.end = end;
+    slot.in_chunks = in_chunks;
+    slot.filled.store(begin, std::memory_order_relaxed);
     slot.state.store(kPosted);
+}
+
+bool RowWorkers::claim(Slot& slot) {
+    int expected = kPosted;
+    if (!slot.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel))
+        return false;
+    slot.task(slot.context, slot.begin, slot.end);
+    slot.state.store(kIdle, std::memory_order_relaxed);
+    return true;
+}
+
+void RowWorkers::wait_a_little(int spins) {
+    if (spins < kCallerSpins)
+        cpu_relax();
+    else
+        std::this_thread::yield();
+}
+
+void RowWorkers::release_when_done(Slot& slot) {
+    for (int spins = 0; slot.state.load(std::memory_order_acquire) != kDone; ++spins)
+        wait_a_little(spins);
+    slot.state.store(kIdle, std::memory_order_relaxed);
+}
+
+void RowWorkers::rebalance(Balance& balance, bool waited) const {
+    const int low = n_ / (2 * threads());
+    balance.caller_end = waited ? std::min(balance.caller_end + step_, n_ - low)
+                                : std::max(balance.caller_end - step_, low);
 }
 
 void RowWorkers::wake_sleepers() {
@@ -116,35 +153,28 @@ void RowWorkers::run_parts(RowTask task, const void* const* contexts, int count)
         return static_cast<int>(static_cast<std::int64_t>(count) * t / parts);
     };
     for (int w = 0; w + 1 < parts; ++w)
-        post_slot(slots_[w], task, contexts[w + 1], part_begin(w + 1), part_begin(w + 2));
+        post_slot(slots_[w], task, contexts[w + 1], part_begin(w + 1), part_begin(w + 2), false);
     wake_sleepers();
     task(contexts[0], 0, part_begin(1));
-    for (std::size_t w = 0; w < workers_.size(); ++w) finish(w, nullptr);
+    for (std::size_t w = 0; w < workers_.size(); ++w) finish(w);
 }
 
-void RowWorkers::finish(std::size_t w, Balance* balance) {
+void RowWorkers::finish(std::size_t w) {
     Slot& slot = slots_[w];
-    int expected = kPosted;
-    if (slot.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel)) {
+    if (!claim(slot)) release_when_done(slot);
+}
+
+void RowWorkers::fill(Slot& slot) {
+    if (!slot.in_chunks) {
         slot.task(slot.context, slot.begin, slot.end);
-        slot.state.store(kIdle, std::memory_order_relaxed);
         return;
     }
-    bool waited = false;
-    for (int spins = 0; slot.state.load(std::memory_order_acquire) != kDone; ++spins) {
-        waited = true;
-        if (spins < kCallerSpins)
-            cpu_relax();
-        else
-            std::this_thread::yield();
+    for (int begin = slot.begin; begin < slot.end;) {
+        const int end = slot.end - begin > kChunkRows ? begin + kChunkRows : slot.end;
+        slot.task(slot.context, begin, end);
+        slot.filled.store(end, std::memory_order_release);
+        begin = end;
     }
-    slot.state.store(kIdle, std::memory_order_relaxed);
-    if (w != 0 || balance == nullptr) return;
-    // The first worker set the pace: when this thread had to wait for it, this
-    // thread takes more rows next time; when the worker was done first, fewer.
-    const int low = n_ / (2 * threads());
-    balance->caller_end = waited ? std::min(balance->caller_end + step_, n_ - low)
-                                 : std::max(balance->caller_end - step_, low);
 }
 
 bool RowWorkers::has_job(const Slot& slot) const {
@@ -176,7 +206,7 @@ void RowWorkers::work(Slot& slot) {
             if (stop_.load()) return;
             int expected = kPosted;
             if (slot.state.compare_exchange_strong(expected, kRunning, std::memory_order_acq_rel)) {
-                slot.task(slot.context, slot.begin, slot.end);
+                fill(slot);
                 slot.state.store(kDone, std::memory_order_release);
             }
         }

@@ -1,7 +1,8 @@
 // RowWorkers: helper threads that fill rows of the per-observation vectors of
 // a proposal while the calling thread fills the first block and then consumes
-// the blocks in row order. Consuming (the 80-bit sum) stays one pass on the
-// calling thread, so a result does not depend on the number of threads.
+// the rows in order, the workers' as their chunks are filled. Consuming (the
+// 80-bit sum) stays one pass on the calling thread, so a result does not
+// depend on the number of threads.
 //
 // Workers never call R, never draw random numbers and never allocate: they
 // only run a RowTask on a block of rows. The pool and its slots are created
@@ -49,7 +50,9 @@ public:
 
     // Runs task over rows [0, n) and calls consume(begin, end) on the calling
     // thread for consecutive blocks covering [0, n) in row order, each once
-    // its rows are filled. With no workers: task(0, n), then consume(0, n).
+    // its rows are filled (a worker's in chunks of kChunkRows rows, defined
+    // in row_workers.cpp, which the calling thread sums while the worker fills
+    // the next). With no workers: task(0, n), then consume(0, n).
     template <class Consume>
     void fill_then_consume(RowTask task, const void* context, Consume&& consume) {
         if (workers_.empty()) {
@@ -61,10 +64,31 @@ public:
         post(task, context, balance.caller_end);
         task(context, 0, balance.caller_end);
         consume(0, balance.caller_end);
+        bool waited = false;
+        bool paced = true;  // the first worker filled its rows itself
         for (std::size_t w = 0; w < workers_.size(); ++w) {
-            finish(w, &balance);
-            consume(slots_[w].begin, slots_[w].end);
+            Slot& slot = slots_[w];
+            if (claim(slot)) {
+                consume(slot.begin, slot.end);
+                if (w == 0) paced = false;
+                continue;
+            }
+            // The worker's rows are added as its chunks are filled, so that
+            // the sum overlaps the filling instead of following it.
+            int consumed = slot.begin;
+            for (int spins = 0; consumed < slot.end;) {
+                const int filled = slot.filled.load(std::memory_order_acquire);
+                if (filled > consumed) {
+                    consume(consumed, filled);
+                    consumed = filled;
+                    continue;
+                }
+                if (w == 0) waited = true;
+                wait_a_little(spins++);
+            }
+            release_when_done(slot);
         }
+        if (paced) rebalance(balance, waited);
     }
 
     // Runs task over [0, count) in threads() consecutive parts of equal size,
@@ -85,6 +109,8 @@ private:
         const void* context;
         int begin;
         int end;
+        bool in_chunks;           // fills [begin, end) chunk by chunk, counting them in `filled`
+        std::atomic<int> filled;  // rows below this are filled (with in_chunks)
         char pad_after[64];
     };
 
@@ -99,9 +125,23 @@ private:
     void post(RowTask task, const void* context, int caller_end);
     // Hands rows [begin, end) of task to a slot's worker (the fields before
     // the state, which the worker reads after it).
-    void post_slot(Slot& slot, RowTask task, const void* context, int begin, int end);
+    void post_slot(Slot& slot, RowTask task, const void* context, int begin, int end,
+                   bool in_chunks);
+    // Takes a posted job the worker has not started and fills its rows on the
+    // calling thread; false when the worker has it.
+    bool claim(Slot& slot);
+    static void wait_a_little(int spins);
+    // Waits for the worker to finish its job, then frees the slot.
+    static void release_when_done(Slot& slot);
+    // When the calling thread had to wait for the first worker, it takes more
+    // rows next time; when the worker was done first, fewer.
+    void rebalance(Balance& balance, bool waited) const;
     void wake_sleepers();
-    void finish(std::size_t w, Balance* balance);
+    // Waits for worker w's job of run_parts (or claims it).
+    void finish(std::size_t w);
+    // A slot's job on its worker: rows of a proposal in chunks of kChunkRows,
+    // each counted in `filled` once written; the items of run_parts at once.
+    static void fill(Slot& slot);
     void work(Slot& slot);
     void wait_for_job(Slot& slot);
     bool has_job(const Slot& slot) const;

@@ -54,7 +54,8 @@ void fill_residual_rows(const void* context, int begin, int end) {
 // The sum runs as passes of its own, over blocks of terms already stored, so
 // that the accumulator stays in a register instead of being spilled around
 // every log1p call, and the log1p calls of successive rows can overlap; with
-// workers, the calling thread sums its own block while they fill theirs.
+// workers, the calling thread sums its own block while they fill theirs, and
+// theirs chunk by chunk as they are filled.
 double filled_loglik(RowWorkers& workers, RowTask task, const void* context, const double* terms) {
     long double sum = 0.0L;
     workers.fill_then_consume(task, context, [&sum, terms](int begin, int end) {

@@ -24,6 +24,9 @@ thread_cases <- list(
                                                      n_runs = 2L), threads = c(2L, 3L)),
   "dense, three threads' worth" = list(args = native_args(n = 3L * split_rows %/% 2L, p = 2,
                                                           K = 2), threads = c(2L, 3L, 8L)),
+  # A worker's rows are summed chunk by chunk (1024 rows) as it fills them.
+  "dense, several chunks per worker" = list(args = native_args(n = 5L * split_rows, p = 2,
+                                                               K = 2), threads = c(2L, 3L)),
   "mixed dense and sparse" = list(args = mixed_args(split_rows + 100L, n_runs = 2L),
                                   threads = 2L),
   "sparse, shared with the workers" = list(args = native_args(n = 3L * split_rows, p = 3,
