@@ -5,8 +5,10 @@
 # variance, the moves between frequent sets per CPU second (summary()'s
 # "Moves between sets of predictors"), the model moves' acceptance by kind,
 # the predictors above 0.5, and for the simulated design the effects found
-# and the largest noise. Riboflavin (n = 71, p = 4088) is not shipped: see
-# read_riboflavin(). Run from the package's root:
+# and the largest noise; `agree` is the fit's verdict on its runs. `t2` and
+# the `t2_*` configurations give every run two tempered chains, as the later
+# passes of a default fit with p >= n have. Riboflavin (n = 71, p = 4088) is
+# not shipped: see read_riboflavin(). Run from the package's root:
 #   Rscript bench/model-moves.R [label] [n_iter] [data sets] [configurations] [seeds]
 source("bench/helpers.R")
 suppressPackageStartupMessages(library(tevka))
@@ -38,7 +40,15 @@ configs <- list(
   c5x40 = list(model_moves = 40, model_move_candidates = 5),
   c20x10_noswaps = list(model_moves = 10, model_move_candidates = 20, predictor_swaps = 0),
   c20x20_noswaps = list(model_moves = 20, model_move_candidates = 20, predictor_swaps = 0),
-  c10x40_noswaps = list(model_moves = 40, model_move_candidates = 10, predictor_swaps = 0))
+  c10x40_noswaps = list(model_moves = 40, model_move_candidates = 10, predictor_swaps = 0),
+  t2 = list(n_temps = 2),
+  t2_c50x10 = list(n_temps = 2, model_moves = 10, model_move_candidates = 50),
+  t2_c20x20 = list(n_temps = 2, model_moves = 20, model_move_candidates = 20),
+  t2_noswaps = list(n_temps = 2, predictor_swaps = 0),
+  t2_c20x20_noswaps = list(n_temps = 2, model_moves = 20, model_move_candidates = 20,
+                           predictor_swaps = 0),
+  t2_c50x10_noswaps = list(n_temps = 2, model_moves = 10, model_move_candidates = 50,
+                           predictor_swaps = 0))
 if (length(args) >= 4) configs <- configs[strsplit(args[[4]], ",")[[1]]]
 seeds <- if (length(args) >= 5) as.integer(strsplit(args[[5]], ",")[[1]]) else 1L
 
@@ -66,6 +76,7 @@ for (name in chosen) {
     rates <- fit$draws[grep("^model_.*_acceptance$", names(fit$draws))]
     rows[[length(rows) + 1]] <- data.frame(
       data = name, config = config, seed = seed, n_iter = n_iter, seconds = seconds,
+      agree = fit$convergence$status == "agree",
       largest_run_sd = max(apply(fit$inclusion_by_run, 2, stats::sd)),
       mean_run_variance = mean(apply(fit$inclusion_by_run, 2, stats::var)),
       changes_per_cpu_second = sum(moves[, "changes"]) / (2 * seconds),
