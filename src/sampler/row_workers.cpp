@@ -28,7 +28,8 @@ enum SlotState : int { kIdle, kPosted, kRunning, kDone, kClaimed };
 // Bounds of a worker's wait before it sleeps: pause-spins, then yields.
 constexpr int kWorkerSpins = 4000;
 constexpr int kWorkerYields = 200;
-// Pause-spins of the calling thread before it yields while a worker finishes.
+// Pause-spins of the calling thread before it yields while it waits for a
+// worker's next chunk or for the end of its job.
 constexpr int kCallerSpins = 2000;
 // Rows a worker fills before it tells the calling thread, which adds them up
 // meanwhile.

@@ -24,8 +24,8 @@
 using RowTask = void (*)(const void* context, int begin, int end);
 
 // Below this many observations a proposal's terms are computed on one thread
-// whatever the option `threads` says, and each thread gets at least half this
-// many rows: below it the hand-over to a worker costs about what it saves
+// whatever the option `threads` says, and each thread starts with at least
+// half this many rows: below it the hand-over to a worker costs about what it saves
 // (measured with bench/threads.R and a build that always splits, see
 // bench/README.md: two threads are 1.04 times as fast as one at n = 250, 1.25 at
 // 500, 1.48 at 1000, 1.85 at 4000).
@@ -50,9 +50,10 @@ public:
 
     // Runs task over rows [0, n) and calls consume(begin, end) on the calling
     // thread for consecutive blocks covering [0, n) in row order, each once
-    // its rows are filled (a worker's in chunks of kChunkRows rows, defined
-    // in row_workers.cpp, which the calling thread sums while the worker fills
-    // the next). With no workers: task(0, n), then consume(0, n).
+    // its rows are filled: a worker's as runs of whole chunks of kChunkRows
+    // rows (row_workers.cpp), which the calling thread sums while the worker
+    // fills the next. consume runs while workers fill, so it must not throw
+    // or call R either. With no workers: task(0, n), then consume(0, n).
     template <class Consume>
     void fill_then_consume(RowTask task, const void* context, Consume&& consume) {
         if (workers_.empty()) {
