@@ -2,8 +2,11 @@
 # draws apart) and on disk (saveRDS, and how long that takes), the session's
 # peak memory and the fit's time, each data set fitted in a fresh process
 # under the sequential plan, so that the peak is the fit's alone.
-#   Rscript bench/fit-size.R [label] [data sets] [seed]
-# (`current`, `gasoline,sim20000` from data_sets() in helpers.R, 1). Run
+#   Rscript bench/fit-size.R [label] [data sets] [seed] [cold|warm]
+# (`current`, `gasoline,sim20000` from data_sets() in helpers.R, 1, `cold`;
+# `warm` makes a small fit first, so that the packages a fit loads on first
+# use, the future framework's, are loaded before the session's memory is
+# read, and the peak less it is the fit's own). Run
 # with R_LIBS=<library> to measure another build. Peak memory: the process's
 # VmHWM (Linux), also less what the session held before the fit, and R's own
 # heap at its largest (gc()'s "max used"). Writes
@@ -14,10 +17,11 @@ args <- commandArgs(trailingOnly = TRUE)
 label <- if (length(args) >= 1) args[[1]] else "current"
 chosen <- if (length(args) >= 2) strsplit(args[[2]], ",")[[1]] else c("gasoline", "sim20000")
 seed <- if (length(args) >= 3) as.integer(args[[3]]) else 1L
+warm <- length(args) >= 4 && args[[4]] == "warm"
 
 # One default fit of data set `name` from `seed`, measured in the calling
 # process (a fresh one: callr::r() below).
-measure_fit <- function(name, seed) {
+measure_fit <- function(name, seed, warm) {
   source("bench/helpers.R")
   suppressPackageStartupMessages(library(tevka))
   status_mb <- function(field) {
@@ -38,6 +42,7 @@ measure_fit <- function(name, seed) {
     mb(tevka:::fit_bytes(run, x, quantities))
   }
   d <- data_sets()[[name]]()
+  if (warm) invisible(mom_pt(d$x[1:20, 1:5], d$y[1:20], n_iter = 3000))
   before_mb <- status_mb("VmRSS")
   invisible(gc(reset = TRUE))
   set.seed(seed)
@@ -50,7 +55,7 @@ measure_fit <- function(name, seed) {
   draw_parts <- c("pip_draws", "conditional_pip_draws", "beta_draws")
   s <- fit$settings
   out <- data.frame(
-    data = name, n = nrow(d$x), p = ncol(d$x), seed = seed, seconds = seconds,
+    data = name, n = nrow(d$x), p = ncol(d$x), seed = seed, warm = warm, seconds = seconds,
     n_iter = s$n_iter, burn_in = s$burn_in, thin = s$thin,
     draws_per_run = nrow(fit$draws$pip_draws[[1]]), runs = s$n_runs,
     fit_mb = mb(utils::object.size(fit)),
@@ -69,6 +74,6 @@ measure_fit <- function(name, seed) {
 }
 
 rows <- lapply(chosen, function(name) {
-  callr::r(measure_fit, list(name, seed), wd = getwd())
+  callr::r(measure_fit, list(name, seed, warm), wd = getwd())
 })
 write_result(do.call(rbind, rows), sprintf("fit-size-%s", label))
