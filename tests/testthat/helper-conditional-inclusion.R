@@ -1,12 +1,21 @@
+# The starting state of a draw's stream (MRG32k3a's two components, three
+# values each) from six of the session's uniforms, as the native pass seeds it.
+draw_stream_state <- function(u) {
+  s1 <- floor(u[1:3] * 4294967087)
+  s2 <- floor(u[4:6] * 4294944443)
+  if (all(s1 == 0)) s1[1] <- 1
+  if (all(s2 == 0)) s2[1] <- 1
+  c(s1, s2)
+}
+
 # One draw's stream of uniforms: L'Ecuyer's MRG32k3a in double arithmetic,
-# seeded from six of the session's uniforms, as the native pass seeds it.
+# from draw_stream_state(u).
 draw_stream <- function(u) {
   m1 <- 4294967087
   m2 <- 4294944443
-  s1 <- floor(u[1:3] * m1)
-  s2 <- floor(u[4:6] * m2)
-  if (all(s1 == 0)) s1[1] <- 1
-  if (all(s2 == 0)) s2[1] <- 1
+  state <- draw_stream_state(u)
+  s1 <- state[1:3]
+  s2 <- state[4:6]
   spare <- NULL
   uniform <- function() {
     p1 <- (1403580 * s1[2] - 810728 * s1[1]) %% m1

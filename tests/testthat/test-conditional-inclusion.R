@@ -51,9 +51,7 @@ test_that("a draw's stream is MRG32k3a, as R's L'Ecuyer-CMRG generator draws it"
   for (u in list(runif(6), c(runif(3), 0, 0, 0), c(0, 0, 0, runif(3)))) {
     stream <- draw_stream(u)
     ours <- replicate(50, stream$uniform())
-    state <- c(floor(u[1:3] * 4294967087), floor(u[4:6] * 4294944443))
-    if (all(state[1:3] == 0)) state[1] <- 1
-    if (all(state[4:6] == 0)) state[4] <- 1
+    state <- draw_stream_state(u)
     RNGkind("L'Ecuyer-CMRG")
     assign(".Random.seed", c(10407L, as.integer(ifelse(state >= 2^31, state - 2^32, state))),
            envir = globalenv())
