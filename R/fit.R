@@ -1154,8 +1154,11 @@ sample_with_doubling <- function(call, xs, ys, settings, scaling, data, run, sec
     if (!run$auto_length || 2L * settings$n_iter > run$max_iter ||
         fit$convergence$status != "disagree") break
     # The next pass samples afresh: without this pass's draws, one pass's
-    # draws are in memory at a time.
+    # draws are in memory at a time. They have outlived enough collections to
+    # sit in R's older generations, which only a full collection frees; without
+    # one they would stay beside the next pass's, half a fit more at the peak.
     draws <- fit <- NULL
+    invisible(gc(verbose = FALSE))
     next_pass <- pass_length(run, 2L * settings$n_iter, length(settings$beta_init))
     settings <- with_run_length(settings, next_pass$n_iter, next_pass$burn_in, next_pass$thin)
     chains <- settings$n_temps

@@ -2,7 +2,9 @@
 // the package's own sampler with options, quantiles of posterior draws, the
 // inclusion probabilities given the rest and the covariance of draws.
 // Lookup by dynamic symbol is switched off, so R finds them only through this
-// table.
+// table. Base R's sample.int is recorded as it is at load (binding/host.h).
+#include "binding/host.h"
+
 #include <R.h>
 #include <R_ext/Rdynload.h>
 #include <Rinternals.h>
@@ -30,4 +32,5 @@ static const R_CallMethodDef call_routines[] = {
 extern "C" void R_init_tevka(DllInfo* dll) {
     R_registerRoutines(dll, NULL, call_routines, NULL, NULL);
     R_useDynamicSymbols(dll, FALSE);
+    record_base_sample_int();
 }

@@ -98,9 +98,12 @@ struct SamplerArguments {
 // The generator is entered only once the inputs are known to be usable and
 // the result is allocated, so that a rejected call, or one whose result R
 // cannot hold, leaves R's generator and .Random.seed exactly as they were.
-Rcpp::RObject sample(const SamplerConfig& cfg, SEXP progress) {
+// The plain routine evaluates sample.int for every coordinate order; the
+// package's routine draws the same orders itself, which leaves R no garbage
+// to collect at every iteration of a long run.
+Rcpp::RObject sample(const SamplerConfig& cfg, SEXP progress, OrderSource order_source) {
     Sampler sampler(cfg);
-    RHost host(cfg.p, progress);
+    RHost host(cfg.p, progress, order_source);
     ResultBuffers buffers;
     Rcpp::RObject list = allocate_result(sampler.layout(), cfg.n_runs, buffers);
     {
@@ -125,7 +128,7 @@ RcppExport SEXP _tevka_mom_parallel_tempering_cpp(
                              large_jump_probSEXP, swap_everySEXP);
     a.check_counts_given();
     const SamplerConfig cfg = make_config(a.inputs());
-    result = sample(cfg, R_NilValue);
+    result = sample(cfg, R_NilValue, OrderSource::evaluate_sample_int);
     return result;
     END_RCPP
 }
@@ -147,7 +150,7 @@ RcppExport SEXP _tevka_mom_pt_sample_cpp(SEXP beta_initSEXP, SEXP ySEXP, SEXP XS
     a.check_counts_given();
     SamplerConfig cfg = make_config(a.inputs());
     apply_options(cfg, options.sampler);
-    result = sample(cfg, options.progress);
+    result = sample(cfg, options.progress, OrderSource::draw_as_sample_int);
     return result;
     END_RCPP
 }

@@ -1,11 +1,12 @@
 // The R host: the frame-only lookup of base R's sample.int (with a shim for R
 // versions before R_getVarEx), its protected evaluation on R's single random
-// stream, and the hand-over of progress reports.
+// stream or the same draws made here, and the hand-over of progress reports.
 #include "binding/host.h"
 
 #include <R_ext/Random.h>
 #include <Rversion.h>
 
+#include <csetjmp>
 #include <stdexcept>
 #include <string>
 
@@ -39,6 +40,26 @@ SEXP evaluate_order_call(void* call) {
     return Rf_eval(static_cast<SEXP>(call), R_GlobalEnv);
 }
 
+// Runs inside R's unwind protection: an interrupt, or a reached time limit,
+// leaves through R's own condition.
+SEXP check_user_interrupt(void*) {
+    R_CheckUserInterrupt();
+    return R_NilValue;
+}
+
+struct JumpBack {
+    std::jmp_buf to;
+};
+
+// R's cleanup after the protected call: on a jump, back to the C++ frame that
+// set `to`, which turns the jump into an exception.
+void jump_back(void* data, Rboolean jump) {
+    if (jump) std::longjmp(static_cast<JumpBack*>(data)->to, 1);
+}
+
+// Base R's sample.int when the library was loaded (kept from collection).
+SEXP base_sample_int = R_NilValue;
+
 [[noreturn]] void reject_order(int p, const std::string& what) {
     throw std::runtime_error(tfm::format(
         "`sample.int(%d)` must return at least %d indices between 1 and %d to order the "
@@ -48,13 +69,61 @@ SEXP evaluate_order_call(void* call) {
 
 }  // namespace
 
-RHost::RHost(int p, SEXP progress) : p_(p), progress_(progress) {
-    Rcpp::Function fn(lookup_in_base_frame(Rf_install("sample.int")));
+void record_base_sample_int() {
+    base_sample_int = lookup_in_base_frame(Rf_install("sample.int"));
+    R_PreserveObject(base_sample_int);
+}
+
+RHost::RHost(int p, SEXP progress, OrderSource source)
+    : p_(p), draw_here_(false), unwind_token_(R_MakeUnwindCont()), progress_(progress) {
+    SEXP bound = lookup_in_base_frame(Rf_install("sample.int"));
+    Rcpp::Function fn(bound);
     Rcpp::Shield<SEXP> size(Rf_ScalarInteger(p));
     call_ = Rf_lang2(fn, size);
+    if (source == OrderSource::draw_as_sample_int && bound == base_sample_int) {
+        draw_here_ = true;
+        drawn_.resize(p);
+        pool_.resize(p);
+    }
 }
 
 const int* RHost::coordinate_order() {
+    return draw_here_ ? drawn_order() : evaluated_order();
+}
+
+// sample.int(p)'s draws (R's do_sample without replacement: each index drawn
+// by R_unif_index from a pool that shrinks by one, which follows the
+// session's sample.kind), with the interrupt check the evaluation makes.
+// Nothing is allocated in R, and the generator's state stays in memory.
+const int* RHost::drawn_order() {
+    check_interrupt();
+    int* pool = pool_.data();
+    int* order = drawn_.data();
+    int left = p_;
+    for (int i = 0; i < left; ++i) pool[i] = i;
+    for (int i = 0; i < p_; ++i) {
+        const int j = static_cast<int>(R_unif_index(left));
+        order[i] = pool[j] + 1;
+        pool[j] = pool[--left];
+    }
+    return order;
+}
+
+// Rcpp::unwindProtect as it would be with one continuation token for every
+// check instead of a new one (about 1 kB for R to collect) each time: R
+// writes to the token only when it jumps, which ends the call.
+void RHost::check_interrupt() {
+    JumpBack back;
+    if (setjmp(back.to)) {
+        // Kept until the jump resumes (END_RCPP releases it), after this
+        // object is gone.
+        R_PreserveObject(unwind_token_);
+        throw Rcpp::LongjumpException(unwind_token_);
+    }
+    R_UnwindProtect(&check_user_interrupt, nullptr, &jump_back, &back, unwind_token_);
+}
+
+const int* RHost::evaluated_order() {
     Rcpp::RObject value = Rcpp::unwindProtect(&evaluate_order_call, static_cast<void*>(call_));
     order_ = coerce_vector(value, INTSXP);
     if (order_.size() < p_)

@@ -1,5 +1,6 @@
 # The coordinate order comes from base R's sample.int, evaluated on R's one
-# random stream; what it returns or raises must never hurt the sampler.
+# random stream (the package's routine makes the same draws itself); what it
+# returns or raises must never hurt the sampler.
 
 test_that("an error inside sample.int reaches the caller unwrapped, after the draws before it", {
   calls <- new.env()
@@ -97,4 +98,52 @@ test_that("a warning that ends the call during a coercion leaks nothing", {
   expect_error(call_native(native_args(n_iter = 1e10)), "NAs introduced by coercion")
   expect_error(call_native(native_args(beta_init = complex(3, 1, 1), X = matrix(1L, 12, 3))),
                "imaginary parts discarded")
+})
+
+test_that("the package's routine draws sample.int's orders itself, under every generator", {
+  # p = 70000 needs more than 16 random bits an index under "Rejection".
+  cases <- list(
+    list(kind = c("Mersenne-Twister", "Inversion", "Rejection"), p = 5),
+    list(kind = c("Mersenne-Twister", "Inversion", "Rounding"), p = 5),
+    list(kind = c("L'Ecuyer-CMRG", "Inversion", "Rejection"), p = 5),
+    list(kind = c("Knuth-TAOCP-2002", "Box-Muller", "Rejection"), p = 2),
+    list(kind = c("Wichmann-Hill", "Inversion", "Rounding"), p = 1),
+    list(kind = c("Mersenne-Twister", "Inversion", "Rejection"), p = 70000)
+  )
+  old_kind <- RNGkind()
+  withr::defer(suppressWarnings(do.call(RNGkind, as.list(old_kind))))
+  for (case in cases) {
+    suppressWarnings(do.call(RNGkind, as.list(case$kind)))
+    few <- case$p > 100
+    args <- native_args(p = case$p, n = if (few) 3 else 12, n_iter = if (few) 2L else 20L,
+                        burn_in = 0L)
+    info <- paste(c(case$kind, case$p), collapse = " ")
+    expect_identical(run_from_seed(call_sampler, args, seed = 9),
+                     run_from_seed(call_native, args, seed = 9), info = info)
+  }
+})
+
+test_that("the package's routine still calls a replaced sample.int", {
+  args <- native_args(n_iter = 10L)
+  local_base_sample_int(function(n) rev(seq_len(n)))
+  expect_identical(run_from_seed(call_sampler, args, seed = 3),
+                   run_from_seed(call_native, args, seed = 3))
+  local_base_sample_int(function(n) stop("no order here"))
+  expect_error(call_sampler(args), "no order here")
+})
+
+test_that("the package's routine allocates nothing in R per iteration", {
+  skip_if_not(capabilities("profmem"))
+  # The vectors R allocates in a call (not its pages for small ones), after
+  # a first call that loads whatever the call needs.
+  allocations <- function(n_iter) {
+    args <- native_args(p = 300, n_iter = n_iter, burn_in = 0L)
+    file <- withr::local_tempfile()
+    call_sampler(args)
+    utils::Rprofmem(file, threshold = 100)
+    call_sampler(args)
+    utils::Rprofmem(NULL)
+    sum(!startsWith(readLines(file), "new page"))
+  }
+  expect_identical(allocations(2000L), allocations(20L))
 })
