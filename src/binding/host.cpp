@@ -6,6 +6,7 @@
 #include <R_ext/Random.h>
 #include <Rversion.h>
 
+#include <chrono>
 #include <csetjmp>
 #include <stdexcept>
 #include <string>
@@ -41,11 +42,21 @@ SEXP evaluate_order_call(void* call) {
 }
 
 // Runs inside R's unwind protection: an interrupt, or a reached time limit,
-// leaves through R's own condition.
+// leaves through R's own condition. .Random.seed holds the generator's state
+// while R's handlers run, as it does for sample.int's evaluation, and a
+// handler that draws and lets the call go on moves the sampler's stream too.
 SEXP check_user_interrupt(void*) {
+    PutRNGstate();
     R_CheckUserInterrupt();
+    GetRNGstate();
     return R_NilValue;
 }
+
+// How often the drawn orders look for an interrupt: each look writes
+// .Random.seed (a new vector of 626 integers under Mersenne-Twister), which a
+// look at every order would leave for R to collect, and an interrupt or a
+// time limit within this is soon enough.
+constexpr auto kInterruptCheckEvery = std::chrono::milliseconds(10);
 
 struct JumpBack {
     std::jmp_buf to;
@@ -75,7 +86,11 @@ void record_base_sample_int() {
 }
 
 RHost::RHost(int p, SEXP progress, OrderSource source)
-    : p_(p), draw_here_(false), unwind_token_(R_MakeUnwindCont()), progress_(progress) {
+    : p_(p),
+      draw_here_(false),
+      checked_once_(false),
+      unwind_token_(R_MakeUnwindCont()),
+      progress_(progress) {
     SEXP bound = lookup_in_base_frame(Rf_install("sample.int"));
     Rcpp::Function fn(bound);
     Rcpp::Shield<SEXP> size(Rf_ScalarInteger(p));
@@ -93,10 +108,16 @@ const int* RHost::coordinate_order() {
 
 // sample.int(p)'s draws (R's do_sample without replacement: each index drawn
 // by R_unif_index from a pool that shrinks by one, which follows the
-// session's sample.kind), with the interrupt check the evaluation makes.
-// Nothing is allocated in R, and the generator's state stays in memory.
+// session's sample.kind), after the interrupt check the evaluation makes, at
+// the first order and then at most every kInterruptCheckEvery. Nothing else is
+// allocated in R, and the generator's state stays in memory.
 const int* RHost::drawn_order() {
-    check_interrupt();
+    const auto now = std::chrono::steady_clock::now();
+    if (!checked_once_ || now - last_check_ >= kInterruptCheckEvery) {
+        check_interrupt();
+        checked_once_ = true;
+        last_check_ = now;
+    }
     int* pool = pool_.data();
     int* order = drawn_.data();
     int left = p_;
@@ -110,8 +131,9 @@ const int* RHost::drawn_order() {
 }
 
 // Rcpp::unwindProtect as it would be with one continuation token for every
-// check instead of a new one (about 1 kB for R to collect) each time: R
-// writes to the token only when it jumps, which ends the call.
+// check instead of a new one (about 1 kB for R to collect) each time: each
+// protected call overwrites what the token holds, and a jump, which ends the
+// call, reads it at once.
 void RHost::check_interrupt() {
     JumpBack back;
     if (setjmp(back.to)) {

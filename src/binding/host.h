@@ -8,6 +8,7 @@
 
 #include <Rcpp.h>
 
+#include <chrono>
 #include <vector>
 
 #include "sampler/host.h"
@@ -42,7 +43,7 @@ public:
 
     // After a check for a user interrupt (and R's time limits), sample.int(p)'s
     // first p entries, each checked to lie in 1..p; or the same draws made
-    // here.
+    // here, checking at the first and then every few milliseconds.
     const int* coordinate_order() override;
 
     void progress(int iterations) override;
@@ -54,6 +55,8 @@ private:
 
     int p_;
     bool draw_here_;
+    bool checked_once_;
+    std::chrono::steady_clock::time_point last_check_;
     Rcpp::RObject unwind_token_;
     Rcpp::RObject call_;
     Rcpp::IntegerVector order_;

@@ -132,10 +132,12 @@ test_that("the package's routine still calls a replaced sample.int", {
   expect_error(call_sampler(args), "no order here")
 })
 
-test_that("the package's routine allocates nothing in R per iteration", {
+test_that("the package's routine allocates in R far less often than once per iteration", {
   skip_if_not(capabilities("profmem"))
   # The vectors R allocates in a call (not its pages for small ones), after
-  # a first call that loads whatever the call needs.
+  # a first call that loads whatever the call needs. What is left is the
+  # .Random.seed written at each look for an interrupt, every few
+  # milliseconds.
   allocations <- function(n_iter) {
     args <- native_args(p = 300, n_iter = n_iter, burn_in = 0L)
     file <- withr::local_tempfile()
@@ -145,5 +147,27 @@ test_that("the package's routine allocates nothing in R per iteration", {
     utils::Rprofmem(NULL)
     sum(!startsWith(readLines(file), "new page"))
   }
-  expect_identical(allocations(2000L), allocations(20L))
+  expect_lt(allocations(4000L) - allocations(20L), 400)
+})
+
+test_that("a handler of a time limit reached between orders sees the generator's state", {
+  # As when sample.int is evaluated: .Random.seed is current when the
+  # handler runs, and what the handler draws stays drawn.
+  args <- native_args(p = 50, n_iter = 1e6L, burn_in = 0L)
+  set.seed(4)
+  start <- .Random.seed
+  seen <- NULL
+  local({
+    setTimeLimit(elapsed = 0.3, transient = TRUE)
+    on.exit(setTimeLimit())
+    expect_error(withCallingHandlers(call_sampler(args), error = function(e) {
+      seen <<- .Random.seed
+      runif(1)
+    }), "time limit")
+  })
+  expect_false(identical(seen, start))
+  after <- .Random.seed
+  assign(".Random.seed", seen, envir = globalenv())
+  runif(1)
+  expect_identical(after, .Random.seed)
 })
