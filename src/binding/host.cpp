@@ -88,7 +88,8 @@ void record_base_sample_int() {
 RHost::RHost(int p, SEXP progress, OrderSource source)
     : p_(p),
       draw_here_(false),
-      checked_once_(false),
+      // As if the last look were due now, so that the first order looks.
+      last_check_(std::chrono::steady_clock::now() - kInterruptCheckEvery),
       unwind_token_(R_MakeUnwindCont()),
       progress_(progress) {
     SEXP bound = lookup_in_base_frame(Rf_install("sample.int"));
@@ -113,9 +114,8 @@ const int* RHost::coordinate_order() {
 // allocated in R, and the generator's state stays in memory.
 const int* RHost::drawn_order() {
     const auto now = std::chrono::steady_clock::now();
-    if (!checked_once_ || now - last_check_ >= kInterruptCheckEvery) {
+    if (now - last_check_ >= kInterruptCheckEvery) {
         check_interrupt();
-        checked_once_ = true;
         last_check_ = now;
     }
     int* pool = pool_.data();

@@ -55,7 +55,6 @@ private:
 
     int p_;
     bool draw_here_;
-    bool checked_once_;
     std::chrono::steady_clock::time_point last_check_;
     Rcpp::RObject unwind_token_;
     Rcpp::RObject call_;
